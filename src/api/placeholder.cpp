@@ -1,0 +1,1 @@
+// The exported functions are defined per operation in this folder.
