@@ -1,0 +1,108 @@
+#include "api/Routines.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "session/DeviceRecord.h"
+#include "session/TextOutput.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+
+namespace zuvarnok::api {
+
+namespace {
+
+constexpr const char* kSource = "api/zuVarnokImpl";
+
+[[noreturn]] void raiseNullOutput(const char* parameter, int line) {
+  zuerr::Failure(zuerr::codes::kNullOutput, "-250205", {kSource, line})
+      .usage("kUsageTypeBadValue", parameter)
+      .raise();
+}
+
+[[noreturn]] void raiseNullDriver(int line) {
+  zuerr::Failure(zuerr::codes::kNullDriver, "-250206", {kSource, line}).raise();
+}
+
+}  // namespace
+
+ViStatus openSession(VarnokErrorHandler&, ViConstString driver, ViSession* handle, ViInt32* deviceCount,
+                     SessionKind kind) {
+  if (deviceCount == nullptr) raiseNullOutput("deviceCount", __LINE__);
+  *deviceCount = 0;
+  if (driver == nullptr) raiseNullDriver(__LINE__);
+  if (handle == nullptr) raiseNullOutput("handle", __LINE__);
+
+  VarnokSessionRef session(new VarnokSession(driver, kind));
+  VarnokSessionManager& manager = sessionManager();
+  manager.lock();
+  // 0 when the table refuses the session; the session then goes with `session`.
+  *handle = manager.add(*session);
+  manager.unlock();
+  *deviceCount = static_cast<ViInt32>(session->deviceCount());
+  return 0;
+}
+
+ViStatus closeSession(VarnokErrorHandler&, ViSession handle) {
+  VarnokSessionManager& manager = sessionManager();
+  manager.lock();
+  VarnokSessionRef session = manager.remove(handle);
+  manager.unlock();
+  if (!session) {
+    zuerr::Failure(zuerr::codes::kInvalidSession, "Errors::invalidSessionHandleError", {kSource, __LINE__})
+        .raise();
+  }
+  session->close();
+  session->waitUntilRefCountIsOne();
+  return 0;
+}
+
+ViStatus getAttributeViInt32(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
+                             ViInt32 attributeId, ViInt32* attributeValue) {
+  if (attributeValue == nullptr) raiseNullOutput("attributeValue", __LINE__);
+  VarnokSessionRef session = handler.resolveSession(handle);
+  ViInt32 value = 0;
+  session->getDeviceAttributeViInt32(index, attributeId, &value);
+  *attributeValue = value;
+  return 0;
+}
+
+ViStatus getAttributeViString(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
+                              ViInt32 attributeId, ViInt32 bufferSize, ViChar* attributeValue) {
+  VarnokSessionRef session = handler.resolveSession(handle);
+  return session->getDeviceAttributeViString(index, attributeId, bufferSize, attributeValue);
+}
+
+ViStatus isConfigurationCurrent(VarnokErrorHandler& handler, ViSession handle, ViBoolean* isCurrent) {
+  if (isCurrent == nullptr) raiseNullOutput("isCurrent", __LINE__);
+  VarnokSessionRef session = handler.resolveSession(handle);
+  *isCurrent = session->isConfigurationCurrent() ? 1 : 0;
+  return 0;
+}
+
+ViStatus getVisaResourceName(VarnokErrorHandler&, ViConstString driver, ViConstString deviceName,
+                             ViInt32 bufferSize, ViChar* resourceName) {
+  if (driver == nullptr) raiseNullDriver(__LINE__);
+  if (deviceName == nullptr) {
+    zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, __LINE__})
+        .usage("kUsageTypeBadValue", "deviceName")
+        .raise();
+  }
+  // A private installed-devices session over every driver; never registered.
+  VarnokSessionRef session(new VarnokSession("", SessionKind::kInstalledDevices));
+  const uint32_t count = session->deviceCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    char channel[16];
+    std::snprintf(channel, sizeof channel, "%d", static_cast<int>(i));
+    if (session->readText(attr::kDeviceName, channel) != deviceName) continue;
+    char name[50];
+    std::snprintf(name, sizeof name, "PXI%d::%d::INSTR",
+                  static_cast<int>(session->readUnsigned(attr::kBus, channel)),
+                  static_cast<int>(session->readUnsigned(attr::kSocket, channel)));
+    return copyTextOut(name, bufferSize, resourceName);
+  }
+  zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, __LINE__}).raise();
+}
+
+}  // namespace zuvarnok::api

@@ -1,1 +1,0 @@
-// The exported functions are defined per operation in this folder.

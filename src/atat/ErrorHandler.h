@@ -1,0 +1,53 @@
+#pragma once
+// One per exported call: resolves the caller's handle and turns the
+// exception in flight into the caller's status record.
+#include <cstdint>
+
+#include "atat/Session.h"
+#include "zuerr/Failure.h"
+#include "zuerr/Status.h"
+#include "zuerr/TranslateException.h"
+
+namespace atat {
+
+template <typename Manager, typename Codes>
+class ErrorHandler {
+ public:
+  using Reference = typename Manager::Reference;
+
+  ErrorHandler(Manager& manager, zuerr::Status& status)
+      : manager_(manager), status_(status), code_(status.code) {}
+  virtual ~ErrorHandler() = default;
+
+  // A counted reference for the length of the call; -250200 when the handle
+  // names no open session.
+  Reference resolveSession(uint32_t handle) {
+    if (!session_) session_ = manager_.lookup(handle);
+    if (!session_) {
+      zuerr::Failure(Codes::kInvalidSessionHandle, "Errors::invalidSessionHandleError",
+                     {"atat/session/ErrorHandler", __LINE__})
+          .raise();
+    }
+    return session_;
+  }
+
+  // Call from inside a catch block.
+  bool handleCurrentException() {
+    zuerr::Status fresh;
+    zuerr::translateException(fresh);
+    if (fresh.code >= 0) return false;
+    code_ = fresh.code;
+    zuerr::merge(status_, fresh);
+    return true;
+  }
+
+  int32_t code() const { return code_; }
+
+ private:
+  Reference session_;
+  Manager& manager_;
+  zuerr::Status& status_;
+  int32_t code_;
+};
+
+}  // namespace atat

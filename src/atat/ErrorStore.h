@@ -1,0 +1,29 @@
+#pragma once
+// The process-wide store of the first failure of the process.
+#include <mutex>
+#include <string>
+
+#include "zuerr/Status.h"
+
+namespace atat {
+
+class ErrorStore {
+ public:
+  virtual ~ErrorStore() = default;
+  // Copies the record in by the precedence rule; true when it was taken.
+  virtual bool store(const zuerr::Status& record);
+  // Copies the stored record out; the store keeps it.
+  virtual bool retrieve(zuerr::Status& out);
+  virtual std::string contextText();
+  // Context length plus 1 (0 when none); copies at most size-1 characters.
+  virtual int32_t contextInto(char* buffer, int32_t size);
+  virtual void clear();
+
+  static ErrorStore& instance();
+
+ private:
+  std::mutex mutex_;
+  zuerr::Status record_;
+};
+
+}  // namespace atat

@@ -1,0 +1,10 @@
+#include "session/Sessions.h"
+
+namespace zuvarnok {
+
+VarnokSessionManager& sessionManager() {
+  static VarnokSessionManager manager;
+  return manager;
+}
+
+}  // namespace zuvarnok

@@ -1,0 +1,98 @@
+#include "session/VarnokSession.h"
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+#include <cstdio>
+
+#include "session/SupportedDevicesFactory.h"
+#include "session/SysAPIFactory.h"
+#include "session/TDAQFactory.h"
+#include "session/TextOutput.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+
+namespace zuvarnok {
+
+namespace {
+
+std::string freshSessionName() {
+  // One generator per thread: sessions may be opened on any thread.
+  thread_local boost::uuids::random_generator generator;
+  return boost::uuids::to_string(generator());
+}
+
+std::string indexText(int32_t index) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", index);
+  return text;
+}
+
+}  // namespace
+
+VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
+    : registry_(zuerr::codes::kAttributeNotFound, zuerr::codes::kWrongAttributeType,
+                zuerr::codes::kSoftwareFault),
+      deviceCount_(attr::kDeviceCount, "", 0, 0),
+      sessionKind_(attr::kSessionKind, "", 0, 0) {
+  const FactoryContext context{driverName, devices_, registry_, registrations_.get()};
+  sysApiFactory_ = std::make_unique<SysAPIFactory>(context);
+  tdaqFactory_ = std::make_unique<TDAQFactory>(context);
+  supportedFactory_ = std::make_unique<SupportedDevicesFactory>(context);
+  name_ = freshSessionName();
+  registry_.add(deviceCount_);
+  registry_.add(sessionKind_);
+
+  uint32_t counter = 0;
+  if (kind == SessionKind::kInstalledDevices) {
+    tdaqFactory_->fill(counter);
+    sysApiFactory_->fill(counter);
+  } else {
+    supportedFactory_->fill(counter);
+  }
+  deviceCount_.set(static_cast<uint32_t>(devices_.size()));
+  sessionKind_.set(static_cast<uint32_t>(kind));
+}
+
+VarnokSession::~VarnokSession() = default;
+
+void VarnokSession::raiseIndexOutOfRange(int line) {
+  zuerr::Failure(zuerr::codes::kIndexOutOfRange, "-250202", {"session/VarnokSession", line})
+      .usage("Max Index", deviceCount() - 1)
+      .raise();
+}
+
+void VarnokSession::getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value) {
+  if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(__LINE__);
+  const std::string channel = indexText(index);
+  *value = static_cast<int32_t>(readUnsigned(static_cast<uint32_t>(identifier), channel.c_str()));
+}
+
+int32_t VarnokSession::getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize,
+                                                  char* buffer) {
+  if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(__LINE__);
+  const std::string channel = indexText(index);
+  const std::string text = readText(static_cast<uint32_t>(identifier), channel.c_str());
+  if (static_cast<uint32_t>(identifier) == attr::kDriverVersion && text == kNotAvailableText) {
+    // Carries the same value as "Max Index" would; callers only need the label.
+    zuerr::Failure(zuerr::codes::kDriverVersionNotSet, "-250204", {"session/VarnokSession", __LINE__})
+        .usage("Driver Version Not Set", deviceCount() - 1)
+        .raise();
+  }
+  return copyTextOut(text, bufferSize, buffer);
+}
+
+uint32_t VarnokSession::readUnsigned(uint32_t identifier, const char* channel) {
+  return registry_.findTyped<uint32_t>(identifier, channel).read();
+}
+
+std::string VarnokSession::readText(uint32_t identifier, const char* channel) {
+  return registry_.findTyped<std::string>(identifier, channel).read();
+}
+
+bool VarnokSession::isConfigurationCurrent() {
+  if (readUnsigned(attr::kSessionKind, "") != 0) return supportedFactory_->isConfigurationCurrent();
+  if (!tdaqFactory_->isConfigurationCurrent()) return false;
+  return sysApiFactory_->isConfigurationCurrent();
+}
+
+}  // namespace zuvarnok

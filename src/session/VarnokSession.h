@@ -1,0 +1,57 @@
+#pragma once
+// The session an open creates: one driver's device list of one kind, with
+// its attributes, and whether the configuration is still current.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "atat/Attribute.h"
+#include "atat/AttributeRegistry.h"
+#include "atat/Session.h"
+#include "session/DeviceFactory.h"
+#include "session/DeviceRecord.h"
+
+namespace zuslid {
+class MirProductRegistration;
+}
+
+namespace zuvarnok {
+
+class SysAPIFactory;
+class TDAQFactory;
+class SupportedDevicesFactory;
+
+enum class SessionKind : uint32_t { kInstalledDevices = 0, kSupportedDevices = 1 };
+
+class VarnokSession : public atat::Session {
+ public:
+  VarnokSession(const std::string& driverName, SessionKind kind);
+  ~VarnokSession() override;
+
+  std::string name() const override { return name_; }
+  virtual void close() {}
+  virtual void getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value);
+  // 0 when the text fit, else the size needed.
+  virtual int32_t getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize,
+                                             char* buffer);
+  virtual uint32_t readUnsigned(uint32_t identifier, const char* channel);
+  virtual std::string readText(uint32_t identifier, const char* channel);
+
+  bool isConfigurationCurrent();
+  uint32_t deviceCount() { return readUnsigned(attr::kDeviceCount, ""); }
+
+ private:
+  [[noreturn]] void raiseIndexOutOfRange(int line);
+
+  std::string name_;
+  atat::AttributeRegistry registry_;
+  atat::UnsignedAttribute deviceCount_;
+  atat::UnsignedAttribute sessionKind_;
+  DeviceList devices_;
+  std::shared_ptr<zuslid::MirProductRegistration> registrations_;
+  std::unique_ptr<SysAPIFactory> sysApiFactory_;
+  std::unique_ptr<TDAQFactory> tdaqFactory_;
+  std::unique_ptr<SupportedDevicesFactory> supportedFactory_;
+};
+
+}  // namespace zuvarnok
