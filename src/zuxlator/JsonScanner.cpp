@@ -96,58 +96,38 @@ const char* scanBoolean(const char* text, ValueInfo& info) {
   return scanWord(text, info, "false", kBoolean, 0);
 }
 
-const char* scanObject(const char* text, ValueInfo& info, int depth) {
-  if (*text != '{') return fail(info, text, kBadObject);
+// Objects and arrays: members (key, colon, value) or elements, separated
+// by commas, no comma before the closing bracket.
+const char* scanContainer(const char* text, ValueInfo& info, int depth, bool object) {
+  const char open = object ? '{' : '[';
+  const char close = object ? '}' : ']';
+  if (*text != open) return fail(info, text, object ? kBadObject : kBadArray);
   if (depth >= kMaxDepth) return fail(info, text, kTooDeep);
   const char* p = skipSpace(text + 1);
-  if (*p != '}') {
+  if (*p != close) {
     for (;;) {
-      ValueInfo key;
-      p = scanString(p, key);
-      if (p == nullptr) return fail(info, key.start, kBadObject);
-      p = skipSpace(p);
-      if (*p != ':') return fail(info, p, kMissingColon);
-      p = skipSpace(p + 1);
-      ValueInfo member;
-      p = scanAny(p, member, depth + 1);
+      if (object) {
+        ValueInfo key;
+        p = scanString(p, key);
+        if (p == nullptr) return fail(info, key.start, kBadObject);
+        p = skipSpace(p);
+        if (*p != ':') return fail(info, p, kMissingColon);
+        p = skipSpace(p + 1);
+      }
+      ValueInfo value;
+      p = scanAny(p, value, depth + 1);
       if (p == nullptr) {
-        info = member;
+        info = value;
         return nullptr;
       }
       p = skipSpace(p);
-      if (*p == '}') break;
+      if (*p == close) break;
       if (*p != ',') return fail(info, p, kMissingSeparator);
       p = skipSpace(p + 1);
-      if (*p == '}') return fail(info, p, kTrailingComma);
+      if (*p == close) return fail(info, p, kTrailingComma);
     }
   }
-  info.type = kObject;
-  info.start = text;
-  info.extent = static_cast<size_t>(p + 1 - text);
-  info.flag = 0;
-  return p + 1;
-}
-
-const char* scanArray(const char* text, ValueInfo& info, int depth) {
-  if (*text != '[') return fail(info, text, kBadArray);
-  if (depth >= kMaxDepth) return fail(info, text, kTooDeep);
-  const char* p = skipSpace(text + 1);
-  if (*p != ']') {
-    for (;;) {
-      ValueInfo element;
-      p = scanAny(p, element, depth + 1);
-      if (p == nullptr) {
-        info = element;
-        return nullptr;
-      }
-      p = skipSpace(p);
-      if (*p == ']') break;
-      if (*p != ',') return fail(info, p, kMissingSeparator);
-      p = skipSpace(p + 1);
-      if (*p == ']') return fail(info, p, kTrailingComma);
-    }
-  }
-  info.type = kArray;
+  info.type = object ? kObject : kArray;
   info.start = text;
   info.extent = static_cast<size_t>(p + 1 - text);
   info.flag = 0;
@@ -165,8 +145,8 @@ const char* scanAny(const char* text, ValueInfo& info, int depth) {
     switch (which) {
       case 0: end = scanString(text, attempt); break;
       case 1: end = scanNumber(text, attempt); break;
-      case 2: end = scanObject(text, attempt, depth); break;
-      case 3: end = scanArray(text, attempt, depth); break;
+      case 2: end = scanContainer(text, attempt, depth, true); break;
+      case 3: end = scanContainer(text, attempt, depth, false); break;
       case 4: end = scanBoolean(text, attempt); break;
       default: end = scanWord(text, attempt, "null", kNull, 0); break;
     }
