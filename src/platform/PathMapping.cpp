@@ -1,0 +1,103 @@
+// Target paths onto the native file system; see StandardPaths.h.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/StandardPaths.h"
+#include "platform/compareNoCase.h"
+
+namespace zusysq {
+
+namespace {
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string systemTempDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  return withoutTrailingSlashes(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
+}
+
+// Length of `prefix` when `path` (already using '/') starts with it in any
+// case and a separator or the end follows; else 0.
+size_t prefixLength(const std::string& path, std::string_view prefix) {
+  if (path.size() < prefix.size()) return 0;
+  if (path.size() > prefix.size() && path[prefix.size()] != '/') return 0;
+  const char* begin = path.data();
+  if (zuhtl::compareNoCase(begin, begin + prefix.size(), prefix.data(),
+                           prefix.data() + prefix.size()) != 0) {
+    return 0;
+  }
+  return prefix.size();
+}
+
+// The entry of `directory` equal to `name` but for case; the byte-smallest
+// one when several are, so the choice does not depend on readdir's order.
+bool findNoCase(const std::string& directory, const std::string& name, std::string& found) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return false;
+  bool any = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (zuhtl::compareNoCase(entry->d_name, name.c_str()) != 0) continue;
+    if (!any || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
+    any = true;
+  }
+  ::closedir(dir);
+  return any;
+}
+
+std::string resolveBelow(std::string base, std::string_view rest) {
+  bool parentExists = true;
+  size_t at = 0;
+  while (at < rest.size()) {
+    size_t end = rest.find('/', at);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string component(rest.substr(at, end - at));
+    at = end + 1;
+    if (component.empty()) continue;
+    std::string candidate = base + "/" + component;
+    if (parentExists && component != "." && component != "..") {
+      struct stat info {};
+      if (::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT) {
+        std::string match;
+        if (findNoCase(base, component, match)) {
+          candidate = base + "/" + match;
+        } else {
+          parentExists = false;
+        }
+      }
+    }
+    base = std::move(candidate);
+  }
+  if (!rest.empty() && rest.back() == '/') base.push_back('/');
+  return base;
+}
+
+}  // namespace
+
+std::string rootDirectory() {
+  const char* root = std::getenv("ZU_RT_ROOT");
+  return withoutTrailingSlashes(root != nullptr && *root != '\0' ? root : ZU_RT_DEFAULT_ROOT);
+}
+
+std::string nativePath(std::string_view targetPath) {
+  std::string path(targetPath);
+  for (char& ch : path) {
+    if (ch == '\\') ch = '/';
+  }
+  if (const size_t length = prefixLength(path, "c:/zu-rt")) {
+    return resolveBelow(rootDirectory(), std::string_view(path).substr(length));
+  }
+  if (const size_t length = prefixLength(path, "c:/temp")) {
+    return resolveBelow(systemTempDirectory(), std::string_view(path).substr(length));
+  }
+  return path;
+}
+
+}  // namespace zusysq

@@ -1,0 +1,46 @@
+#pragma once
+// The target's standard directories, directory creation, and the mapping of
+// target paths ("C:\ZU-RT\...") onto this machine's file system.
+#include <string>
+#include <string_view>
+
+#include "platform/BasicString.h"
+#include "zuerr/Status.h"
+
+namespace zusysq {
+
+// Target values: backslashes, no trailing separator.
+inline constexpr const char* kZuShared32Dir = "C:\\ZU-RT\\SYSTEM";
+inline constexpr const char* kZuSharedDir = "C:\\ZU-RT\\SYSTEM";
+inline constexpr const char* kCommonAppDataDir = "C:\\ZU-RT";
+inline constexpr const char* kTempDir = "c:\\temp";
+
+// Each leaves out unchanged when the status already holds an error.
+void zuShared32Dir(std::string& out, zuerr::Status& status);
+void zuSharedDir(std::string& out, zuerr::Status& status);
+void commonAppDataDir(std::string& out, zuerr::Status& status);
+void tempDir(std::string& out, zuerr::Status& status);
+void zuShared32Dir(zuhtl::BasicString& out, zuerr::Status& status);
+void zuSharedDir(zuhtl::BasicString& out, zuerr::Status& status);
+void commonAppDataDir(zuhtl::BasicString& out, zuerr::Status& status);
+void tempDir(zuhtl::BasicString& out, zuerr::Status& status);
+
+// The value of a standard path by its variable name ("_zuShared32Dir"...),
+// or null for an unknown name.
+const char* standardPath(std::string_view name);
+
+// Creates the one directory `path` (a target path) names; its parent must
+// exist. An existing directory is success with *existed set to true.
+void createDirectory(const char* path, zuerr::Status& status, bool* existed = nullptr);
+
+// The native path of a target path: "C:\ZU-RT" (any case, either separator)
+// goes under the root ($ZU_RT_ROOT, else the build default), "c:\temp" under
+// the system temporary directory, anything else passes with '\' turned into
+// '/'. Below a mapped prefix, a component missing in the exact case is
+// resolved case-insensitively against its directory's entries.
+std::string nativePath(std::string_view targetPath);
+
+// The directory "C:\ZU-RT" maps to, without a trailing separator.
+std::string rootDirectory();
+
+}  // namespace zusysq
