@@ -1,0 +1,117 @@
+// The export frames with the process-wide state in view.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "ApiFixture.h"
+#include "atat/ErrorStore.h"
+#include "session/Sessions.h"
+#include "session/TextOutput.h"
+#include "support/ContextText.h"
+#include "zuVarnok.h"
+
+namespace {
+
+std::string storedContext() { return atat::ErrorStore::instance().contextText(); }
+
+int32_t storedCode() {
+  zuerr::Status out;
+  atat::ErrorStore::instance().retrieve(out);
+  return out.code;
+}
+
+}  // namespace
+
+TEST(ExportFrame, NullHandleContextIsTheDocumentedOne) {
+  zutest::TempRoot root;
+  zutest::writeEmptyDriverRegistration(root);
+  ViInt32 count = 0;
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", nullptr, &count), -250205);
+  EXPECT_EQ(zutest::withoutLocation(storedContext()),
+            R"({"error_constant":"-250205","translator":"mxlator_zuVarnok","translator_info":{"is_debug":"0","version":1,"ordered_data":[{"type":"usage","usage":"kUsageTypeBadValue","value":"handle","value_type":"string"}]}})");
+  EXPECT_NE(storedContext().find("\"component\":\"zuVarnok\""), std::string::npos);
+}
+
+TEST(ExportFrame, FirstErrorOfTheProcessStays) {
+  ViSession h = 0;
+  ViInt32 count = 0;
+  EXPECT_EQ(storedCode(), 0);
+  EXPECT_EQ(zuVarnok_OpenInstalledDevicesSession(nullptr, &h, &count), -250206);
+  EXPECT_EQ(zuVarnok_CloseInstalledDevicesSession(42), -250200);
+  EXPECT_EQ(storedCode(), -250206);
+  EXPECT_NE(storedContext().find("\"-250206\""), std::string::npos);
+}
+
+TEST(ExportFrame, EmptySessionMaxIndexIsCountMinusOne) {
+  zutest::TempRoot root;
+  zutest::writeEmptyDriverRegistration(root);
+  ViSession h = 0;
+  ViInt32 count = 0;
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &h, &count), 0);
+  ViInt32 value;
+  ASSERT_EQ(zuVarnok_GetInstalledDeviceAttributeViInt32(h, 0, 14, &value), -250202);
+  EXPECT_NE(storedContext().find(R"("usage":"Max Index","value":4294967295,"value_type":"uint32_t")"),
+            std::string::npos)
+      << storedContext();
+  zuVarnok_CloseInstalledDevicesSession(h);
+}
+
+TEST(ExportFrame, SessionAttributesAreNotReachableThroughTheGetters) {
+  zutest::TempRoot root;
+  zutest::writeEmptyDriverRegistration(root);
+  ViSession h = 0;
+  ViInt32 count = 0;
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &h, &count), 0);
+  auto session = zuvarnok::sessionManager().lookup(h);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->readUnsigned(19, ""), 0u);
+  EXPECT_EQ(session->readUnsigned(21, ""), 0u);
+  EXPECT_EQ(session->name().size(), 36u);
+  EXPECT_EQ(session->name()[14], '4');  // version-4 UUID
+  session.reset();
+  zuVarnok_CloseInstalledDevicesSession(h);
+}
+
+TEST(ExportFrame, CloseWaitsForACallInFlight) {
+  zutest::TempRoot root;
+  zutest::writeEmptyDriverRegistration(root);
+  ViSession h = 0;
+  ViInt32 count = 0;
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &h, &count), 0);
+  // What a getter holds for the length of its call.
+  auto inFlight = zuvarnok::sessionManager().lookup(h);
+  ASSERT_TRUE(inFlight);
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    EXPECT_EQ(zuVarnok_CloseInstalledDevicesSession(h), 0);
+    closed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(closed.load());
+  // The handle is already gone for new calls.
+  ViBoolean current;
+  EXPECT_EQ(zuVarnok_IsConfigurationCurrent(h, &current), -250200);
+  inFlight.reset();
+  closer.join();
+  EXPECT_TRUE(closed.load());
+}
+
+TEST(TextOutput, SizeProtocol) {
+  struct Case {
+    int32_t size;
+    bool withBuffer;
+    int32_t result;
+    std::string written;
+  } cases[] = {
+      {16, false, 6, ""},  {0, true, 6, "?????"}, {1, true, 6, ""},
+      {3, true, 6, "ab"},  {6, true, 0, "abcde"}, {-4, true, 6, "?????"},
+  };
+  for (const auto& c : cases) {
+    char buffer[16] = "?????";
+    EXPECT_EQ(zuvarnok::copyTextOut("abcde", c.size, c.withBuffer ? buffer : nullptr), c.result) << c.size;
+    if (c.withBuffer) EXPECT_EQ(std::string(buffer), c.written) << c.size;
+  }
+}

@@ -1,0 +1,93 @@
+#include "atat/AttributeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "atat/Attribute.h"
+#include "zuerr/Exception.h"
+
+namespace {
+
+atat::AttributeRegistry makeRegistry() { return atat::AttributeRegistry(-250203, -250207, -52003); }
+
+template <typename F>
+std::pair<int32_t, std::string> failure(F f) {
+  try {
+    f();
+  } catch (const zuerr::Exception& e) {
+    return {e.code(), e.status().contextText()};
+  }
+  return {0, ""};
+}
+
+}  // namespace
+
+TEST(AttributeRegistry, KeysByIdentifierAndChannelIgnoringCase) {
+  auto registry = makeRegistry();
+  atat::UnsignedAttribute empty(1, nullptr, 0, 10), zero(1, "0", 0, 20), upper(2, "Ab", 0, 30);
+  registry.add(empty);
+  registry.add(zero);
+  registry.add(upper);
+  EXPECT_EQ(registry.findTyped<uint32_t>(1, "").read(), 10u);
+  EXPECT_EQ(registry.findTyped<uint32_t>(1, "0").read(), 20u);
+  EXPECT_EQ(registry.findTyped<uint32_t>(2, "aB").read(), 30u);
+
+  atat::UnsignedAttribute sameKey(2, "AB", 0, 0);
+  auto [code, context] = failure([&] { registry.add(sameKey); });
+  EXPECT_EQ(code, -52003);
+  EXPECT_NE(context.find("The attribute id was already added to the attribute registry."), std::string::npos);
+  EXPECT_NE(context.find(R"("usage":"kUsageTypeChannelName","value":"AB")"), std::string::npos);
+}
+
+TEST(AttributeRegistry, FindFailures) {
+  auto registry = makeRegistry();
+  atat::TextAttribute text(5, "3", 0, "hello");
+  registry.add(text);
+  struct Case {
+    const char* what;
+    int32_t code;
+    const char* constant;
+    std::function<void()> call;
+  } cases[] = {
+      {"wrong type", -250207, "errorWrongAttributeType", [&] { registry.findTyped<uint32_t>(5, "3"); }},
+      {"missing", -250203, "errorAttributeNotFound", [&] { registry.findTyped<uint32_t>(6, "3"); }},
+      {"other channel", -250203, "errorAttributeNotFound", [&] { registry.find(5, "-1"); }},
+  };
+  for (const auto& c : cases) {
+    auto [code, context] = failure(c.call);
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_NE(context.find(c.constant), std::string::npos) << c.what;
+    EXPECT_NE(context.find("kUsageTypeAttributeIdentifier"), std::string::npos) << c.what;
+  }
+  EXPECT_EQ(registry.findTyped<std::string>(5, "3").read(), "hello");
+}
+
+TEST(AttributeRegistry, RemoveAndDirty) {
+  auto registry = makeRegistry();
+  atat::UnsignedAttribute a(1, "x", 0, 0);
+  registry.add(a);
+  EXPECT_FALSE(registry.isDirty());
+  a.set(0xFFFFFFFFu);
+  EXPECT_EQ(a.read(), 0xFFFFFFFFu);
+  EXPECT_TRUE(registry.isDirty());
+  registry.setDirty(false);
+  EXPECT_FALSE(a.isDirty());
+  registry.remove(a);
+  auto [code, context] = failure([&] { registry.remove(a); });
+  EXPECT_EQ(code, -52003);
+  EXPECT_NE(context.find("Trying to remove an attribute that was not registered."), std::string::npos);
+}
+
+TEST(AttributeRegistry, ManyDevicesKeepSortedLookup) {
+  auto registry = makeRegistry();
+  std::vector<std::string> channels;
+  for (int i = 0; i < 3000; ++i) channels.push_back(std::to_string(i));
+  std::vector<std::unique_ptr<atat::UnsignedAttribute>> attributes;
+  for (int i = 2999; i >= 0; --i) {
+    attributes.push_back(std::make_unique<atat::UnsignedAttribute>(14, channels[i].c_str(), 0, i));
+    registry.add(*attributes.back());
+  }
+  for (int i : {0, 1499, 2999}) EXPECT_EQ(registry.findTyped<uint32_t>(14, channels[i].c_str()).read(), uint32_t(i));
+}

@@ -1,0 +1,115 @@
+#include "atat/SessionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+class NamedSession : public atat::Session {
+ public:
+  explicit NamedSession(std::string name, std::atomic<int>* destroyed = nullptr)
+      : name_(std::move(name)), destroyed_(destroyed) {}
+  ~NamedSession() override {
+    if (destroyed_ != nullptr) ++*destroyed_;
+  }
+  std::string name() const override { return name_; }
+
+ private:
+  std::string name_;
+  std::atomic<int>* destroyed_;
+};
+
+using Manager = atat::SessionManager<unsigned long, NamedSession>;
+
+uint32_t addSession(Manager& m, const std::string& name) {
+  atat::SessionRef<NamedSession> s(new NamedSession(name));
+  m.lock();
+  const uint32_t h = m.add(*s);
+  m.unlock();
+  return h;
+}
+
+}  // namespace
+
+TEST(SessionManager, HandlesAreSequentialAndNotReusedAfterClose) {
+  Manager m;
+  EXPECT_EQ(addSession(m, "a"), 1u);
+  EXPECT_EQ(addSession(m, "b"), 2u);
+  m.lock();
+  EXPECT_TRUE(m.remove(1));
+  EXPECT_FALSE(m.remove(1));
+  m.unlock();
+  EXPECT_EQ(addSession(m, "c"), 3u);
+  EXPECT_FALSE(m.lookup(1));
+  EXPECT_EQ(m.lookup(3)->name(), "c");
+}
+
+TEST(SessionManager, DuplicateNameIgnoringCaseIsRefused) {
+  Manager m;
+  EXPECT_EQ(addSession(m, "Name-1"), 1u);
+  EXPECT_EQ(addSession(m, "nAME-1"), 0u);
+  EXPECT_EQ(addSession(m, "Name-10"), 2u);
+  EXPECT_EQ(m.size(), 2u);
+}
+
+TEST(SessionManager, WrapAroundSkipsHandlesInUse) {
+  Manager m;
+  ASSERT_EQ(addSession(m, "one"), 1u);
+  ASSERT_EQ(addSession(m, "two"), 2u);
+  m.setNextHandleForTesting(4294967295u);
+  EXPECT_EQ(addSession(m, "max"), 4294967295u);
+  // 0 is never issued, 1 and 2 are in use.
+  EXPECT_EQ(addSession(m, "next"), 3u);
+}
+
+TEST(SessionManager, RefusedSessionIsDestroyedWithItsLastReference) {
+  std::atomic<int> destroyed{0};
+  Manager m;
+  {
+    atat::SessionRef<NamedSession> keep(new NamedSession("x", &destroyed));
+    m.lock();
+    m.add(*keep);
+    m.unlock();
+    atat::SessionRef<NamedSession> dup(new NamedSession("X", &destroyed));
+    m.lock();
+    EXPECT_EQ(m.add(*dup), 0u);
+    m.unlock();
+  }
+  EXPECT_EQ(destroyed.load(), 1);  // the refused one
+  m.lock();
+  auto removed = m.remove(1);
+  m.unlock();
+  removed.reset();
+  EXPECT_EQ(destroyed.load(), 2);
+}
+
+TEST(SessionManager, LookupsFromTwoThreadsShareTheSession) {
+  Manager m;
+  addSession(m, "shared");
+  NamedSession* seen[2] = {};
+  std::thread a([&] { seen[0] = m.lookup(1).get(); });
+  std::thread b([&] { seen[1] = m.lookup(1).get(); });
+  a.join();
+  b.join();
+  EXPECT_NE(seen[0], nullptr);
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
+TEST(SessionWait, WaitsUntilOtherReferencesAreGone) {
+  atat::SessionRef<NamedSession> mine(new NamedSession("w"));
+  std::atomic<bool> released{false};
+  auto other = std::make_unique<atat::SessionRef<NamedSession>>(mine);
+  std::thread holder([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    released = true;
+    other.reset();
+  });
+  mine->waitUntilRefCountIsOne();
+  EXPECT_TRUE(released.load());
+  EXPECT_EQ(mine->referenceCount(), 1u);
+  holder.join();
+}
