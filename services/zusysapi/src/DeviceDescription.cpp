@@ -1,0 +1,85 @@
+#include "DeviceDescription.h"
+
+#include "PropertyTable.h"
+#include "ValueParsing.h"
+#include "WideText.h"
+
+namespace zusys {
+
+namespace {
+
+std::optional<PropertyValue> parseValue(PropertyKind kind, std::string_view text) {
+  switch (kind) {
+    case PropertyKind::Int32:
+      if (auto v = parseInt32(text)) return PropertyValue{*v};
+      break;
+    case PropertyKind::UInt32:
+      if (auto v = parseUInt32(text)) return PropertyValue{*v};
+      break;
+    case PropertyKind::Guid:
+      if (auto v = parseGuid(text)) return PropertyValue{*v};
+      break;
+    case PropertyKind::String:
+      if (auto v = utf8ToUtf16(unquote(text))) return PropertyValue{std::move(*v)};
+      break;
+  }
+  return std::nullopt;
+}
+
+const char* kindName(PropertyKind kind) {
+  switch (kind) {
+    case PropertyKind::Int32: return "a signed 32-bit number";
+    case PropertyKind::UInt32: return "an unsigned 32-bit number";
+    case PropertyKind::Guid: return "a GUID {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}";
+    case PropertyKind::String: return "UTF-8 text";
+  }
+  return "";
+}
+
+}  // namespace
+
+const PropertySetting* DeviceDescription::find(uint32_t id) const {
+  const auto it = properties.find(id);
+  return it == properties.end() ? nullptr : &it->second;
+}
+
+std::variant<DeviceDescription, TextProblem> parseDeviceDescription(std::string_view text) {
+  KeyValueText lines = readKeyValueText(text);
+  if (lines.problem) return *lines.problem;
+
+  DeviceDescription device;
+  bool hasExpert = false;
+  for (const auto& entry : lines.entries) {
+    if (entry.key == "expert") {
+      const std::string_view name = unquote(entry.value);
+      if (name.empty() || name.find(',') != std::string_view::npos || isMarker(entry.value) ||
+          !utf8ToUtf16(name))
+        return TextProblem{entry.line, "expert must be a UTF-8 name without commas"};
+      device.expert = name;
+      hasExpert = true;
+      continue;
+    }
+    const PropertyInfo* info = findPropertyByKey(entry.key);
+    if (info == nullptr) return TextProblem{entry.line, "unknown key '" + entry.key + "'"};
+
+    PropertySetting setting;
+    if (isMarker(entry.value)) {
+      const auto code = parseFailMarker(entry.value);
+      if (!code)
+        return TextProblem{entry.line, "expected '!fail CODE' with a non-zero code, got '" +
+                                           entry.value + "'"};
+      setting.failure = *code;
+    } else {
+      auto value = parseValue(info->kind, entry.value);
+      if (!value)
+        return TextProblem{entry.line, entry.key + " must be " + kindName(info->kind) + ", got '" +
+                                           entry.value + "'"};
+      setting.value = std::move(*value);
+    }
+    device.properties.emplace(info->id, std::move(setting));
+  }
+  if (!hasExpert) return TextProblem{0, "missing 'expert = <name>'"};
+  return device;
+}
+
+}  // namespace zusys

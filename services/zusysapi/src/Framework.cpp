@@ -1,0 +1,112 @@
+#include "Framework.h"
+
+#include <vector>
+
+#include "DeviceDirectory.h"
+#include "Enumerator.h"
+#include "Expert.h"
+#include "ExpertNames.h"
+#include "Filter.h"
+#include "Guarded.h"
+#include "NoCase.h"
+#include "Resource.h"
+#include "ServiceSwitches.h"
+#include "WideText.h"
+
+namespace zusys {
+
+namespace {
+
+std::vector<std::string> offeredExperts(const std::filesystem::path& root) {
+  std::vector<std::string> names(std::begin(kBuiltInExperts), std::end(kBuiltInExperts));
+  for (const auto& device : loadDevices(root)) {
+    bool known = false;
+    for (const auto& name : names) known = known || equalsNoCase(name, device->expert);
+    if (!known) names.push_back(device->expert);
+  }
+  return names;
+}
+
+}  // namespace
+
+Framework::Framework(std::filesystem::path root)
+    : root_(std::move(root)), hub_(std::make_shared<NotificationHub>()) {
+  watcher_ = std::make_unique<DescriptionWatcher>(
+      root_, [hub = hub_](uint32_t change) { hub->notifyAll(change); });
+}
+
+Framework::~Framework() {
+  // Stop first, so that no handler is called once the framework is gone.
+  watcher_.reset();
+  hub_->clear();
+}
+
+ZuSysResult Framework::findResources(const char16_t* scope, uint32_t mode, ImxSysFilter* filter,
+                                     ImxSysEnumerator** out) {
+  if (out == nullptr) return kZuSysNullPointer;
+  *out = nullptr;
+  return guarded("findResources", [&] {
+    if (scope == nullptr) return kZuSysNullPointer;
+    const auto experts = parseScope(utf16ToUtf8(scope));
+    if (!experts || mode != kZuSysFindAll) return kZuSysInvalidArgument;
+    Filter::Conditions conditions;
+    if (filter != nullptr) {
+      const auto* ours = dynamic_cast<const Filter*>(filter);
+      if (ours == nullptr) return kZuSysInvalidArgument;
+      conditions = ours->conditions();
+    }
+    const ServiceSwitches switches = loadServiceSwitches(root_);
+    if (switches.findResources) return *switches.findResources;
+
+    std::vector<ComRef<ImxSysUnknown>> found;
+    for (auto& device : loadDevices(root_)) {
+      if (admits(*experts, device->expert) && Filter::matches(conditions, *device))
+        found.push_back(ComRef<ImxSysUnknown>::adopt(new Resource(std::move(device))));
+    }
+    *out = new Enumerator(std::move(found), switches.next, switches.nextFailAfter);
+    return kZuSysOk;
+  });
+}
+
+ZuSysResult Framework::enumerateExperts(const char16_t* filter, ImxSysEnumerator** out) {
+  if (out == nullptr) return kZuSysNullPointer;
+  *out = nullptr;
+  return guarded("enumerateExperts", [&] {
+    const ServiceSwitches switches = loadServiceSwitches(root_);
+    if (switches.enumerateExperts) return *switches.enumerateExperts;
+    const std::vector<std::string> wanted = splitExpertList(utf16ToUtf8(filter));
+    std::vector<ComRef<ImxSysUnknown>> experts;
+    for (const auto& name : offeredExperts(root_)) {
+      if (admits(wanted, name))
+        experts.push_back(ComRef<ImxSysUnknown>::adopt(
+            new Expert(*utf8ToUtf16(name), switches.getExpertName)));
+    }
+    *out = new Enumerator(std::move(experts));
+    return kZuSysOk;
+  });
+}
+
+ZuSysResult Framework::createFilter(ImxSysFilter** out) {
+  if (out == nullptr) return kZuSysNullPointer;
+  *out = nullptr;
+  return guarded("createFilter", [&] {
+    const ServiceSwitches switches = loadServiceSwitches(root_);
+    if (switches.createFilter) return *switches.createFilter;
+    *out = new Filter();
+    return kZuSysOk;
+  });
+}
+
+ZuSysResult Framework::registerNotificationHandler(const char16_t* filter,
+                                                   ImxSysNotificationHandler* handler,
+                                                   uint32_t flags) {
+  if (handler == nullptr) return kZuSysNullPointer;
+  return guarded("registerNotificationHandler", [&] {
+    const ServiceSwitches switches = loadServiceSwitches(root_);
+    if (switches.registerNotificationHandler) return *switches.registerNotificationHandler;
+    hub_->add(handler);
+    return kZuSysOk;
+  });
+}
+
+}  // namespace zusys

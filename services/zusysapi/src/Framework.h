@@ -1,0 +1,34 @@
+// The framework object: searches the description files, lists the experts,
+// and passes change notifications to the registered handlers.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "ComObject.h"
+#include "DescriptionWatcher.h"
+#include "NotificationHub.h"
+
+namespace zusys {
+
+class Framework final : public ComObject<ImxSysFramework> {
+public:
+  explicit Framework(std::filesystem::path root);
+
+  ZuSysResult findResources(const char16_t* scope, uint32_t mode, ImxSysFilter* filter,
+                            ImxSysEnumerator** out) override;
+  ZuSysResult enumerateExperts(const char16_t* filter, ImxSysEnumerator** out) override;
+  ZuSysResult createFilter(ImxSysFilter** out) override;
+  ZuSysResult registerNotificationHandler(const char16_t* filter,
+                                          ImxSysNotificationHandler* handler,
+                                          uint32_t flags) override;
+
+private:
+  ~Framework() override;
+
+  const std::filesystem::path root_;
+  const std::shared_ptr<NotificationHub> hub_;
+  std::unique_ptr<DescriptionWatcher> watcher_;
+};
+
+}  // namespace zusys

@@ -1,0 +1,61 @@
+#include "KeyValueText.h"
+
+#include "NoCase.h"
+
+namespace zusys {
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+bool isKeyCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+}  // namespace
+
+KeyValueText readKeyValueText(std::string_view text) {
+  KeyValueText result;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  int lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const auto end = text.find('\n');
+    std::string_view line = trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == '#') continue;
+
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      result.problem = TextProblem{lineNumber, "expected 'key = value'"};
+      return result;
+    }
+    std::string key = lowerCase(trim(line.substr(0, equals)));
+    if (key.empty()) {
+      result.problem = TextProblem{lineNumber, "missing key before '='"};
+      return result;
+    }
+    for (char c : key) {
+      if (!isKeyCharacter(c)) {
+        result.problem = TextProblem{lineNumber, "invalid key '" + key + "'"};
+        return result;
+      }
+    }
+    for (const auto& earlier : result.entries) {
+      if (earlier.key == key) {
+        result.problem = TextProblem{lineNumber, "'" + key + "' given twice (first on line " +
+                                                     std::to_string(earlier.line) + ")"};
+        return result;
+      }
+    }
+    result.entries.push_back({lineNumber, std::move(key), std::string(trim(line.substr(equals + 1)))});
+  }
+  return result;
+}
+
+}  // namespace zusys

@@ -1,0 +1,38 @@
+// Where the service finds its files below the installation root.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace zusys {
+
+// $ZU_RT_ROOT when set and not empty, else the build-time default; made
+// absolute, without a trailing separator.
+std::filesystem::path installationRoot();
+
+// The components of the description directory below the root.
+inline constexpr std::array<std::string_view, 3> kDevicesDirectory{"system", "zusysapi", "devices"};
+inline constexpr std::array<std::string_view, 2> kServiceDirectory{"system", "zusysapi"};
+inline constexpr std::string_view kServiceSwitchesFile = "service.ini";
+
+// The entry of dir called name: the exact name when it exists, else the
+// first entry (in case-insensitive order) whose name differs only in case.
+std::optional<std::filesystem::path> resolveEntry(const std::filesystem::path& dir,
+                                                  std::string_view name);
+
+template <size_t N>
+std::optional<std::filesystem::path> resolveBelow(std::filesystem::path dir,
+                                                  const std::array<std::string_view, N>& parts) {
+  for (std::string_view part : parts) {
+    auto next = resolveEntry(dir, part);
+    if (!next) return std::nullopt;
+    dir = std::move(*next);
+  }
+  return dir;
+}
+
+bool isDirectory(const std::filesystem::path& path);
+
+}  // namespace zusys

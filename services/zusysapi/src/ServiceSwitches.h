@@ -1,0 +1,28 @@
+// Failure switches of <root>/system/zusysapi/service.ini: each makes one
+// operation of the service fail with a given code, for testing callers.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "zusysapi.h"
+
+namespace zusys {
+
+struct ServiceSwitches {
+  std::optional<ZuSysResult> instantiate;
+  std::optional<ZuSysResult> registerNotificationHandler;
+  std::optional<ZuSysResult> createFilter;
+  std::optional<ZuSysResult> findResources;
+  std::optional<ZuSysResult> next;  // next of a resource enumerator
+  uint32_t nextFailAfter = 0;       // calls of next that succeed before it fails
+  std::optional<ZuSysResult> enumerateExperts;
+  std::optional<ZuSysResult> getExpertName;
+};
+
+// Read afresh on every call; no file means no switches. A malformed file is
+// reported in one trace line and ignored as a whole.
+ServiceSwitches loadServiceSwitches(const std::filesystem::path& root);
+
+}  // namespace zusys

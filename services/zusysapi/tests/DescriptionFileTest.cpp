@@ -1,0 +1,113 @@
+// The description files: accepted forms, malformed files, where they are.
+#include "SysApiTestSupport.h"
+
+namespace zusys::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class ZuSysApiDescriptionFiles : public ::testing::Test {
+protected:
+  TempRoot root;
+  ComRef<ImxSysFramework> framework = instantiate();
+};
+
+TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
+  struct Case {
+    std::string text;
+    std::string report;  // expected in the line after "bad.ini"
+  };
+  const Case cases[] = {
+      {"expert = samplex\nname = X\nno equals here\n", ":3: expected 'key = value'"},
+      {"expert = samplex\n= 5\n", ":2: missing key"},
+      {"expert = samplex\ncolour = red\n", ":2: unknown key 'colour'"},
+      {"expert = samplex\nslot-number = 1\n", ":2: invalid key"},
+      {"expert = samplex\nname = a\nNAME = b\n", ":3: 'name' given twice (first on line 2)"},
+      {"expert = samplex\nslot = three\n", ":2: slot must be a signed 32-bit number"},
+      {"expert = samplex\nslot = 2147483648\n", ":2: slot must be"},
+      {"expert = samplex\nbus_number = 4294967296\n", ":2: bus_number must be"},
+      {"expert = samplex\nbus_type = -1\n", ":2: bus_type must be an unsigned"},
+      {"expert = samplex\nguid = {1234}\n", ":2: guid must be a GUID"},
+      {"expert = samplex\nguid = {0123ABCD-4567-89EF-0123-456789ABCDEG}\n", ":2: guid must be"},
+      {"expert = samplex\nname = \xC3\x28\n", ":2: name must be UTF-8 text"},
+      {"expert = samplex\nslot = !oops 1\n", ":2: expected '!fail CODE'"},
+      {"expert = samplex\nslot = !fail\n", ":2: expected '!fail CODE'"},
+      {"expert = samplex\nslot = !fail 0\n", ":2: expected '!fail CODE'"},
+      {"expert = samplex\nslot = !fail lots\n", ":2: expected '!fail CODE'"},
+      {"expert = a,b\n", ":1: expert must be"},
+      {"expert =\n", ":1: expert must be"},
+      {"name = lonely\n", ": missing 'expert = <name>'"},
+  };
+  root.writeDevice("good.ini", device("samplex", "Good"));
+  for (const auto& c : cases) {
+    root.writeDevice("bad.ini", c.text);
+    ::testing::internal::CaptureStderr();
+    const Names names = foundNames(*framework);
+    const std::string report = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names, Names{"Good"}) << c.text;
+    const std::string file = (root.devicesDir() / "bad.ini").string();
+    EXPECT_EQ(report.find("zusysapi: " + file + c.report), 0u) << report;
+    EXPECT_NE(report.find("description skipped\n"), std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+  }
+}
+
+TEST_F(ZuSysApiDescriptionFiles, CommentsBlanksCaseCrlfAndBomAreAccepted) {
+  root.writeDevice("forms.ini",
+                   "\xEF\xBB\xBF# a device\r\n"
+                   "\r\n"
+                   "   # indented comment\n"
+                   "EXPERT=samplex\r\n"
+                   "\tName   =   Spaced Out  \r\n"
+                   "Product_ID = 0X2b0\n");
+  ::testing::internal::CaptureStderr();
+  auto found = findAll(*framework);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(found.size(), 1u);
+  char16_t* name = nullptr;
+  ASSERT_EQ(found[0]->getStringProperty(kZuSysPropName, &name), kZuSysOk);
+  EXPECT_EQ(takeText(name), "Spaced Out");
+  uint32_t product = 0;
+  ASSERT_EQ(found[0]->getUInt32Property(kZuSysPropProductId, &product), kZuSysOk);
+  EXPECT_EQ(product, 0x2B0u);
+}
+
+TEST_F(ZuSysApiDescriptionFiles, OnlyIniFilesCountInCaseInsensitiveNameOrder) {
+  root.writeDevice("b.ini", device("samplex", "b"));
+  root.writeDevice("A.ini", device("samplex", "A"));
+  root.writeDevice("c.INI", device("samplex", "c"));
+  root.writeDevice("notes.txt", "not a description");
+  root.writeDevice("d.ini.bak", device("samplex", "backup"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(foundNames(*framework), (Names{"A", "b", "c"}));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(ZuSysApiDescriptionFiles, DirectoriesResolveWithoutRegardToCase) {
+  writeFile(root.path() / "SYSTEM" / "ZuSysApi" / "Devices" / "x.ini", device("samplex", "X"));
+  writeFile(root.path() / "SYSTEM" / "ZuSysApi" / "Service.INI", "find_resources = !fail -5\n");
+  ComRef<ImxSysEnumerator> found;
+  EXPECT_EQ(framework->findResources(u"//localhost/", 2, nullptr, found.put()), -5);
+  std::filesystem::remove(root.path() / "SYSTEM" / "ZuSysApi" / "Service.INI");
+  EXPECT_EQ(foundNames(*framework), Names{"X"});
+}
+
+TEST_F(ZuSysApiDescriptionFiles, EverySearchReadsTheFilesAfresh) {
+  EXPECT_EQ(foundNames(*framework), Names{});
+  root.writeDevice("a.ini", device("samplex", "A"));
+  EXPECT_EQ(foundNames(*framework), Names{"A"});
+  root.writeDevice("a.ini", device("samplex", "A2"));
+  EXPECT_EQ(foundNames(*framework), Names{"A2"});
+  root.removeDevice("a.ini");
+  EXPECT_EQ(foundNames(*framework), Names{});
+}
+
+TEST_F(ZuSysApiDescriptionFiles, DefaultRootServesWhenTheVariableIsUnset) {
+  ::unsetenv("ZU_RT_ROOT");
+  ComRef<ImxSysFramework> sample = instantiate();
+  ASSERT_TRUE(sample);
+  EXPECT_FALSE(foundNames(*sample).empty()) << "the sample installation tree lists devices";
+}
+
+}  // namespace
+}  // namespace zusys::test
