@@ -1,0 +1,30 @@
+#pragma once
+// Directory listing with the target's habits: the pattern ignores case,
+// directories are listed like files, and the order is the same on every
+// machine (compareNoCase, byte order breaking ties).
+#include <string>
+#include <vector>
+
+#include "zuslid/DirSearcherInterface.h"
+
+namespace zuslid {
+
+class DirSearcher : public DirSearcherInterface {
+ public:
+  struct Entry {
+    std::string name;
+    bool isDirectory = false;
+    bool isRegular = false;
+  };
+
+  // Entries of a native directory matching an fnmatch pattern ("*.mir"),
+  // "." and ".." left out; empty when the directory cannot be read.
+  static std::vector<Entry> list(const std::string& nativeDir, const char* pattern);
+  static bool isRegularFile(const std::string& nativePath);
+  static bool isDirectory(const std::string& nativePath);
+
+  void search(const std::string& directory, const char* pattern, std::vector<std::string>& names,
+              zuerr::Status& status) override;
+};
+
+}  // namespace zuslid

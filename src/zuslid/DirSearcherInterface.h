@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "zuerr/Status.h"
+
+namespace zuslid {
+
+// Lists the entries of a directory that match a pattern.
+class DirSearcherInterface {
+ public:
+  virtual ~DirSearcherInterface() = default;
+  // directory: a target path ending in a separator; names receives the
+  // plain entry names, cleared first. Nothing happens on an earlier error.
+  virtual void search(const std::string& directory, const char* pattern,
+                      std::vector<std::string>& names, zuerr::Status& status) = 0;
+};
+
+}  // namespace zuslid

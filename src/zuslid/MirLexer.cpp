@@ -1,0 +1,165 @@
+#include "zuslid/MirLexer.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+#include "zuslid/MirReport.h"
+
+namespace zuslid {
+
+namespace {
+
+// ',' is a delimiter that no token starts with; skipping it like white
+// space keeps the lexer moving where a run of identifiers is read.
+bool isSkipped(unsigned char byte) {
+  return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == ',';
+}
+
+bool isIdentifierByte(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         byte == '-' || byte >= 0x80;
+}
+
+bool isDelimiter(unsigned char byte) {
+  return isSkipped(byte) || byte == '(' || byte == ')' || byte == '/';
+}
+
+int hexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// Reads like "%x" after the "0x" prefix. A value beyond 32 bits saturates
+// at 0xFFFFFFFF, as strtoul does where unsigned long has 32 bits, instead
+// of wrapping onto another product's number.
+uint32_t hexValue(const char* digits) {
+  uint64_t value = 0;
+  for (int digit; (digit = hexDigit(*digits)) >= 0; ++digits) {
+    value = value * 16 + static_cast<uint64_t>(digit);
+    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+  }
+  return static_cast<uint32_t>(value);
+}
+
+void setFixedToken(MirToken& token, MirTokenType type, const char* text, uint32_t line, uint32_t column) {
+  token.type = type;
+  std::strcpy(token.text, text);
+  token.number = 0;
+  token.line = line;
+  token.column = column;
+}
+
+}  // namespace
+
+void MirLexer::setText(const char* text, zuerr::Status& status) {
+  if (status.isError()) return;
+  text_ = text != nullptr ? text : "";
+  position_ = text_;
+  line_ = 1;
+  column_ = 1;
+}
+
+void MirLexer::nextToken(MirToken& token, zuerr::Status& status) {
+  if (status.isError()) return;
+  skipSpaceAndComments(status);
+  readToken(token, status);
+}
+
+void MirLexer::peekToken(MirToken& token, uint32_t count, zuerr::Status& status) {
+  if (status.isError()) return;
+  const char* position = position_;
+  const uint32_t line = line_;
+  const uint32_t column = column_;
+  for (uint32_t i = 0; i < count; ++i) nextToken(token, status);
+  position_ = position;
+  line_ = line;
+  column_ = column;
+}
+
+void MirLexer::skipSpaceAndComments(zuerr::Status& status) {
+  for (bool consumed = true; consumed;) {
+    consumed = false;
+    while (isSkipped(static_cast<unsigned char>(*position_))) {
+      consumed = true;
+      if (*position_++ == '\n') {
+        ++line_;
+        column_ = 1;
+      } else {
+        ++column_;
+      }
+    }
+    if (*position_ != '/') continue;
+    consumed = true;
+    ++position_;
+    ++column_;
+    if (*position_ != '/') {
+      const std::string_view after(position_, *position_ != '\0' ? 1 : 0);
+      reportMirError(status, zuerr::codes::kRegistrationSyntax, "zumxl::kErrorKeywordExpectedInScript",
+                     {__FILE__, __LINE__}, line_, column_, after, "/");
+      continue;
+    }
+    ++position_;
+    ++column_;
+    while (*position_ != '\0' && *position_ != '\n') {
+      ++position_;
+      ++column_;
+    }
+    if (*position_ == '\n') {
+      ++position_;
+      ++line_;
+      column_ = 1;
+    }
+  }
+}
+
+void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
+  switch (*position_) {
+    case '\0':
+      setFixedToken(token, kTokenEnd, "", line_, column_);
+      return;
+    case '(':
+    case ')':
+      setFixedToken(token, *position_ == '(' ? kTokenOpenParen : kTokenCloseParen,
+                    *position_ == '(' ? "(" : ")", line_, column_);
+      ++position_;
+      ++column_;
+      return;
+    default:
+      break;
+  }
+  size_t count = 0;
+  while (isIdentifierByte(static_cast<unsigned char>(position_[count]))) ++count;
+  const unsigned char stop = static_cast<unsigned char>(position_[count]);
+  if (stop != '\0' && !isDelimiter(stop)) {
+    reportMirError(status, zuerr::codes::kRegistrationInvalidCharacter,
+                   "zumxl::kErrorScriptHasInvalidCharacter", {__FILE__, __LINE__}, line_, column_,
+                   std::string_view(position_ + count, 1), nullptr);
+  }
+  if (count > kMaxTokenText) {
+    zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
+                   {__FILE__, __LINE__})
+        .recordInto(status);
+    return;
+  }
+  std::memcpy(token.text, position_, count);
+  token.text[count] = '\0';
+  token.number = 0;
+  if (status.isError()) {
+    token.type = kTokenIdentifier;
+  } else if (count >= 2 && token.text[0] == '0' && token.text[1] == 'x') {
+    token.type = kTokenNumber;
+    token.number = hexValue(token.text + 2);
+  } else {
+    token.type = keywordType(token.text);
+  }
+  token.line = line_;
+  token.column = column_;
+  position_ += count;
+  column_ += static_cast<uint32_t>(count);
+}
+
+}  // namespace zuslid

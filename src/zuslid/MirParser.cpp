@@ -1,0 +1,197 @@
+#include "zuslid/MirParser.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "zuerr/Codes.h"
+#include "zuslid/MirReport.h"
+
+namespace zuslid {
+
+void MirParser::parse(const char* text, Registrations& registrations, NameTable& names,
+                      std::vector<uint32_t>& experts, bool& hasSamplex, bool& hasTraditionalDAQ,
+                      bool& hasSystemAPI, zuerr::Status& status) {
+  if (status.isError()) return;
+  registrations_ = &registrations;
+  names_ = &names;
+  experts_ = &experts;
+  hasSamplex_ = &hasSamplex;
+  hasTraditionalDAQ_ = &hasTraditionalDAQ;
+  hasSystemAPI_ = &hasSystemAPI;
+  hasSamplex = hasTraditionalDAQ = hasSystemAPI = false;
+
+  lexer_.setText(text, status);
+  advance(status);
+  while (!status.isError() && current_.type == kTokenOpenParen) registrationBlock(status);
+  expect(kTokenEnd, "(", status);
+
+  registrations_ = nullptr;
+  names_ = nullptr;
+  experts_ = nullptr;
+  hasSamplex_ = hasTraditionalDAQ_ = hasSystemAPI_ = nullptr;
+}
+
+void MirParser::registrationBlock(zuerr::Status& status) {
+  if (status.isError()) return;
+  if (!expect(kTokenOpenParen, status) || !expect(kTokenDriverRegistration, status) ||
+      !expect(kTokenOpenParen, status)) {
+    return;
+  }
+  Block block;
+  versionClause(status);
+  namesToMatchClause(block, status);
+  if (optionalPresent(kTokenSpecificDriver, status)) nameClause(kTokenSpecificDriver, block.specificDriver, status);
+  if (optionalPresent(kTokenIviClass, status)) nameClause(kTokenIviClass, block.iviClass, status);
+  if (optionalPresent(kTokenDriverName, status)) nameClause(kTokenDriverName, block.driverName, status);
+  productsClause(block, status);
+  if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
+}
+
+void MirParser::versionClause(zuerr::Status& status) {
+  if (status.isError()) return;
+  if (!expect(kTokenOpenParen, status) || !expect(kTokenVersion, status) ||
+      !require(kTokenIdentifier, status)) {
+    return;
+  }
+  // Like "%d": a leading number is taken, anything else leaves the version.
+  const char* end = current_.text + std::strlen(current_.text);
+  std::from_chars(current_.text, end, version_);
+  advance(status);
+  expect(kTokenCloseParen, status);
+}
+
+void MirParser::namesToMatchClause(Block& block, zuerr::Status& status) {
+  if (status.isError()) return;
+  if (!expect(kTokenOpenParen, status) || !expect(kTokenNamesToMatch, status) ||
+      !expect(kTokenOpenParen, status) || !require(kTokenIdentifier, status)) {
+    return;
+  }
+  while (!status.isError() && current_.type == kTokenIdentifier) {
+    block.namesToMatch.push_back(names_->add(current_.text));
+    advance(status);
+  }
+  if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
+}
+
+void MirParser::nameClause(MirTokenType keyword, uint32_t& name, zuerr::Status& status) {
+  if (status.isError()) return;
+  if (!expect(kTokenOpenParen, status) || !expect(keyword, status) || !require(kTokenIdentifier, status)) {
+    return;
+  }
+  name = names_->add(current_.text);
+  advance(status);
+  expect(kTokenCloseParen, status);
+}
+
+void MirParser::productsClause(const Block& block, zuerr::Status& status) {
+  if (status.isError()) return;
+  if (!expect(kTokenOpenParen, status) || !expect(kTokenProducts, status) ||
+      !expect(kTokenOpenParen, status)) {
+    return;
+  }
+  const Section sections[] = {
+      {kTokenSamplexDevices, kSamplexDevices, hasSamplex_},
+      {kTokenTraditionalDAQDevices, kTraditionalDAQDevices, hasTraditionalDAQ_},
+      {kTokenSystemAPIDevices, kSystemAPIDevices, hasSystemAPI_},
+  };
+  for (const Section& section : sections) {
+    if (optionalPresent(section.keyword, status)) categorySection(section, block, status);
+    if (status.isError()) continue;
+    // The service's plug-ins behind each kind of section, asked for whether
+    // or not the section is present.
+    if (section.category == kSamplexDevices) {
+      addExpert("samplex");
+      addExpert("zu-orvo");
+    } else if (section.category == kSystemAPIDevices) {
+      addExpert("zu-kesta");
+      addExpert("zuTolm");
+      addExpert("zuwendrik");
+    }
+  }
+  if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
+}
+
+void MirParser::categorySection(const Section& section, const Block& block, zuerr::Status& status) {
+  if (status.isError()) return;
+  *section.flag = true;
+  if (!expect(kTokenOpenParen, status) || !expect(section.keyword, status) ||
+      !expect(kTokenOpenParen, status)) {
+    return;
+  }
+  if (section.category == kSystemAPIDevices && current_.type == kTokenExperts) {
+    expertsClause(status);
+    if (status.isError()) return;
+  }
+  if (!require(kTokenNumber, status)) return;
+  productList(section, block, status);
+  if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
+}
+
+void MirParser::expertsClause(zuerr::Status& status) {
+  advance(status);
+  if (!expect(kTokenOpenParen, status)) return;
+  while (!status.isError() && current_.type == kTokenIdentifier) {
+    addExpert(current_.text);
+    advance(status);
+  }
+  expect(kTokenCloseParen, status);
+}
+
+void MirParser::productList(const Section& section, const Block& block, zuerr::Status& status) {
+  while (!status.isError() && current_.type == kTokenNumber) {
+    const uint32_t productNumber = current_.number;
+    advance(status);
+    if (status.isError()) return;
+    const char* model = "";
+    MirToken modelToken;
+    if (current_.type == kTokenIdentifier) {
+      modelToken = current_;
+      model = modelToken.text;
+      advance(status);
+    }
+    RegistrationRecord record;
+    record.namesToMatch = block.namesToMatch;
+    record.specificDriver = block.specificDriver;
+    record.iviClass = block.iviClass;
+    record.productName = names_->add(model);
+    record.driverName = block.driverName;
+    record.category = section.category;
+    (*registrations_)[productNumber].push_back(std::move(record));
+  }
+}
+
+bool MirParser::optionalPresent(MirTokenType keyword, zuerr::Status& status) {
+  if (status.isError() || current_.type != kTokenOpenParen) return false;
+  scratch_ = MirToken{};
+  lexer_.peekToken(scratch_, 1, status);
+  return !status.isError() && scratch_.type == keyword;
+}
+
+bool MirParser::expect(MirTokenType type, zuerr::Status& status) {
+  return expect(type, tokenText(type), status);
+}
+
+bool MirParser::expect(MirTokenType type, const char* possibleKeywords, zuerr::Status& status) {
+  if (!status.isError() && current_.type == type) {
+    advance(status);
+    return true;
+  }
+  reportMirError(status, zuerr::codes::kRegistrationSyntax, "zumxl::kErrorKeywordExpectedInScript",
+                 {__FILE__, __LINE__}, current_.line, current_.column, current_.text, possibleKeywords);
+  return false;
+}
+
+bool MirParser::require(MirTokenType type, zuerr::Status& status) {
+  if (!status.isError() && current_.type == type) return true;
+  reportMirError(status, zuerr::codes::kRegistrationSyntax, "zumxl::kErrorKeywordExpectedInScript",
+                 {__FILE__, __LINE__}, current_.line, current_.column, current_.text, nullptr);
+  return false;
+}
+
+void MirParser::addExpert(const char* name) {
+  const uint32_t index = names_->add(name);
+  if (std::find(experts_->begin(), experts_->end(), index) == experts_->end()) experts_->push_back(index);
+}
+
+}  // namespace zuslid

@@ -1,0 +1,69 @@
+#pragma once
+// Reads driver registration files into the store's containers: records by
+// product number, interned names, the expert list and the category flags.
+#include <cstdint>
+#include <vector>
+
+#include "zuerr/Status.h"
+#include "zuslid/MirLexer.h"
+#include "zuslid/NameTable.h"
+#include "zuslid/RegistrationRecord.h"
+
+namespace zuslid {
+
+class MirParser {
+ public:
+  // On failure the containers keep what was added before it.
+  void parse(const char* text, Registrations& registrations, NameTable& names,
+             std::vector<uint32_t>& experts, bool& hasSamplex, bool& hasTraditionalDAQ,
+             bool& hasSystemAPI, zuerr::Status& status);
+
+  int32_t version() const { return version_; }
+
+ private:
+  struct Block {
+    std::vector<uint32_t> namesToMatch;
+    uint32_t specificDriver = kNoName;
+    uint32_t iviClass = kNoName;
+    uint32_t driverName = kNoName;
+  };
+  struct Section {
+    MirTokenType keyword;
+    RegistrationCategory category;
+    bool* flag;
+  };
+
+  void registrationBlock(zuerr::Status& status);
+  void versionClause(zuerr::Status& status);
+  void namesToMatchClause(Block& block, zuerr::Status& status);
+  void nameClause(MirTokenType keyword, uint32_t& name, zuerr::Status& status);
+  void productsClause(const Block& block, zuerr::Status& status);
+  void categorySection(const Section& section, const Block& block, zuerr::Status& status);
+  void expertsClause(zuerr::Status& status);
+  void productList(const Section& section, const Block& block, zuerr::Status& status);
+
+  // True when the current token is "(" followed by keyword.
+  bool optionalPresent(MirTokenType keyword, zuerr::Status& status);
+  // Consumes a token of the type, or reports it as expected.
+  bool expect(MirTokenType type, zuerr::Status& status);
+  bool expect(MirTokenType type, const char* possibleKeywords, zuerr::Status& status);
+  // Reports an identifier or a number missing at the current token.
+  bool require(MirTokenType type, zuerr::Status& status);
+  void advance(zuerr::Status& status) { lexer_.nextToken(current_, status); }
+  void addExpert(const char* name);
+
+  MirLexer lexer_;
+  MirToken current_;
+  MirToken scratch_;
+  int32_t version_ = 1;
+
+  // Filled during one parse.
+  Registrations* registrations_ = nullptr;
+  NameTable* names_ = nullptr;
+  std::vector<uint32_t>* experts_ = nullptr;
+  bool* hasSamplex_ = nullptr;
+  bool* hasTraditionalDAQ_ = nullptr;
+  bool* hasSystemAPI_ = nullptr;
+};
+
+}  // namespace zuslid

@@ -1,0 +1,43 @@
+#pragma once
+// Tokens of a driver registration file.
+#include <cstdint>
+
+namespace zuslid {
+
+enum MirTokenType : uint32_t {
+  kTokenIdentifier = 0,
+  kTokenDriverRegistration = 1,
+  kTokenVersion = 2,
+  kTokenNamesToMatch = 3,
+  kTokenSpecificDriver = 4,
+  kTokenIviClass = 5,
+  kTokenProducts = 6,
+  kTokenSamplexDevices = 7,
+  kTokenTraditionalDAQDevices = 8,
+  kTokenOpenParen = 9,
+  kTokenCloseParen = 10,
+  kTokenNumber = 11,
+  kTokenEnd = 12,
+  kTokenSystemAPIDevices = 13,
+  kTokenDriverName = 14,
+  kTokenExperts = 15,
+};
+
+inline constexpr uint32_t kMaxTokenText = 63;
+
+struct MirToken {
+  MirTokenType type = kTokenEnd;
+  char text[kMaxTokenText + 1] = {};
+  uint32_t number = 0;
+  uint32_t line = 1;
+  uint32_t column = 1;
+};
+
+// The text reports use for a keyword, parenthesis or the end ("");
+// null for identifiers and numbers.
+const char* tokenText(MirTokenType type);
+
+// The keyword type of `text` in any case, else kTokenIdentifier.
+MirTokenType keywordType(const char* text);
+
+}  // namespace zuslid
