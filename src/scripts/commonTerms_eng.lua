@@ -1,0 +1,39 @@
+-- English texts of the usage types and terms that error contexts name.
+-- A key missing here is shown as its own text.
+local usageTypes_eng = {}
+
+local terms = {
+  kUsageTypeChannelName = "Channel Name",
+  kUsageTypeAttributeIdentifier = "Property",
+  kUsageTypeAttributeId = "Attribute Id",
+  kUsageTypeAffectedAttribute = "Affected attribute",
+  kUsageTypeConflictingAttr = "Conflicting Properties",
+  kUsageTypeConflictingProperty = "Conflicting Property",
+  kUsageTypeBadValue = "Bad Value",
+  kUsageTypeValue = "Value",
+  kUsageTypeFilePath = "File Path",
+  kUsageTypeLineNumber = "Line Number",
+  kUsageTypePositionInLine = "Position in Line",
+  kUsageTypePossibleKeywords = "Possible Keywords",
+  kUsageTypeBadToken = "Bad Token",
+  kUsageTypeBadKeyword = "Bad Keyword",
+  kUsageTypeDevice = "Device",
+  kAuxTermExplanationHeader = "Explanation: ",
+  kAuxTermColonSpaceSeparator = ": ",
+  kSidlInitialization = "Session Information shared memory not initialized properly.",
+  kSidlInvalidResourceName = "Invalid resource name.",
+  kSidlInvalidFileHandle = "Invalid file handle.",
+  kSidlUsageTypeErrno = "Value of errno from system call.",
+  kSidlMaxNumSessionsExceeded = "Maximum number of active sessions exceeded.",
+  kSidlSharedMemMutex = "Error or timeout trying to access inter-process session information.",
+  atat_kUsageTypeMinimumNumberOfElements = "Minimum number of elements",
+  atat_kUsageTypeMaximumNumberOfElements = "Maximum number of elements",
+  atat_kUsageTypeConfigurationListName = "Configuration List Name",
+}
+
+-- The English text of key, or nil.
+function usageTypes_eng.getString(key)
+  return terms[key]
+end
+
+return usageTypes_eng

@@ -1,0 +1,148 @@
+// Building a scripted translator state: its environment and every way the
+// creation fails.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <string>
+#include <vector>
+
+#include "XlatorFixture.h"
+#include "zuerr/ContextWriter.h"
+#include "zuxlatorlua/Preload.h"
+
+namespace {
+
+using zutest::LuaXlatorTest;
+
+TEST_F(LuaXlatorTest, FreshStateHasTheSettingsAndNoSearchPath) {
+  const struct {
+    const char* chunk;
+    const char* expected;
+  } cases[] = {
+      {"return package.path", ""},
+      {"return package.cpath", ""},
+      {"return (pcall(require, 'errors_fra'))", "false"},
+      {"return (pcall(require, 'errors_eng'))", "true"},
+      {"return (pcall(require, 'util'))", "false"},
+      {"return zuxlatorlua_name", "mxlator_zuVarnok"},
+      {"return zuxlatorlua_settings.driverName", "zuVarnok"},
+      {"return zuxlatorlua_settings.MIErrorsDir", "$_zuShared32Dir/shared/MIerrors"},
+      {"return zuxlatorlua_xlator == require('mxlator')", "true"},
+      {"return zumxl_unmapErrorCode(-250200)", "-250200"},
+      {"return type(lfs.attributes) .. type(cjson.encode) .. type(stdint.u64) .. type(zuxlatorluautils.expandPath)",
+       "functionfunctionfunctionfunction"},
+      {"return require('cjson') == cjson and require('lfs') == lfs", "true"},
+      {"return type(io.open) .. type(os.time) .. type(debug.traceback) .. type(math.floor)",
+       "functionfunctionfunctionfunction"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
+  EXPECT_EQ(lua_gettop(L()), 0);
+}
+
+TEST_F(LuaXlatorTest, SearchPathComesFromTheSettingsDirectories) {
+  EXPECT_EQ(eval("zuxlatorlua_setupEnv('x', '{\"zuxlatorlua_xlator\":\"mxlator\","
+                 "\"zuxlatorlua_path\":\"$_zuShared32Dir/lua;;/opt/x/;c:\\\\\\\\a\"}') "
+                 "return package.path"),
+            "C:/ZU-RT/SYSTEM/lua/?.lua;/opt/x/?.lua;c:/a/?.lua");
+  EXPECT_EQ(eval("return zuxlatorlua_name .. package.cpath"), "x");
+}
+
+TEST(LuaPreloadKey, KeepsOnlyLuaAndLuacNames) {
+  const struct {
+    const char* stored;
+    const char* key;
+  } cases[] = {{"mxlator.lua", "mxlator"}, {"a.b.luac", "a.b"}, {"notes.txt", ""},
+               {"mxlator.LUA", ""},        {"lua", ""},         {"x.lua.bak", ""}};
+  for (const auto& c : cases) EXPECT_EQ(zuxlatorlua::preloadKey(c.stored), c.key) << c.stored;
+}
+
+// A recipe's context after a failed creation, which must return null.
+std::string failedCreation(const zuxlatorlua::StateRecipe& recipe, const char* info,
+                           int32_t expectedCode) {
+  zuerr::Status status;
+  EXPECT_EQ(zuxlatorlua::createScriptedXlator("mxlator_zuVarnok", info, recipe, &status), nullptr);
+  EXPECT_EQ(status.code, expectedCode);
+  return status.contextText();
+}
+
+TEST(LuaHostCreation, AStateThatCannotBeMadeIsMemoryFull) {
+  zuxlatorlua::StateRecipe recipe;
+  recipe.allocate = [](void*, void*, size_t, size_t) -> void* { return nullptr; };
+  const std::string context = failedCreation(recipe, zuxlatorlua::kSettingsJson, -52000);
+  EXPECT_EQ(context,
+            R"({"error_constant":"zuapalerr_memoryFull","file":"zuxlatorlua\\zuxlatorlua","line":261,)"
+            R"("component":"zuVarnok","zuxlatorlua_debug":{"debug":"failed to create lua state"}})");
+}
+
+int openedAfterFailure = 0;
+
+TEST(LuaHostCreation, TheFirstLibraryThatFailsStopsTheOpening) {
+  const zuxlatorlua::Library libraries[] = {
+      {"", luaopen_base},
+      {"boom", [](lua_State* L) { return luaL_error(L, "cannot open %s", lua_tostring(L, 1)); }},
+      {"later", [](lua_State*) { return ++openedAfterFailure, 0; }},
+  };
+  zuxlatorlua::StateRecipe recipe;
+  recipe.libraries = libraries;
+  const std::string context = failedCreation(recipe, zuxlatorlua::kSettingsJson, -52003);
+  EXPECT_EQ(context,
+            R"({"error_constant":"zuapalerr_softwareFaultAPALInternalUseOnly","file":"zuxlatorlua\\zuxlatorlua",)"
+            R"("line":311,"component":"zuVarnok","internal_error":{"api":"lua","code":2,"string":"cannot open boom"},)"
+            R"("zuxlatorlua_debug":{"debug":"failed to load lua lib","lib":"boom"}})");
+  EXPECT_EQ(openedAfterFailure, 0);
+}
+
+TEST(LuaHostCreation, AModuleThatDoesNotCompileFailsAfterTheOthersAreTried) {
+  const std::string bad = "x = = 1";
+  const std::string good = "return 1";
+  const zuxlatorlua::EmbeddedModule modules[] = {
+      {"bad.lua", reinterpret_cast<const unsigned char*>(bad.data()), bad.size()},
+      {"ignored.txt", reinterpret_cast<const unsigned char*>(bad.data()), bad.size()},
+      {"worse.luac", reinterpret_cast<const unsigned char*>(bad.data()), bad.size()},
+      {"good.lua", reinterpret_cast<const unsigned char*>(good.data()), good.size()},
+  };
+  zuxlatorlua::StateRecipe recipe;
+  recipe.modules = modules;
+  testing::internal::CaptureStderr();
+  const std::string context = failedCreation(recipe, zuxlatorlua::kSettingsJson, -52003);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("ERROR: Failed to load \"bad.lua\": [string \"bad.lua\"]:1:"), std::string::npos) << err;
+  EXPECT_NE(err.find("ERROR: Failed to load \"worse.luac\""), std::string::npos) << err;
+  EXPECT_EQ(err.find("ignored.txt"), std::string::npos) << err;
+  EXPECT_NE(context.find(R"("line":326,)"), std::string::npos) << context;
+  EXPECT_NE(context.find(R"("internal_error":{"api":"lua","code":1,"string":"[string \"worse.luac\"]:1:)"),
+            std::string::npos)
+      << context;
+  EXPECT_NE(context.find(R"("zuxlatorlua_debug":{"debug":"failed to add embedded modules to preload table"}})"),
+            std::string::npos)
+      << context;
+}
+
+TEST(LuaHostCreation, ASetupThatFailsNamesTheTranslatorAndItsSettings) {
+  const struct {
+    const char* info;
+    const char* message;
+  } cases[] = {
+      {"not json", "Expected value but found invalid token"},
+      {R"({"zuxlatorlua_xlator":"nosuch"})", "module 'nosuch' not found"},
+  };
+  for (const auto& c : cases) {
+    const std::string context = failedCreation({}, c.info, -52003);
+    EXPECT_NE(context.find(R"("line":362,)"), std::string::npos) << context;
+    EXPECT_NE(context.find(R"("internal_error":{"api":"lua","code":2,"string":")"), std::string::npos) << context;
+    EXPECT_NE(context.find(c.message), std::string::npos) << context;
+    EXPECT_NE(context.find(R"("zuxlatorlua_debug":{"debug":"lua setupEnv failed","name":"mxlator_zuVarnok","registrationInfo":)" +
+                           zuerr::ContextWriter::quote(c.info) + "}}"),
+              std::string::npos)
+        << context;
+  }
+}
+
+TEST(LuaHostCreation, AStatusHoldingAnErrorCreatesNothing) {
+  zuerr::Status status(-1);
+  EXPECT_EQ(zuxlatorlua::createScriptedXlator("mxlator_zuVarnok", zuxlatorlua::kSettingsJson, &status), nullptr);
+  EXPECT_EQ(status.code, -1);
+  EXPECT_EQ(status.context, nullptr);
+}
+
+}  // namespace
