@@ -1,0 +1,104 @@
+#include "zuxlator/ErrorsDirectory.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <iterator>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "platform/StandardPaths.h"
+#include "zuerr/Codes.h"
+#include "zuslid/DirSearcher.h"
+#include "zuxlator/ExplanationFile.h"
+#include "zuxlator/XlatorFailure.h"
+
+namespace zuxlator {
+
+namespace {
+
+constexpr size_t kMaxPath = 4096;
+constexpr size_t kMaxName = 256;
+
+bool isExplanationFile(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  const std::string_view extension = std::string_view(name).substr(dot + 1);
+  return extension == "txt" || extension == "err";
+}
+
+void openDirFailed(const std::string& dir, int error, zuerr::Status& status) {
+  XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant,
+                        "zuxlator\\zuxlator_internal", 63);
+  failure.errnoError(error).text("debug", "open dir failed").text("path", dir).recordInto(status);
+}
+
+// errno of a directory that cannot be listed, or 0 when it can.
+int listingError(const std::string& dir) {
+  if (dir.empty()) return EINVAL;
+  if (dir.size() + 2 >= kMaxPath) return ENAMETOOLONG;
+  DIR* listing = ::opendir(zusysq::nativePath(dir).c_str());
+  if (listing == nullptr) return errno;
+  ::closedir(listing);
+  return 0;
+}
+
+void searchEntries(const std::string& dir, int32_t code, std::string& description,
+                   zuerr::Status& status) {
+  const std::vector<zuslid::DirSearcher::Entry> entries =
+      zuslid::DirSearcher::list(zusysq::nativePath(dir), "*");
+  for (const zuslid::DirSearcher::Entry& entry : entries) {
+    const std::string full = dir + "\\" + entry.name;
+    if (full.size() >= kMaxPath || entry.name.size() >= kMaxName) {
+      XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant,
+                            "zuxlator\\wbErrorsParser", 95);
+      failure.errnoError(ENAMETOOLONG).text("zuxlator", "get file info failed").text("path", dir);
+      failure.recordInto(status);
+      return;
+    }
+    if (!entry.isRegular || !isExplanationFile(entry.name)) continue;
+    parseFile(full, code, description, status);
+    if (status.isError() || !description.empty()) return;
+  }
+}
+
+}  // namespace
+
+std::string languageDirectoryName(uint32_t lang, zuerr::Status& status) {
+  static const char* const kNames[] = {"English", "French", "German", "Japanese", "Korean", "ChineseS"};
+  if (lang < std::size(kNames)) return kNames[lang];
+  XlatorFailure(zuerr::codes::kInvalidParameter, kInvalidParameterConstant, "zuxlator\\wbErrorsParser", 42)
+      .text("wberrorsparser", "invalid language")
+      .number("lang", static_cast<int32_t>(lang))
+      .recordInto(status);
+  return {};
+}
+
+void directoryLookup(const std::string& dir, int32_t code, std::string& description,
+                     zuerr::Status& status) {
+  description.clear();
+  if (status.isError()) return;
+  if (const int error = listingError(dir); error != 0) {
+    openDirFailed(dir, error, status);
+    return;
+  }
+  try {
+    searchEntries(dir, code, description, status);
+  } catch (const std::bad_alloc&) {
+    XlatorFailure(zuerr::codes::kMemoryFull, kMemoryFullConstant, "zuxlator\\zuxlator_internal", 35)
+        .text("zuxlator", "failed to allocate memory")
+        .recordInto(status);
+  }
+}
+
+void errorsDirectoryLookup(const std::string& errorsDir, int32_t code, uint32_t lang,
+                           std::string& description, zuerr::Status& status) {
+  description.clear();
+  const std::string languageDir = errorsDir + "\\" + languageDirectoryName(lang, status);
+  if (status.isError()) return;
+  directoryLookup(languageDir, code, description, status);
+  if (!status.isError() && description.empty()) directoryLookup(errorsDir, code, description, status);
+}
+
+}  // namespace zuxlator

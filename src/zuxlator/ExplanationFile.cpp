@@ -1,0 +1,155 @@
+#include "zuxlator/ExplanationFile.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/StandardPaths.h"
+#include "zuerr/Codes.h"
+#include "zuxlator/XlatorFailure.h"
+
+namespace zuxlator {
+
+namespace {
+
+constexpr const char* kParserFile = "zuxlator\\wbErrorsParser";
+// Lines are read into a buffer of this size, so longer lines come in pieces.
+constexpr size_t kLineBuffer = 1024;
+
+// Reads the pieces a 1024-byte fgets returns on a text-mode stream, where
+// CR LF reads as LF.
+class PieceReader {
+ public:
+  explicit PieceReader(std::FILE* file) : file_(file) {}
+
+  bool next(std::string& piece) {
+    piece.clear();
+    while (piece.size() < kLineBuffer - 1) {
+      int ch = std::getc(file_);
+      if (ch == EOF) break;
+      if (ch == '\r') {
+        const int after = std::getc(file_);
+        if (after == '\n') {
+          ch = '\n';
+        } else if (after != EOF) {
+          std::ungetc(after, file_);
+        }
+      }
+      piece.push_back(static_cast<char>(ch));
+      if (ch == '\n') break;
+    }
+    return !piece.empty();
+  }
+
+ private:
+  std::FILE* file_;
+};
+
+bool startsWithTag(const std::string& line, std::string_view tag) {
+  if (line.size() < tag.size()) return false;
+  for (size_t i = 0; i < tag.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(tag[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The piece as the C runtime sees it: up to its first NUL.
+std::string_view asCText(const std::string& piece) { return {piece.c_str(), std::strlen(piece.c_str())}; }
+
+// Reads the code after the opening tag as "%i" does: 1 when read, -1 when
+// only whitespace is left, 0 when no number follows.
+int readCode(std::string_view rest, int32_t& code) {
+  size_t at = 0;
+  while (at < rest.size() && std::isspace(static_cast<unsigned char>(rest[at]))) ++at;
+  if (at == rest.size()) return -1;
+  const std::string text(rest.substr(at));
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 0);
+  if (end == text.c_str()) return 0;
+  code = static_cast<int32_t>(value);
+  return 1;
+}
+
+void trimLineBreaks(std::string& text) {
+  const size_t last = text.find_last_not_of("\r\n");
+  if (last != std::string::npos) text.resize(last + 1);
+}
+
+void fail(zuerr::Status& status, int line, const char* message) {
+  XlatorFailure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, line)
+      .text("debug", message)
+      .recordInto(status);
+}
+
+}  // namespace
+
+void parseStream(std::FILE* file, int32_t code, std::string& description, zuerr::Status& status) {
+  description.clear();
+  if (status.isError()) return;
+  PieceReader reader(file);
+  std::string line;
+  if (!reader.next(line) || !startsWithTag(line, "<?xml version=\"1.0\"")) return;
+  if (!reader.next(line) || !startsWithTag(line, "<zudocument>")) return;
+
+  while (reader.next(line)) {
+    if (startsWithTag(line, "</zudocument>")) return;
+    if (startsWithTag(line, "<zuerror code=\"")) {
+      int32_t defined = 0;
+      const int read = readCode(asCText(line).substr(15), defined);
+      if (read != 1) {
+        XlatorFailure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 175)
+            .text("debug", "Could not successfully read the status data!")
+            .number("sscanf", read)
+            .recordInto(status);
+        return;
+      }
+      const bool wanted = defined == code;
+      bool closed = false;
+      while (reader.next(line)) {
+        if (startsWithTag(line, "</zuerror>")) {
+          closed = true;
+          break;
+        }
+        if (wanted) description.append(asCText(line));
+      }
+      if (!closed) {
+        fail(status, 207, "Bad explanation file. Could not find the end of the status code definition !");
+        return;
+      }
+      if (wanted) {
+        trimLineBreaks(description);
+        return;
+      }
+      continue;
+    }
+    if (startsWithTag(line, "<zucomment>")) {
+      while (reader.next(line) && !startsWithTag(line, "</zucomment>")) {
+      }
+      continue;
+    }
+    if (line[0] == '\0') {
+      fail(status, 228, "Bad explanation file. Unidentified section heading !");
+      return;
+    }
+  }
+}
+
+void parseFile(const std::string& path, int32_t code, std::string& description, zuerr::Status& status) {
+  description.clear();
+  if (status.isError()) return;
+  std::FILE* file = std::fopen(zusysq::nativePath(path).c_str(), "rb");
+  if (file == nullptr) {
+    XlatorFailure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 147)
+        .text("debug", "Could not open status explanations file")
+        .text("path", path)
+        .recordInto(status);
+    return;
+  }
+  parseStream(file, code, description, status);
+  std::fclose(file);
+}
+
+}  // namespace zuxlator

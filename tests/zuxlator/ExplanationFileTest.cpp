@@ -1,0 +1,111 @@
+#include "zuxlator/ExplanationFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/ContextText.h"
+#include "support/TempRoot.h"
+#include "zuerr/Status.h"
+
+namespace {
+
+constexpr const char* kHead = "<?xml version=\"1.0\">\n<zudocument>\n";
+
+struct FileCase {
+  const char* name;
+  std::string content;
+  int32_t code;
+  const char* description;
+  const char* failure;  // the "zuxlator_debug" object, or null for success
+};
+
+std::string withHead(const std::string& body) { return kHead + body; }
+
+class ParseFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(ParseFile, DescriptionOrFailure) {
+  const FileCase& c = GetParam();
+  zutest::TempRoot root;
+  root.write("SYSTEM/errors/x.txt", c.content);
+  std::string description = "stale";
+  zuerr::Status status;
+  zuxlator::parseFile("C:\\ZU-RT\\SYSTEM\\errors\\x.txt", c.code, description, status);
+  if (c.failure == nullptr) {
+    EXPECT_EQ(status.code, 0) << status.contextText();
+    EXPECT_EQ(description, c.description);
+  } else {
+    EXPECT_EQ(status.code, -52006);
+    EXPECT_EQ(zutest::withoutLocation(status.contextText()),
+              std::string("{\"error_constant\":\"zuapalerr_resourceNotFound\",\"zuxlator_debug\":") +
+                  c.failure + "}");
+  }
+}
+
+const std::string kLongLine(1023, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseFile,
+    testing::Values(
+        FileCase{"UpperCaseHeaderWithEncoding",
+                 "<?XML VERSION=\"1.0\" encoding=\"windows-1252\"?>\n<ZUDOCUMENT>\n"
+                 "<ZUERROR CODE=\"-250206\">\nThe driver\n</ZUERROR>\n",
+                 -250206, "The driver", nullptr},
+        FileCase{"BlankFirstLineIgnored", "\n<zudocument>\n<zuerror code=\"5\">\nx\n</zuerror>\n", 5, "", nullptr},
+        FileCase{"WrongSecondLineIgnored", "<?xml version=\"1.0\">\n<zudoc>\n<zuerror code=\"5\">\nx\n</zuerror>\n",
+                 5, "", nullptr},
+        FileCase{"FirstDefinitionWins",
+                 withHead("<zuerror code=\"7\">\nfirst\n</zuerror>\n<zuerror code=\"7\">\nsecond\n</zuerror>\n"), 7,
+                 "first", nullptr},
+        FileCase{"HexadecimalCode", withHead("<zuerror code=\"0x1F\">\nthirty-one\n</zuerror>\n"), 31,
+                 "thirty-one", nullptr},
+        FileCase{"OctalCode", withHead("<zuerror code=\"010\">\neight\n</zuerror>\n"), 8, "eight", nullptr},
+        FileCase{"TwoLinesJoined", withHead("<zuerror code=\"-1\">\nline one\nline two\n\n</zuerror>\n"), -1,
+                 "line one\nline two", nullptr},
+        FileCase{"CrLfReadsAsLf",
+                 "<?xml version=\"1.0\">\r\n<zudocument>\r\n<zuerror code=\"-1\">\r\na\r\nb\r\n</zuerror>\r\n", -1,
+                 "a\nb", nullptr},
+        FileCase{"OnlyLineBreaksKept", withHead("<zuerror code=\"3\">\n\n\n</zuerror>\n"), 3, "\n\n", nullptr},
+        FileCase{"OtherCodeNotFound", withHead("<zuerror code=\"3\">\nthree\n</zuerror>\n"), 4, "", nullptr},
+        FileCase{"CommentHidesDefinition",
+                 withHead("<zucomment>\n<zuerror code=\"3\">\nhidden\n</zuerror>\n</zucomment>\n"
+                          "<zuerror code=\"4\">\nfour\n</zuerror>\n"),
+                 3, "", nullptr},
+        FileCase{"EndOfDocumentStopsReading",
+                 withHead("</zudocument>\n<zuerror code=\"3\">\nafter\n</zuerror>\n"), 3, "", nullptr},
+        FileCase{"EndWithoutEndOfDocument", withHead("free text\n<unknown>\n"), 3, "", nullptr},
+        FileCase{"LongLineReadInPieces",
+                 withHead("<zuerror code=\"3\">\n" + kLongLine + "</zuerror> rest\n"), 3, kLongLine.c_str(),
+                 nullptr},
+        FileCase{"CodeNotANumber", withHead("<zuerror code=\"abc\">\nx\n</zuerror>\n"), 3, "",
+                 "{\"debug\":\"Could not successfully read the status data!\",\"sscanf\":0}"},
+        FileCase{"NothingAfterOpening", withHead("<zuerror code=\"\n"), 3, "",
+                 "{\"debug\":\"Could not successfully read the status data!\",\"sscanf\":-1}"},
+        FileCase{"EndOfFileInsideOtherDefinition", withHead("<zuerror code=\"9\">\nnine\n"), 3, "",
+                 "{\"debug\":\"Bad explanation file. Could not find the end of the status code definition !\"}"},
+        FileCase{"LineStartingWithNul", withHead(std::string("\0bad\n", 5)), 3, "",
+                 "{\"debug\":\"Bad explanation file. Unidentified section heading !\"}"}),
+    [](const testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
+TEST(ParseFile, MissingFileNamesThePath) {
+  zutest::TempRoot root;
+  std::string description;
+  zuerr::Status status;
+  zuxlator::parseFile("C:\\ZU-RT\\SYSTEM\\errors\\none.txt", 1, description, status);
+  EXPECT_EQ(status.code, -52006);
+  EXPECT_EQ(zutest::withoutLocation(status.contextText()),
+            "{\"error_constant\":\"zuapalerr_resourceNotFound\",\"zuxlator_debug\":{\"debug\":\"Could not open "
+            "status explanations file\",\"path\":\"C:\\\\ZU-RT\\\\SYSTEM\\\\errors\\\\none.txt\"}}");
+}
+
+TEST(ParseFile, EarlierErrorIsKept) {
+  zutest::TempRoot root;
+  std::string description = "stale";
+  zuerr::Status status(-1);
+  zuxlator::parseFile("C:\\ZU-RT\\SYSTEM\\errors\\none.txt", 1, description, status);
+  EXPECT_EQ(status.code, -1);
+  EXPECT_EQ(status.context, nullptr);
+  EXPECT_EQ(description, "");
+}
+
+}  // namespace
