@@ -1,0 +1,140 @@
+#include "zuslid/MirProductRegistration.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/StandardPaths.h"
+#include "platform/compareNoCase.h"
+#include "zuerr/CheckedStatus.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+#include "zuslid/DirSearcher.h"
+#include "zuslid/MirParser.h"
+
+namespace zuslid {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void reportUnreadable(const std::string& path, zuerr::Status& status) {
+  const bool taken = !status.isError();
+  zuerr::Failure failure(zuerr::codes::kRegistrationFileUnreadable, "-250276", {__FILE__, __LINE__});
+  if (taken) failure.usage("kUsageTypeBadValue", path);
+  failure.recordInto(status);
+}
+
+}  // namespace
+
+MirProductRegistration::MirProductRegistration() {
+  DirSearcher searcher;
+  load(searcher);
+}
+
+MirProductRegistration::MirProductRegistration(DirSearcherInterface& searcher) { load(searcher); }
+
+std::string MirProductRegistration::registrationDirectory() {
+  std::string directory;
+  zusysq::zuShared32Dir(directory, zuerr::CheckedStatus());
+  return directory + "\\shared\\zuVarnok";
+}
+
+void MirProductRegistration::load(DirSearcherInterface& searcher) {
+  MirParser parser;
+  const std::string directory = registrationDirectory();
+  std::vector<std::string> files;
+  searcher.search(directory + "\\", "*.mir", files, zuerr::CheckedStatus());
+  if (files.empty()) {
+    zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, __LINE__}).raise();
+  }
+  for (const std::string& name : files) {
+    loadFile(directory + "\\" + name, parser, zuerr::CheckedStatus());
+  }
+}
+
+void MirProductRegistration::loadFile(const std::string& path, MirParser& parser, zuerr::Status& status) {
+  if (status.isError()) return;
+  const std::string native = zusysq::nativePath(path);
+  File file(std::fopen(native.c_str(), "r"));
+  struct stat info {};
+  // A directory opens for reading on Linux; only a regular file is a
+  // registration file.
+  if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+    reportUnreadable(path, status);
+    return;
+  }
+  const auto size = static_cast<size_t>(info.st_size);
+  std::unique_ptr<char[]> text(new char[size + 1]);
+  const size_t read = std::fread(text.get(), 1, size, file.get());
+  text[read] = '\0';
+  bool samplex = false;
+  bool traditionalDAQ = false;
+  bool systemAPI = false;
+  parser.parse(text.get(), registrations_, names_, experts_, samplex, traditionalDAQ, systemAPI, status);
+  hasSamplex_ = hasSamplex_ || samplex;
+  hasTraditionalDAQ_ = hasTraditionalDAQ_ || traditionalDAQ;
+  hasSystemAPI_ = hasSystemAPI_ || systemAPI;
+}
+
+bool MirProductRegistration::findRegistrations(uint32_t productNumber, const char* driverName,
+                                               RegistrationCategory category,
+                                               std::vector<RegistrationRecord>& out,
+                                               zuerr::Status& status) const {
+  if (status.isError()) return false;
+  out.clear();
+  const auto found = registrations_.find(productNumber);
+  if (found == registrations_.end()) return false;
+  bool any = false;
+  for (const RegistrationRecord& record : found->second) {
+    if (category != kAnyCategory && category != record.category) continue;
+    if (*driverName == '\0') {
+      out.push_back(record);
+      return true;
+    }
+    for (const uint32_t name : record.namesToMatch) {
+      if (zuhtl::compareNoCase(driverName, names_.at(name).c_str()) != 0) continue;
+      out.push_back(record);
+      any = true;
+    }
+  }
+  return any;
+}
+
+std::string MirProductRegistration::getName(uint32_t index, zuerr::Status& status) const {
+  if (status.isError() || !names_.contains(index)) return "N/A";
+  return names_.at(index);
+}
+
+void MirProductRegistration::getExpertNames(std::string& out, zuerr::Status& status) const {
+  if (status.isError()) return;
+  if (expertsText_.empty()) {
+    for (const uint32_t index : experts_) {
+      if (!expertsText_.empty()) expertsText_ += ",";
+      expertsText_ += names_.at(index);
+    }
+  }
+  out = expertsText_;
+}
+
+const Registrations* MirProductRegistration::getRegistrations(zuerr::Status& status) const {
+  return status.isError() ? nullptr : &registrations_;
+}
+
+bool MirProductRegistration::hasSamplexDevices(zuerr::Status& status) const {
+  return !status.isError() && hasSamplex_;
+}
+
+bool MirProductRegistration::hasTraditionalDAQDevices(zuerr::Status& status) const {
+  return !status.isError() && hasTraditionalDAQ_;
+}
+
+bool MirProductRegistration::hasSystemAPIDevices(zuerr::Status& status) const {
+  return !status.isError() && hasSystemAPI_;
+}
+
+}  // namespace zuslid

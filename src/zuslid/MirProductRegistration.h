@@ -1,0 +1,54 @@
+#pragma once
+// Every driver registration file of the shared registration directory,
+// read when the store is made and kept for the store's life.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zuerr/Status.h"
+#include "zuslid/NameTable.h"
+#include "zuslid/RegistrationRecord.h"
+
+namespace zuslid {
+
+class DirSearcherInterface;
+class MirParser;
+
+class MirProductRegistration {
+ public:
+  // Reads every "*.mir" file; throws zuerr::Exception with the first
+  // failure (no files, an unreadable file, a parse error).
+  MirProductRegistration();
+  explicit MirProductRegistration(DirSearcherInterface& searcher);
+
+  // Records of productNumber whose names to match include driverName (one
+  // per matching name); with "" only the first record of the category.
+  bool findRegistrations(uint32_t productNumber, const char* driverName, RegistrationCategory category,
+                         std::vector<RegistrationRecord>& out, zuerr::Status& status) const;
+  // "N/A" for kNoName, an index the table does not hold, or an earlier error.
+  std::string getName(uint32_t index, zuerr::Status& status) const;
+  // The expert names joined by commas.
+  void getExpertNames(std::string& out, zuerr::Status& status) const;
+  // Null on an earlier error.
+  const Registrations* getRegistrations(zuerr::Status& status) const;
+  bool hasSamplexDevices(zuerr::Status& status) const;
+  bool hasTraditionalDAQDevices(zuerr::Status& status) const;
+  bool hasSystemAPIDevices(zuerr::Status& status) const;
+
+  // The target path of the registration directory, without a trailing separator.
+  static std::string registrationDirectory();
+
+ private:
+  void load(DirSearcherInterface& searcher);
+  void loadFile(const std::string& path, MirParser& parser, zuerr::Status& status);
+
+  Registrations registrations_;
+  NameTable names_;
+  std::vector<uint32_t> experts_;
+  bool hasSamplex_ = false;
+  bool hasTraditionalDAQ_ = false;
+  bool hasSystemAPI_ = false;
+  mutable std::string expertsText_;
+};
+
+}  // namespace zuslid

@@ -1,0 +1,154 @@
+#include "zuslid/MirProductRegistration.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/ContextText.h"
+#include "../support/TempRoot.h"
+#include "ContextItems.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Exception.h"
+
+namespace {
+
+using namespace zuslid;
+
+constexpr const char* kDir = "SYSTEM/shared/zuVarnok/";
+
+std::string block(const char* names, const std::string& products, const char* extra = "") {
+  return std::string("(driverRegistration ((version 1) (namesToMatch (") + names + "))" + extra +
+         " (products (" + products + "))))\n";
+}
+
+class RegistrationStore : public ::testing::Test {
+ protected:
+  void file(const std::string& name, const std::string& text) { root.write(kDir + name, text); }
+
+  // The failure the constructor throws, or code 0.
+  std::pair<int32_t, std::string> constructionFailure() {
+    try {
+      MirProductRegistration store;
+    } catch (const zuerr::Exception& e) {
+      return {e.code(), zutest::withoutLocation(e.contextText())};
+    }
+    return {0, ""};
+  }
+
+  zutest::TempRoot root;
+};
+
+TEST_F(RegistrationStore, NoFilesOrNoDirectoryIsMinus250275) {
+  const std::string expected = zutest::mirContext("-250275", "");
+  EXPECT_EQ(constructionFailure(), std::make_pair(zuerr::codes::kNoRegistrationFiles, expected));
+  root.makeDirectory(kDir);
+  file("notes.txt", block("a", ""));
+  EXPECT_EQ(constructionFailure(), std::make_pair(zuerr::codes::kNoRegistrationFiles, expected));
+}
+
+TEST_F(RegistrationStore, ADirectoryNamedLikeARegistrationFileIsUnreadable) {
+  file("a.mir", block("a", ""));
+  root.makeDirectory(std::string(kDir) + "b.mir");
+  EXPECT_EQ(constructionFailure(),
+            std::make_pair(zuerr::codes::kRegistrationFileUnreadable,
+                           zutest::mirContext("-250276", zutest::badValue(
+                                                             R"(C:\\ZU-RT\\SYSTEM\\shared\\zuVarnok\\b.mir)"))));
+}
+
+TEST_F(RegistrationStore, TheFirstBadFileFailsTheStoreAndLaterFilesAreNotRead) {
+  file("a.mir", block("a", ""));
+  file("B.mir", "(driverRegistration ((version 1) (namesTo (a))");
+  root.makeDirectory(std::string(kDir) + "c.mir");
+  const auto [code, context] = constructionFailure();
+  EXPECT_EQ(code, zuerr::codes::kRegistrationSyntax);
+  EXPECT_EQ(context, zutest::syntaxContext(zutest::at(1, 35) + "," + zutest::pair("namesTo", "namesToMatch") +
+                                           "," + zutest::pair("namesTo", ")") + "," +
+                                           zutest::pair("namesTo", "(")));
+}
+
+TEST_F(RegistrationStore, QueriesAcrossFilesInListingOrder) {
+  // Listed A.mir, b.MIR, c.mir whatever the directory's own order; the
+  // directory itself is found whatever its case.
+  root.write("system/Shared/ZUVARNOK/b.MIR",
+             block("other EXAMPLE-DMM example-dmm", "(TraditionalDAQDevices (0x1A1 daq)) (SystemAPIDevices (0x3))",
+                   " (iviClass IviDmm)"));
+  root.write("system/Shared/ZUVARNOK/A.mir",
+             block("exampleDmm", "(SamplexDevices (0x1A1 Model-100 0x2))", " (specificDriver exampleDmm)"));
+  root.write("system/Shared/ZUVARNOK/c.mir", "// nothing registered here\n");
+  MirProductRegistration store;
+  zuerr::Status status;
+
+  std::vector<RegistrationRecord> out;
+  ASSERT_TRUE(store.findRegistrations(0x1A1, "", kAnyCategory, out, status));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(store.getName(out[0].productName, status), "Model-100");
+  EXPECT_EQ(store.getName(out[0].specificDriver, status), "exampleDmm");
+  EXPECT_EQ(store.getName(out[0].iviClass, status), "N/A");
+  EXPECT_EQ(store.getName(out[0].driverName, status), "N/A");
+
+  ASSERT_TRUE(store.findRegistrations(0x1A1, "", kTraditionalDAQDevices, out, status));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(store.getName(out[0].productName, status), "daq");
+  EXPECT_FALSE(store.findRegistrations(0x1A1, "", kSystemAPIDevices, out, status));
+  EXPECT_TRUE(out.empty());
+
+  // A name listed twice in any case matches twice.
+  ASSERT_TRUE(store.findRegistrations(0x1A1, "Example-DMM", kAnyCategory, out, status));
+  EXPECT_EQ(out.size(), 2u);
+  ASSERT_TRUE(store.findRegistrations(0x1A1, "EXAMPLEDMM", kAnyCategory, out, status));
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].category, kSamplexDevices);
+  EXPECT_FALSE(store.findRegistrations(0x1A1, "nobody", kAnyCategory, out, status));
+  EXPECT_FALSE(store.findRegistrations(0x999, "", kAnyCategory, out, status));
+
+  ASSERT_TRUE(store.findRegistrations(0x2, "exampledmm", kSamplexDevices, out, status));
+  EXPECT_EQ(store.getName(out[0].productName, status), "");
+
+  std::vector<uint32_t> numbers;
+  for (const auto& entry : *store.getRegistrations(status)) numbers.push_back(entry.first);
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{0x2, 0x3, 0x1A1}));
+
+  std::string experts;
+  store.getExpertNames(experts, status);
+  EXPECT_EQ(experts, "samplex,zu-orvo,zu-kesta,zuTolm,zuwendrik");
+  store.getExpertNames(experts, status);
+  EXPECT_EQ(experts, "samplex,zu-orvo,zu-kesta,zuTolm,zuwendrik");
+  // Set by different files, and kept although the last file has none.
+  EXPECT_TRUE(store.hasSamplexDevices(status));
+  EXPECT_TRUE(store.hasTraditionalDAQDevices(status));
+  EXPECT_TRUE(store.hasSystemAPIDevices(status));
+  EXPECT_EQ(status.code, 0);
+}
+
+TEST_F(RegistrationStore, AnEarlierErrorGivesTheNeutralAnswers) {
+  file("a.mir", block("a", "(SamplexDevices (0x1 m))"));
+  const MirProductRegistration store;
+  zuerr::Status failed(-9);
+  std::vector<RegistrationRecord> out(3);
+  EXPECT_FALSE(store.findRegistrations(0x1, "a", kAnyCategory, out, failed));
+  EXPECT_EQ(out.size(), 3u);
+  EXPECT_EQ(store.getName(0, failed), "N/A");
+  std::string experts = "kept";
+  store.getExpertNames(experts, failed);
+  EXPECT_EQ(experts, "kept");
+  EXPECT_EQ(store.getRegistrations(failed), nullptr);
+  EXPECT_FALSE(store.hasSamplexDevices(failed));
+  EXPECT_EQ(failed.code, -9);
+
+  zuerr::Status status;
+  EXPECT_EQ(store.getName(kNoName, status), "N/A");
+  EXPECT_EQ(store.getName(12345, status), "N/A");
+}
+
+TEST_F(RegistrationStore, NoExpertsGiveTheEmptyText) {
+  file("a.mir", "");
+  const MirProductRegistration store;
+  zuerr::Status status;
+  std::string experts = "x";
+  store.getExpertNames(experts, status);
+  EXPECT_EQ(experts, "");
+  EXPECT_FALSE(store.hasSamplexDevices(status));
+}
+
+}  // namespace
