@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/zuapal/OwnModule.h"
 #include "session/DeviceRecord.h"
 #include "session/TextOutput.h"
 #include "zuerr/Codes.h"
@@ -29,6 +30,7 @@ constexpr const char* kSource = "api/zuVarnokImpl";
 
 ViStatus openSession(VarnokErrorHandler&, ViConstString driver, ViSession* handle, ViInt32* deviceCount,
                      SessionKind kind) {
+  zuapal::loadOwnModule();  // keeps the library loaded for the rest of the process
   if (deviceCount == nullptr) raiseNullOutput("deviceCount", __LINE__);
   *deviceCount = 0;
   if (driver == nullptr) raiseNullDriver(__LINE__);

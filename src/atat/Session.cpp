@@ -1,8 +1,9 @@
 #include "atat/Session.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
+
+#include "platform/dsc/Trace.h"
 
 namespace atat {
 
@@ -15,7 +16,8 @@ void Session::waitUntilRefCountIsOne() const {
   while (referenceCount() > 1) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (++passes > kStuckReportPasses) {
-      std::fprintf(stderr, "Session::waitUntilRefCountIsOne - Seemingly stuck.\n");
+      zu::dsc::trace(0x4000, "atat\\session\\Session", __LINE__,
+                     "Session::waitUntilRefCountIsOne - Seemingly stuck.");
       passes = 0;
     }
   }

@@ -24,7 +24,9 @@ inline constexpr int32_t kSoftwareFault = -52003;
 inline constexpr int32_t kInvalidParameter = -52005;
 inline constexpr int32_t kResourceNotFound = -52006;
 inline constexpr int32_t kOsFault = -52008;
+inline constexpr int32_t kInvalidHandle = -52010;
 inline constexpr int32_t kObjectNameCollision = -52013;
+inline constexpr int32_t kThreadBusy = -52016;
 // Registration-file codes.
 inline constexpr int32_t kRegistrationSyntax = -1074097855;
 inline constexpr int32_t kRegistrationInvalidCharacter = -1074097853;

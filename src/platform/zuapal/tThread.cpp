@@ -1,0 +1,125 @@
+#include "platform/zuapal/tThread.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+
+namespace nZUVARNOK100::nZUAPAL000 {
+
+namespace {
+
+constexpr const char* kSource = "zuapal/quarks/thread";
+constexpr size_t kMaxNameLength = 15;
+
+uint32_t currentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
+
+int processNice() {
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+  return errno == 0 ? nice : 0;
+}
+
+}  // namespace
+
+void* tThread::trampoline(void* record) {
+  auto* thread = static_cast<tThread*>(record);
+  Routine routine = nullptr;
+  void* argument = nullptr;
+  {
+    std::unique_lock lock(thread->gateLock_);
+    thread->threadId = currentThreadId();
+    thread->started_ = true;
+    thread->gateChanged_.notify_all();
+    thread->gateChanged_.wait(lock, [thread] { return thread->gate_ != Gate::Waiting; });
+    if (thread->gate_ == Gate::Run) {
+      routine = thread->routine;
+      argument = thread->argument;
+    }
+  }
+  // The record may be reused once the gate opened; only the copies are used.
+  if (routine != nullptr) routine(argument);
+  return nullptr;
+}
+
+void tThread::create(Routine routineToRun, void* routineArgument, int32_t priority,
+                     const char* name, tStatus& status) {
+  valid = false;
+  joinable = false;
+  if (status.isError()) return;
+  argument = routineArgument;
+  routine = routineToRun;
+  {
+    std::lock_guard lock(gateLock_);
+    gate_ = Gate::Waiting;
+    started_ = false;
+  }
+  if (::pthread_create(&handle, nullptr, &tThread::trampoline, this) != 0) {
+    setCode(status, zuerr::codes::kOsFault, zuerr::kComponent, kSource, 536);
+    return;
+  }
+  valid = true;
+  {
+    std::unique_lock lock(gateLock_);
+    gateChanged_.wait(lock, [this] { return started_; });
+  }
+  if (getPriority() != priority) setPriority(priority, status);
+  char shortName[kMaxNameLength + 1] = {};
+  std::strncpy(shortName, name != nullptr ? name : "", kMaxNameLength);
+  ::pthread_setname_np(handle, shortName);
+  const bool ok = !status.isError();
+  {
+    std::lock_guard lock(gateLock_);
+    gate_ = ok ? Gate::Run : Gate::Cancel;
+  }
+  gateChanged_.notify_all();
+  if (!ok) {
+    // Refused before it ran anything: let it end and release it.
+    ::pthread_join(handle, nullptr);
+    valid = false;
+    threadId = 0;
+  }
+  joinable = ok;
+}
+
+void tThread::join() {
+  if (!valid || !joinable) return;
+  ::pthread_join(handle, nullptr);
+  joinable = false;
+}
+
+void tThread::close() {
+  if (!valid) return;
+  if (joinable) ::pthread_detach(handle);
+  handle = pthread_t{};
+  threadId = 0;
+  valid = false;
+  joinable = false;
+}
+
+int32_t tThread::getPriority() const {
+  if (!valid) return 0;
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
+  if (errno != 0) return 0;
+  return processNice() - nice;
+}
+
+void tThread::setPriority(int32_t priority, tStatus& status) {
+  if (!valid) {
+    setCode(status, zuerr::codes::kInvalidHandle, zuerr::kComponent, kSource, 968);
+    return;
+  }
+  const bool inRange = priority >= kLowestPriority && priority <= kHighestPriority;
+  if (!inRange ||
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), processNice() - priority) != 0) {
+    setCode(status, zuerr::codes::kOsFault, zuerr::kComponent, kSource, 975);
+  }
+}
+
+}  // namespace nZUVARNOK100::nZUAPAL000

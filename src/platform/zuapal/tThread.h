@@ -1,0 +1,53 @@
+#pragma once
+// The platform thread record over pthreads. Priorities follow the target's
+// scale (0 normal, higher runs first, -15 to 15) relative to the process:
+// a thread's priority is the process's nice value minus the thread's.
+#include <pthread.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/zuapal/tStatus.h"
+
+namespace nZUVARNOK100::nZUAPAL000 {
+
+inline constexpr int32_t kLowestPriority = -15;
+inline constexpr int32_t kHighestPriority = 15;
+
+struct tThread {
+  using Routine = void (*)(void* argument);
+
+  uint32_t threadId = 0;  // kernel thread id
+  void* argument = nullptr;
+  Routine routine = nullptr;
+  pthread_t handle{};
+  bool joinable = false;
+  bool valid = false;
+
+  tThread() = default;
+  tThread(const tThread&) = delete;
+  tThread& operator=(const tThread&) = delete;
+
+  // Starts routine(argument) named `name` (cut to 15 characters). A failed
+  // create never runs the routine: the new thread waits at a gate until
+  // the priority and name are settled.
+  void create(Routine routine, void* argument, int32_t priority, const char* name,
+              tStatus& status);
+  void join();
+  // Gives up the handle; a thread not yet joined is detached.
+  void close();
+  int32_t getPriority() const;
+  void setPriority(int32_t priority, tStatus& status);
+
+ private:
+  enum class Gate { Waiting, Run, Cancel };
+  static void* trampoline(void* record);
+
+  std::mutex gateLock_;
+  std::condition_variable gateChanged_;
+  Gate gate_ = Gate::Waiting;
+  bool started_ = false;
+};
+
+}  // namespace nZUVARNOK100::nZUAPAL000

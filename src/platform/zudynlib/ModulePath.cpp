@@ -1,0 +1,106 @@
+#include "platform/zudynlib/ModulePath.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/StandardPaths.h"
+
+namespace zudynlib {
+
+namespace {
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         equalsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::string programFile() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+// True when this code lives in the program rather than in a shared library.
+bool ownModuleIsProgram(std::string* file) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&ownModuleFile), &info, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr || map->l_name == nullptr || map->l_name[0] == '\0') {
+    if (file != nullptr) *file = programFile();
+    return true;
+  }
+  if (file != nullptr) *file = map->l_name;
+  return false;
+}
+
+bool isRegularFile(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::string bareModuleFile(std::string_view name) {
+  if (endsWithNoCase(name, ".dll")) name.remove_suffix(4);
+  if (endsWithNoCase(name, ".so") || name.find(".so.") != std::string_view::npos) {
+    return std::string(name);
+  }
+  const std::string file = "lib" + std::string(name) + ".so";
+  const std::string beside = ownModuleDirectory() + "/" + file;
+  return isRegularFile(beside) ? beside : file;
+}
+
+}  // namespace
+
+std::string ownModuleFile() {
+  std::string file;
+  ownModuleIsProgram(&file);
+  char resolved[PATH_MAX];
+  if (!file.empty() && ::realpath(file.c_str(), resolved) != nullptr) return resolved;
+  return file;
+}
+
+std::string ownModuleDirectory() {
+  const std::string file = ownModuleFile();
+  const size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : file.substr(0, slash);
+}
+
+std::string mappedModuleFile(const char* name) {
+  const std::string_view text = name != nullptr ? name : "";
+  if (equalsNoCase(text, kOwnModuleName)) {
+    return ownModuleIsProgram(nullptr) ? std::string() : ownModuleFile();
+  }
+  const bool hasSeparator = text.find_first_of("/\\") != std::string_view::npos;
+  if (!hasSeparator) return bareModuleFile(text);
+  if (endsWithNoCase(text, ".dll")) {
+    return zusysq::nativePath(std::string(text.substr(0, text.size() - 4)) + ".so");
+  }
+  if (text.find('\\') != std::string_view::npos) return zusysq::nativePath(text);
+  return std::string(text);
+}
+
+void* openModule(const char* name) {
+  if (name == nullptr || *name == '\0') {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const std::string file = mappedModuleFile(name);
+  errno = 0;
+  // The program itself: the loader's handle of the global scope.
+  return ::dlopen(file.empty() ? nullptr : file.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+}  // namespace zudynlib

@@ -1,0 +1,24 @@
+#pragma once
+// How module names of the target map to files here: "zuVarnok" is this
+// library's own file; a bare name is lib<name>.so, first beside this
+// library, then by the loader's rules; a ".dll" path goes through the root
+// with ".so" in its place.
+#include <string>
+
+namespace zudynlib {
+
+inline constexpr const char* kOwnModuleName = "zuVarnok";
+
+// The file of the module that contains this code (libzuVarnok.so, or the
+// program when the core is linked into it).
+std::string ownModuleFile();
+std::string ownModuleDirectory();
+
+// dlopen of the mapped name; null on failure with errno and dlerror() set
+// by the loader.
+void* openModule(const char* name);
+
+// The file name openModule hands to the loader ("" for the program itself).
+std::string mappedModuleFile(const char* name);
+
+}  // namespace zudynlib

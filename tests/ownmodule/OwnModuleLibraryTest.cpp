@@ -1,0 +1,35 @@
+// The real library file: an open keeps it loaded after its last dlclose.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+using Open = int32_t (*)(const char*, uint32_t*, int32_t*);
+
+bool stillLoaded() {
+  void* again = dlopen(ZU_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
+  if (again != nullptr) dlclose(again);
+  return again != nullptr;
+}
+
+TEST(OpenSelfLoadLibrary, OpenKeepsTheLibraryLoaded) {
+  void* plain = dlopen(ZU_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(plain, nullptr) << dlerror();
+  dlclose(plain);
+  if (stillLoaded()) GTEST_SKIP() << "the loader keeps this build of the library anyway";
+
+  void* library = dlopen(ZU_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto open = reinterpret_cast<Open>(dlsym(library, "zuVarnok_OpenInstalledDevicesSession"));
+  ASSERT_NE(open, nullptr);
+  uint32_t handle = 0;
+  int32_t count = 5;
+  EXPECT_EQ(open(nullptr, &handle, &count), -250206);  // after the self-load
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(dlclose(library), 0);
+  EXPECT_TRUE(stillLoaded());
+}
+
+}  // namespace
