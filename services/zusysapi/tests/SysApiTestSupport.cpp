@@ -146,7 +146,12 @@ uint32_t RecordingHandler::references() const { return count_.load(); }
 ZuSysResult RecordingHandler::onConfigurationChanged(uint32_t change, uint32_t sequence,
                                                      uint32_t reserved) {
   EXPECT_EQ(reserved, 0u);
-  if (onChange) onChange();
+  std::function<void()> action;
+  {
+    std::lock_guard lock(mutex_);
+    action = onChange_;
+  }
+  if (action) action();
   {
     std::lock_guard lock(mutex_);
     EXPECT_GE(sequence, changes_.size() + 1) << "sequence numbers only grow";
@@ -162,11 +167,22 @@ std::vector<uint32_t> RecordingHandler::waitForCount(size_t count) {
   return changes_;
 }
 
-void RecordingHandler::waitFor(uint32_t change) {
+void RecordingHandler::waitFor(uint32_t change, size_t since) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
-    return std::find(changes_.begin(), changes_.end(), change) != changes_.end();
+    return changes_.size() > since &&
+           std::find(changes_.begin() + since, changes_.end(), change) != changes_.end();
   });
+}
+
+void RecordingHandler::setOnChange(std::function<void()> action) {
+  std::lock_guard lock(mutex_);
+  onChange_ = std::move(action);
+}
+
+size_t RecordingHandler::received() const {
+  std::lock_guard lock(mutex_);
+  return changes_.size();
 }
 
 bool watcherThreadRuns() {

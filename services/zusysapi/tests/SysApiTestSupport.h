@@ -71,12 +71,14 @@ public:
 
   // The change kinds received so far, once there are at least count.
   std::vector<uint32_t> waitForCount(size_t count);
-  // Waits until a notification of this kind has come.
-  void waitFor(uint32_t change);
+  // Waits until a notification of this kind has come, among those after
+  // the first since.
+  void waitFor(uint32_t change, size_t since = 0);
+  size_t received() const;
   uint32_t references() const;
 
   // Runs inside onConfigurationChanged, on the service's thread.
-  std::function<void()> onChange;
+  void setOnChange(std::function<void()> action);
 
 private:
   RecordingHandler() = default;
@@ -86,6 +88,7 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<uint32_t> changes_;
+  std::function<void()> onChange_;
 };
 
 // Whether a thread named "zusysapi-watch" runs in this process.
