@@ -188,7 +188,8 @@ public:
   virtual ZuSysResult createFilter(ImxSysFilter** out) = 0;
   // The framework keeps a reference to handler until it is destroyed and
   // calls it after every change of the description files. filter: "" (or
-  // null); flags: 0.
+  // null); flags: 0. The last Release of the framework waits for a running
+  // call of a handler, so it must not hold a lock that the handler takes.
   virtual ZuSysResult registerNotificationHandler(const char16_t* filter,
                                                   ImxSysNotificationHandler* handler,
                                                   uint32_t flags) = 0;

@@ -28,6 +28,11 @@ KeyValueText readKeyValueText(std::string_view text) {
     const auto end = text.find('\n');
     std::string_view line = trim(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    // A NUL would cut a text short on the receiver's side.
+    if (line.find('\0') != std::string_view::npos) {
+      result.problem = TextProblem{lineNumber, "contains a NUL byte"};
+      return result;
+    }
     if (line.empty() || line.front() == '#') continue;
 
     const auto equals = line.find('=');

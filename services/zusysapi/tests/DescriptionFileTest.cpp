@@ -5,6 +5,7 @@ namespace zusys::test {
 namespace {
 
 using Names = std::vector<std::string>;
+using namespace std::string_literals;
 
 class ZuSysApiDescriptionFiles : public ::testing::Test {
 protected:
@@ -37,6 +38,7 @@ TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
       {"expert = a,b\n", ":1: expert must be"},
       {"expert =\n", ":1: expert must be"},
       {"name = lonely\n", ": missing 'expert = <name>'"},
+      {"expert = samplex\nname = cut\0short\n"s, ":2: contains a NUL byte"},
   };
   root.writeDevice("good.ini", device("samplex", "Good"));
   for (const auto& c : cases) {
