@@ -10,6 +10,7 @@
 #include "session/TextOutput.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
+#include "zuslid/MirProductRegistration.h"
 
 namespace zuvarnok {
 
@@ -33,7 +34,8 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
     : registry_(zuerr::codes::kAttributeNotFound, zuerr::codes::kWrongAttributeType,
                 zuerr::codes::kSoftwareFault),
       deviceCount_(attr::kDeviceCount, "", 0, 0),
-      sessionKind_(attr::kSessionKind, "", 0, 0) {
+      sessionKind_(attr::kSessionKind, "", 0, 0),
+      registrations_(std::make_shared<zuslid::MirProductRegistration>()) {
   const FactoryContext context{driverName, devices_, registry_, registrations_.get()};
   sysApiFactory_ = std::make_unique<SysAPIFactory>(context);
   tdaqFactory_ = std::make_unique<TDAQFactory>(context);

@@ -1,10 +1,9 @@
 #include "zuslid/MirProductRegistration.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 
+#include "platform/RegularFile.h"
 #include "platform/StandardPaths.h"
 #include "platform/compareNoCase.h"
 #include "zuerr/CheckedStatus.h"
@@ -16,11 +15,6 @@
 namespace zuslid {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 void reportUnreadable(const std::string& path, zuerr::Status& status) {
   const bool taken = !status.isError();
@@ -59,16 +53,12 @@ void MirProductRegistration::load(DirSearcherInterface& searcher) {
 
 void MirProductRegistration::loadFile(const std::string& path, MirParser& parser, zuerr::Status& status) {
   if (status.isError()) return;
-  const std::string native = zusysq::nativePath(path);
-  File file(std::fopen(native.c_str(), "r"));
-  struct stat info {};
-  // A directory opens for reading on Linux; only a regular file is a
-  // registration file.
-  if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+  size_t size = 0;
+  const zusysq::FilePtr file = zusysq::openRegularFile(path, &size);
+  if (!file) {
     reportUnreadable(path, status);
     return;
   }
-  const auto size = static_cast<size_t>(info.st_size);
   std::unique_ptr<char[]> text(new char[size + 1]);
   const size_t read = std::fread(text.get(), 1, size, file.get());
   text[read] = '\0';

@@ -1,0 +1,13 @@
+#pragma once
+// The version text an installed driver leaves in
+// C:\ZU-RT\SYSTEM\shared\zuVarnok\version\<driver name>.txt.
+#include "platform/BasicString.h"
+#include "zuerr/Status.h"
+
+namespace zuvarnok {
+
+// The whole file, line ends included; -1074097807 without a context when
+// it cannot be opened. A path longer than 99 characters is cut.
+void readDriverVersion(const char* driverName, zuhtl::BasicString& out, zuerr::Status& status);
+
+}  // namespace zuvarnok

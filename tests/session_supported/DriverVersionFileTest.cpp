@@ -1,0 +1,69 @@
+#include "session/DriverVersionFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TempRoot.h"
+#include "zuerr/Codes.h"
+
+namespace {
+
+constexpr const char* kVersionDir = "SYSTEM/shared/zuVarnok/version/";
+
+struct Read {
+  int32_t code;
+  std::string text;
+  bool hasContext;
+};
+
+Read readVersion(const std::string& driver) {
+  zuerr::Status status;
+  zuhtl::BasicString out;
+  out.assign("stale", status);
+  zuvarnok::readDriverVersion(driver.c_str(), out, status);
+  return {status.code, std::string(out.view()), status.context != nullptr};
+}
+
+TEST(DriverVersionFile, ReadsTheWholeFileOrReportsItMissing) {
+  zutest::TempRoot root;
+  root.write(std::string(kVersionDir) + "example-dmm.txt", "2.1.0\r\nsecond line\n");
+  root.write(std::string(kVersionDir) + "empty.txt", "");
+  root.makeDirectory(std::string(kVersionDir) + "folder.txt");
+  // 40 characters of path come before the driver name; with ".txt" a name
+  // of 55 fills 99 characters, one more cuts the extension.
+  const std::string fits(55, 'n');
+  root.write(std::string(kVersionDir) + fits + ".txt", "fits");
+  root.write(std::string(kVersionDir) + fits + "x.tx", "cut");
+
+  const struct {
+    std::string driver;
+    Read expected;
+  } cases[] = {
+      {"example-dmm", {0, "2.1.0\r\nsecond line\n", false}},
+      {"EMPTY", {0, "", false}},
+      {"missing", {zuerr::codes::kDriverVersionFileMissing, "", false}},
+      {"folder", {zuerr::codes::kDriverVersionFileMissing, "", false}},
+      {fits, {0, "fits", false}},
+      {fits + "x", {0, "cut", false}},
+  };
+  for (const auto& c : cases) {
+    const Read read = readVersion(c.driver);
+    EXPECT_EQ(read.code, c.expected.code) << c.driver;
+    EXPECT_EQ(read.text, c.expected.text) << c.driver;
+    EXPECT_EQ(read.hasContext, c.expected.hasContext) << c.driver;
+  }
+}
+
+TEST(DriverVersionFile, AnEarlierErrorLeavesTheTextAlone) {
+  zutest::TempRoot root;
+  root.write(std::string(kVersionDir) + "dmm.txt", "1.0");
+  zuerr::Status fresh;
+  zuhtl::BasicString out("kept", fresh);
+  zuerr::Status failed(-4);
+  zuvarnok::readDriverVersion("dmm", out, failed);
+  EXPECT_EQ(out.view(), "kept");
+  EXPECT_EQ(failed.code, -4);
+}
+
+}  // namespace
