@@ -1,0 +1,178 @@
+#include "zuslid/DeviceManagement.h"
+
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/BasicString.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+#include "zuslid/DeviceBlock.h"
+#include "zuslid/utilities/MutexCrossProcess.h"
+#include "zuslid/utilities/sharedMem.h"
+
+namespace zuslid {
+
+namespace {
+
+namespace block = deviceblock;
+
+constexpr const char* kSource = "zuslid\\DeviceManagement";
+constexpr const char* kBaseName = "zuVarnok_DevMgmt";
+constexpr int kInconsistentLine = 232;
+constexpr int kVersionLine = 300;
+constexpr int kKeyFullLine = 78;
+constexpr int kGuidFullLine = 140;
+constexpr int kLocationFullLine = 206;
+
+struct Identity {
+  uint32_t kind;
+  unsigned char bytes[block::kIdentitySize] = {};
+  size_t compared;  // the bytes that identify this kind
+};
+
+// Serialises the first lookups of several threads; the two objects are
+// set once and only read afterwards.
+std::mutex firstUse;
+MutexCrossProcess* mutexObject = nullptr;
+SharedMemHolder* holder = nullptr;
+
+void recordFault(int line, zuerr::Status& status) {
+  zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
+                 {kSource, line})
+      .recordInto(status);
+}
+
+void recordMemoryFull(zuerr::Status& status) {
+  zuerr::Failure(zuerr::codes::kMemoryFull, "zuapalerr_memoryFull", {"zuhtl/err/Allocator", 32},
+                 nullptr)
+      .recordInto(status);
+}
+
+void initialise(unsigned char* data) {
+  block::storeWord(data + block::kNextNumberOffset, 1);
+  block::storeWord(data + block::kVersionOffset, block::kVersion);
+  for (uint32_t i = 0; i < block::kSlotCount; ++i) {
+    block::storeWord(block::slot(data, i) + block::kNumberOffset, 0);
+  }
+}
+
+unsigned char* getBlock(zuerr::Status& status) {
+  std::lock_guard lock(firstUse);
+  if (mutexObject != nullptr || holder != nullptr) {
+    if (mutexObject != nullptr && holder != nullptr) return static_cast<unsigned char*>(holder->data);
+    recordFault(kInconsistentLine, status);
+    return nullptr;
+  }
+  zuhtl::BasicString mutexName(kBaseName, status);
+  mutexName.append("Mutex", status);
+  zuhtl::BasicString blockName(kBaseName, status);
+  blockName.append("SharedMem", status);
+  if (status.isError()) return nullptr;
+
+  auto* mutex = new (std::nothrow) MutexCrossProcess(mutexName.c_str(), status);
+  if (mutex == nullptr) recordMemoryFull(status);
+  if (status.isError()) {
+    // Not kept: the next lookup tries again and reports the real cause.
+    delete mutex;
+    return nullptr;
+  }
+  mutex->lock(status);
+  if (status.isError()) {
+    delete mutex;
+    return nullptr;
+  }
+  auto* shared = new (std::nothrow) SharedMemHolder;
+  if (shared == nullptr) recordMemoryFull(status);
+  bool created = false;
+  if (shared != nullptr) created = sharedMem::open(block::kSize, blockName.c_str(), *shared, status);
+  if (!status.isError()) {
+    auto* data = static_cast<unsigned char*>(shared->data);
+    if (created) {
+      initialise(data);
+    } else if (block::loadWord(data + block::kVersionOffset) != block::kVersion) {
+      recordFault(kVersionLine, status);
+    }
+  }
+  mutex->unlock();
+  if (status.isError()) {
+    if (shared != nullptr && shared->data != nullptr) {
+      zuerr::Status ignored;
+      sharedMem::close(*shared, ignored);
+    }
+    delete shared;
+    delete mutex;
+    return nullptr;
+  }
+  mutexObject = mutex;
+  holder = shared;
+  return static_cast<unsigned char*>(shared->data);
+}
+
+bool matches(unsigned char* slot, const Identity& identity) {
+  return block::loadWord(slot + block::kKindOffset) == identity.kind &&
+         std::memcmp(slot + block::kIdentityOffset, identity.bytes, identity.compared) == 0;
+}
+
+uint32_t numberFor(unsigned char* data, const Identity& identity) {
+  for (uint32_t i = 0; i < block::kSlotCount; ++i) {
+    unsigned char* slot = block::slot(data, i);
+    if (!matches(slot, identity)) continue;
+    const uint32_t number = block::loadWord(slot + block::kNumberOffset);
+    if (number != 0) return number;
+    break;
+  }
+  for (uint32_t i = 0; i < block::kSlotCount; ++i) {
+    unsigned char* slot = block::slot(data, i);
+    if (block::loadWord(slot + block::kNumberOffset) != 0) continue;
+    const uint32_t number = block::loadWord(data + block::kNextNumberOffset);
+    block::storeWord(data + block::kNextNumberOffset, number + 1);
+    block::storeWord(slot + block::kNumberOffset, number);
+    block::storeWord(slot + block::kKindOffset, identity.kind);
+    std::memcpy(slot + block::kIdentityOffset, identity.bytes, identity.compared);
+    return number;
+  }
+  return 0;
+}
+
+uint32_t lookup(const Identity& identity, int fullLine, zuerr::Status& status) {
+  if (status.isError()) return 0;
+  unsigned char* data = getBlock(status);
+  if (data == nullptr) return 0;
+  mutexObject->lock(status);
+  if (status.isError()) return 0;
+  const uint32_t number = numberFor(data, identity);
+  mutexObject->unlock();
+  if (number == 0) recordFault(fullLine, status);
+  return number;
+}
+
+}  // namespace
+
+uint32_t DeviceManagement::getDeviceNumberByKey(uint32_t key, zuerr::Status& status) {
+  Identity identity{block::kKey, {}, 4};
+  block::storeWord(identity.bytes, key);
+  return lookup(identity, kKeyFullLine, status);
+}
+
+uint32_t DeviceManagement::getDeviceNumberByGuid(const ZuSysGuid& guid, zuerr::Status& status) {
+  Identity identity{block::kGuid, {}, 16};
+  block::storeWord(identity.bytes, guid.data1);
+  identity.bytes[4] = static_cast<unsigned char>(guid.data2);
+  identity.bytes[5] = static_cast<unsigned char>(guid.data2 >> 8);
+  identity.bytes[6] = static_cast<unsigned char>(guid.data3);
+  identity.bytes[7] = static_cast<unsigned char>(guid.data3 >> 8);
+  std::memcpy(identity.bytes + 8, guid.data4, 8);
+  return lookup(identity, kGuidFullLine, status);
+}
+
+uint32_t DeviceManagement::getDeviceNumberByLocation(uint32_t bus, uint32_t socket,
+                                                     uint32_t function, zuerr::Status& status) {
+  Identity identity{block::kLocation, {}, 12};
+  block::storeWord(identity.bytes, bus);
+  block::storeWord(identity.bytes + 4, socket);
+  block::storeWord(identity.bytes + 8, function);
+  return lookup(identity, kLocationFullLine, status);
+}
+
+}  // namespace zuslid

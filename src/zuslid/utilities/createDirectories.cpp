@@ -1,0 +1,38 @@
+#include "zuslid/utilities/createDirectories.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/StandardPaths.h"
+#include "zuerr/Codes.h"
+
+namespace zuslid {
+
+void createDirectories(const char* path, zuerr::Status& status) {
+  if (status.isError() || path == nullptr) return;
+  // Cut on the native form: above the root the target has nothing to cut.
+  std::string current = zusysq::nativePath(path);
+  std::vector<size_t> cuts;
+  zuerr::Status attempt;
+  zusysq::createDirectory(current.c_str(), attempt);
+  while (attempt.code == zuerr::codes::kResourceNotFound) {
+    const size_t slash = current.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) break;
+    cuts.push_back(current.size());
+    current.resize(slash);
+    zuerr::clear(attempt);
+    zusysq::createDirectory(current.c_str(), attempt);
+  }
+  if (attempt.isError()) {
+    zuerr::merge(status, attempt);
+    return;
+  }
+  const std::string full = zusysq::nativePath(path);
+  while (!cuts.empty() && !status.isError()) {
+    current = full.substr(0, cuts.back());
+    cuts.pop_back();
+    zusysq::createDirectory(current.c_str(), status);
+  }
+}
+
+}  // namespace zuslid

@@ -1,0 +1,104 @@
+// Several processes on one root share one numbering.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Identities.h"
+#include "support/TempRoot.h"
+
+extern char** environ;
+
+namespace {
+
+struct Helper {
+  pid_t pid = -1;
+  FILE* output = nullptr;
+};
+
+Helper spawnHelper(const std::vector<std::string>& specs) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  std::vector<char*> argv{const_cast<char*>(ZU_DEVICE_HELPER)};
+  for (const std::string& spec : specs) argv.push_back(const_cast<char*>(spec.c_str()));
+  argv.push_back(nullptr);
+  Helper helper;
+  if (posix_spawn(&helper.pid, ZU_DEVICE_HELPER, &actions, nullptr, argv.data(), environ) != 0) {
+    helper.pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  helper.output = fdopen(pipeEnds[0], "r");
+  return helper;
+}
+
+// Reads "<spec>=<number>" lines until the helper ends.
+std::map<std::string, uint32_t> collect(Helper& helper, int& exitStatus) {
+  std::map<std::string, uint32_t> numbers;
+  char line[128];
+  while (helper.output != nullptr && std::fgets(line, sizeof line, helper.output) != nullptr) {
+    std::string text(line);
+    const size_t equals = text.find('=');
+    if (equals != std::string::npos) {
+      numbers[text.substr(0, equals)] = static_cast<uint32_t>(std::stoul(text.substr(equals + 1)));
+    }
+  }
+  if (helper.output != nullptr) std::fclose(helper.output);
+  waitpid(helper.pid, &exitStatus, 0);
+  return numbers;
+}
+
+TEST(DeviceManagementProcesses, OneNumberingOnOneRoot) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  // This process holds the block while the others run.
+  ASSERT_EQ(zutest::numberOf("g1", status), 1u);
+  ASSERT_EQ(zutest::numberOf("k7", status), 2u);
+
+  const std::vector<std::vector<std::string>> orders = {
+      {"l1.2.3", "g1", "k7", "g2", "k9", "g5"},
+      {"k9", "g2", "l1.2.3", "k7", "g1", "g6"},
+      {"g2", "k7", "l4.5.6", "g1", "g5", "g6"},
+      {"l4.5.6", "k9", "g1", "g6", "l1.2.3"},
+  };
+  std::vector<Helper> helpers;
+  for (const auto& order : orders) {
+    helpers.push_back(spawnHelper(order));
+    ASSERT_GT(helpers.back().pid, 0);
+  }
+  std::vector<std::map<std::string, uint32_t>> results;
+  for (Helper& helper : helpers) {
+    int exitStatus = -1;
+    results.push_back(collect(helper, exitStatus));
+    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
+  }
+
+  std::map<std::string, uint32_t> mine;
+  for (const char* spec : {"g1", "k7", "g2", "k9", "g5", "g6", "l1.2.3", "l4.5.6"}) {
+    mine[spec] = zutest::numberOf(spec, status);
+  }
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(mine["g1"], 1u);
+  EXPECT_EQ(mine["k7"], 2u);
+  std::set<uint32_t> distinct;
+  for (const auto& [spec, number] : mine) distinct.insert(number);
+  EXPECT_EQ(distinct, (std::set<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+  for (size_t i = 0; i < results.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i].size(), orders[i].size());
+    for (const auto& [spec, number] : results[i]) EXPECT_EQ(number, mine[spec]) << spec;
+  }
+}
+
+}  // namespace

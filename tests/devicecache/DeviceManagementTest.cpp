@@ -1,0 +1,182 @@
+#include "zuslid/DeviceManagement.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <latch>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Identities.h"
+#include "support/ContextText.h"
+#include "support/TempRoot.h"
+#include "zuslid/DeviceBlock.h"
+#include "zuslid/utilities/sharedMem.h"
+
+namespace {
+
+using zuslid::DeviceManagement;
+using zutest::guidOf;
+
+bool failedAtLine(const zuerr::Status& status, int line) {
+  const std::string context = status.contextText();
+  return status.code == -52003 &&
+         context.find(R"("file":"zuslid\\DeviceManagement","line":)" + std::to_string(line) + ",") !=
+             std::string::npos &&
+         zutest::withoutLocation(context) ==
+             R"({"error_constant":"zuapalerr_softwareFaultAPALInternalUseOnly","translator":"mxlator_zuVarnok",)"
+             R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[]}})";
+}
+
+TEST(DeviceManagement, NumbersInOrderOfFirstSight) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByGuid(guidOf(10), status), 1u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByGuid(guidOf(11), status), 2u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByGuid(guidOf(10), status), 1u);
+  // The same value as key and as location: two identities.
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(7, status), 3u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByLocation(7, 0, 0, status), 4u);
+  // Key 0 is a key like any other.
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(0, status), 5u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(0, status), 5u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByLocation(7, 0, 1, status), 6u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(7, status), 3u);
+  EXPECT_EQ(status.code, 0);
+
+  zuerr::Status held(-1);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(7, held), 0u);
+  EXPECT_EQ(held.context, nullptr);
+}
+
+TEST(DeviceManagement, BlockLayoutIsTheSharedOne) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  ZuSysGuid guid{0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xF0, 0x01}};
+  ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(0xA1B2C3D4, status), 1u);
+  ASSERT_EQ(DeviceManagement::getDeviceNumberByGuid(guid, status), 2u);
+  ASSERT_EQ(DeviceManagement::getDeviceNumberByLocation(3, 4, 5, status), 3u);
+  std::ifstream in(root / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 12296u);
+  const auto word = [&](size_t at) {
+    return zuslid::deviceblock::loadWord(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+  };
+  EXPECT_EQ(word(0), 4u);  // next number
+  EXPECT_EQ(word(4), 1u);  // version
+  EXPECT_EQ(word(8), 1u);
+  EXPECT_EQ(word(12), 0u);
+  EXPECT_EQ(word(16), 0xA1B2C3D4u);
+  EXPECT_EQ(word(32), 2u);
+  EXPECT_EQ(word(36), 1u);
+  EXPECT_EQ(bytes.substr(40, 16), std::string("\x44\x33\x22\x11\x66\x55\x88\x77\x99\xAA\xBB\xCC\xDD\xEE\xF0\x01", 16));
+  EXPECT_EQ(word(56), 3u);
+  EXPECT_EQ(word(60), 2u);
+  EXPECT_EQ(word(64), 3u);
+  EXPECT_EQ(word(68), 4u);
+  EXPECT_EQ(word(72), 5u);
+}
+
+TEST(DeviceManagement, FullBlockFailsNewIdentitiesOnly) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  for (uint32_t key = 0; key < 512; ++key) {
+    ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(key + 100, status), key + 1);
+  }
+  const struct {
+    const char* spec;
+    int line;
+  } cases[] = {{"k5000", 78}, {"g1", 140}, {"l1.2.3", 206}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    zuerr::Status full;
+    EXPECT_EQ(zutest::numberOf(c.spec, full), 0u);
+    EXPECT_TRUE(failedAtLine(full, c.line)) << full.contextText();
+  }
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(100, status), 1u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(611, status), 512u);
+  EXPECT_EQ(status.code, 0);
+}
+
+TEST(DeviceManagement, OtherVersionFailsEveryLookup) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  zuslid::SharedMemHolder existing;
+  ASSERT_TRUE(zuslid::sharedMem::open(12296, "zuVarnok_DevMgmtSharedMem", existing, status));
+  zuslid::deviceblock::storeWord(static_cast<unsigned char*>(existing.data) + 4, 2);
+  for (const char* spec : {"g1", "k1", "l1.1.1", "g1"}) {
+    SCOPED_TRACE(spec);
+    zuerr::Status lookup;
+    EXPECT_EQ(zutest::numberOf(spec, lookup), 0u);
+    EXPECT_TRUE(failedAtLine(lookup, 300)) << lookup.contextText();
+  }
+}
+
+TEST(DeviceManagement, MissingSharedMemoryDirectoryIsCreated) {
+  zutest::TempRoot root;
+  const std::filesystem::path fresh = root / "fresh root";
+  setenv("ZU_RT_ROOT", fresh.c_str(), 1);
+  zuerr::Status status;
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, status), 1u) << status.contextText();
+  EXPECT_TRUE(std::filesystem::is_regular_file(fresh / "Shared Memory/slid/zuVarnok_DevMgmtMutex"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(fresh / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem"));
+}
+
+TEST(DeviceManagement, UncreatableDirectoryFailsAtTheMarkerAndRetries) {
+  zutest::TempRoot root;
+  std::ofstream(root / "blocker") << "x";
+  setenv("ZU_RT_ROOT", (root / "blocker").c_str(), 1);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    zuerr::Status status;
+    EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, status), 0u);
+    EXPECT_EQ(status.code, -52006);
+    EXPECT_NE(std::string(status.contextText()).find("blocker/Shared Memory/slid/zuVarnok_DevMgmtMutex"),
+              std::string::npos);
+  }
+  // Once the root is usable the cache works.
+  setenv("ZU_RT_ROOT", root.path().c_str(), 1);
+  zuerr::Status status;
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, status), 1u) << status.contextText();
+}
+
+TEST(DeviceManagement, ThreadsMeetingAtTheFirstLookupAgree) {
+  zutest::TempRoot root;
+  std::vector<std::string> specs;
+  for (int i = 0; i < 12; ++i) specs.push_back("g" + std::to_string(i));
+  for (int i = 0; i < 6; ++i) specs.push_back("l1." + std::to_string(i) + ".0");
+  for (int i = 0; i < 6; ++i) specs.push_back("k" + std::to_string(i));
+  constexpr int kThreads = 8;
+  std::vector<std::map<std::string, uint32_t>> seen(kThreads);
+  std::vector<int32_t> codes(kThreads, 0);
+  std::latch start(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::vector<std::string> order = specs;
+      std::rotate(order.begin(), order.begin() + 3 * t, order.end());
+      if (t % 2 == 1) std::reverse(order.begin(), order.end());
+      start.arrive_and_wait();
+      zuerr::Status status;
+      for (const std::string& spec : order) seen[t][spec] = zutest::numberOf(spec, status);
+      codes[t] = status.code;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<uint32_t> numbers;
+  for (const auto& [spec, number] : seen[0]) numbers.insert(number);
+  EXPECT_EQ(numbers.size(), specs.size());
+  EXPECT_EQ(*numbers.begin(), 1u);
+  EXPECT_EQ(*numbers.rbegin(), specs.size());
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(codes[t], 0);
+    EXPECT_EQ(seen[t], seen[0]) << "thread " << t;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "zuslid/utilities/sharedMem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "support/ContextText.h"
+#include "support/TempRoot.h"
+
+namespace {
+
+using zuslid::SharedMemHolder;
+namespace sharedMem = zuslid::sharedMem;
+
+bool allZero(const SharedMemHolder& holder) {
+  const auto* bytes = static_cast<const unsigned char*>(holder.data);
+  for (uint32_t i = 0; i < holder.size; ++i) {
+    if (bytes[i] != 0) return false;
+  }
+  return true;
+}
+
+TEST(SharedMem, SameNameTwiceIsOneCountedBlock) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  SharedMemHolder first;
+  SharedMemHolder second;
+  EXPECT_TRUE(sharedMem::open(4096, "block", first, status));
+  ASSERT_NE(first.data, nullptr);
+  EXPECT_TRUE(allZero(first));
+  std::memcpy(first.data, "kept", 4);
+  EXPECT_FALSE(sharedMem::open(4096, "block", second, status));
+  EXPECT_EQ(second.data, first.data);
+  EXPECT_EQ(second.size, 4096u);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(root / "Shared Memory/slid/block"));
+
+  // One of two references dropped: the block and its contents stay.
+  sharedMem::close(first, status);
+  SharedMemHolder third;
+  EXPECT_FALSE(sharedMem::open(4096, "block", third, status));
+  EXPECT_EQ(std::memcmp(third.data, "kept", 4), 0);
+
+  // The last reference gone: the next open makes it afresh.
+  sharedMem::close(second, status);
+  sharedMem::close(third, status);
+  SharedMemHolder fresh;
+  EXPECT_TRUE(sharedMem::open(4096, "block", fresh, status));
+  EXPECT_TRUE(allZero(fresh));
+}
+
+TEST(SharedMem, NamesCompareExactly) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  SharedMemHolder a;
+  SharedMemHolder b;
+  EXPECT_TRUE(sharedMem::open(64, "name", a, status));
+  EXPECT_TRUE(sharedMem::open(64, "name2", b, status));
+  EXPECT_NE(a.data, b.data);
+}
+
+TEST(SharedMem, OtherSizeIsMismatched) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  SharedMemHolder first;
+  ASSERT_TRUE(sharedMem::open(128, "block", first, status));
+  SharedMemHolder other;
+  other.data = &other;
+  EXPECT_FALSE(sharedMem::open(256, "block", other, status));
+  EXPECT_EQ(status.code, -52008);
+  EXPECT_EQ(other.data, nullptr);
+  EXPECT_EQ(zutest::withoutLocation(status.contextText()),
+            R"({"error_constant":"zuapalerr_osFault","translator":"mxlator_zuVarnok",)"
+            R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
+            R"({"type":"comment","comment":"Mismatched size"}]}})");
+  EXPECT_NE(std::string(status.contextText()).find(R"("file":"zuslid\\utilities\\sharedMem","line":68)"),
+            std::string::npos);
+
+  // The existing block kept its single reference.
+  zuerr::Status fresh;
+  SharedMemHolder again;
+  EXPECT_FALSE(sharedMem::open(128, "block", again, fresh));
+  EXPECT_EQ(again.data, first.data);
+
+  zuerr::Status failed(-1);
+  SharedMemHolder untouched;
+  EXPECT_FALSE(sharedMem::open(128, "block", untouched, failed));
+  EXPECT_EQ(untouched.data, nullptr);
+}
+
+}  // namespace
