@@ -67,12 +67,23 @@ class LuaXlatorTest : public ::testing::Test {
   // One line per json1 item: section, type, [key], values joined by "|".
   std::string flatten(const std::string& document) const {
     static const char* kFlatten = R"(
+      -- rest_of_input_json with sorted members, as cjson's order is its own.
+      local function canonical(v)
+        if type(v) ~= "table" then return cjson.encode(v) end
+        local keys = {}
+        for k in pairs(v) do keys[#keys + 1] = k end
+        table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
+        local parts = {}
+        for _, k in ipairs(keys) do parts[#parts + 1] = cjson.encode(tostring(k)) .. ":" .. canonical(v[k]) end
+        return "{" .. table.concat(parts, ",") .. "}"
+      end
       local doc = cjson.decode(...)
       local lines = {}
       for _, part in ipairs({ "dynamic", "debug" }) do
         for _, item in ipairs(doc[part]) do
           local value = item.value
           if type(value) == "table" then value = table.concat(value, "|") end
+          if item.key == "rest_of_input_json" then value = canonical(cjson.decode(value)) end
           lines[#lines + 1] = part .. " " .. item.type .. " [" .. tostring(item.key) .. "] " .. tostring(value)
         end
       end

@@ -1,0 +1,69 @@
+// Cost of a translation request on the scripted translator: every request
+// builds a fresh Lua state. The bare state is the baseline.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <lua.hpp>
+
+#include "zuerr/Status.h"
+#include "zuxlator/Xlator.h"
+#include "zuxlatorlua/ScriptedXlator.h"
+#include "zuxlatorlua/Settings.h"
+
+namespace {
+
+void* allocate(void* ptr, uint32_t size, void*, zuerr::Status*) {
+  if (size == 0) {
+    std::free(ptr);
+    return nullptr;
+  }
+  return std::realloc(ptr, size);
+}
+
+constexpr const char* kContext =
+    R"({"error_constant":"-250202","file":"atat\\ErrorHandler","line":88,"component":"zuVarnok",)"
+    R"("translator":"mxlator_zuVarnok","translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
+    R"({"type":"usage","usage":"kUsageTypeAttributeIdentifier","value":19,"value_type":"uint32_t"},)"
+    R"({"type":"usage","usage":"Max Index","value":2,"value_type":"uint32_t"}]}})";
+
+zuxlator::Xlator* create() {
+  zuerr::Status status;
+  return zuxlatorlua::createScriptedXlator(zuxlator::kScriptedXlatorName, zuxlatorlua::kSettingsJson,
+                                           &status);
+}
+
+void BM_BareLuaState(benchmark::State& state) {
+  for (auto _ : state) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    benchmark::DoNotOptimize(L);
+    lua_close(L);
+  }
+}
+BENCHMARK(BM_BareLuaState);
+
+void BM_CreateTranslator(benchmark::State& state) {
+  for (auto _ : state) {
+    zuxlator::Xlator* xlator = create();
+    benchmark::DoNotOptimize(xlator);
+    xlator->destroy(xlator);
+  }
+}
+BENCHMARK(BM_CreateTranslator);
+
+void BM_StaticAndDynamicRequest(benchmark::State& state) {
+  for (auto _ : state) {
+    zuxlator::Xlator* xlator = create();
+    zuerr::Status status;
+    char* text = xlator->getStaticDesc(xlator, -250202, 0, allocate, nullptr, &status);
+    char* items = xlator->getDynamicDesc(xlator, kContext, 0, "json1", allocate, nullptr, &status);
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(items);
+    allocate(text, 0, nullptr, nullptr);
+    allocate(items, 0, nullptr, nullptr);
+    xlator->destroy(xlator);
+  }
+}
+BENCHMARK(BM_StaticAndDynamicRequest);
+
+}  // namespace
