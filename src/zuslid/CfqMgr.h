@@ -1,0 +1,60 @@
+#pragma once
+// Access to the optional configuration query library "zuicfq32": loaded on
+// first use, once per process, with its nine entry points.
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "platform/zuapal/tLibrary.h"
+#include "zuerr/Status.h"
+#include "zuicfq32.h"
+
+namespace zuslid {
+
+// In the order they are resolved.
+struct CfqEntryPoints {
+  CfqGetCurrentConfigurationFn getCurrentConfiguration = nullptr;
+  CfqIsCurrentConfigCurrentFn isCurrentConfigCurrent = nullptr;
+  CfqDestroyFn destroy = nullptr;
+  CfqGetDeviceFn getDevice = nullptr;
+  CfqGetObjectFn getObject = nullptr;
+  CfqGetU32AttribFn getU32Attrib = nullptr;
+  CfqGetCStringAttribFn getCStringAttrib = nullptr;
+  CfqGetDeviceNumberFn getDeviceNumber = nullptr;
+  CfqGetDevicesFn getDevices = nullptr;
+};
+
+class CfqMgr {
+ public:
+  static constexpr const char* kModuleName = "zuicfq32";
+
+  // The process's manager, over kModuleName.
+  static CfqMgr& process();
+
+  explicit CfqMgr(std::string moduleName = kModuleName) : moduleName_(std::move(moduleName)) {}
+  CfqMgr(const CfqMgr&) = delete;
+  CfqMgr& operator=(const CfqMgr&) = delete;
+
+  // Tries the library once. A missing library leaves the status clear; a
+  // missing entry point leaves the lookup's -52005 there. Concurrent first
+  // calls wait for the one attempt.
+  void loadCfq(zuerr::Status& status);
+  // True once the library is loaded with all nine entry points.
+  bool loaded() const { return loaded_.load(std::memory_order_acquire); }
+  // Valid only while loaded() is true.
+  const CfqEntryPoints& entries() const { return entries_; }
+  // True when the library is absent or reports its configuration current.
+  bool isCfqConfigurationCurrent(zuerr::Status& status) const;
+
+ private:
+  void attempt(zuerr::Status& status);
+
+  const std::string moduleName_;
+  std::mutex attemptLock_;
+  std::atomic<bool> attempted_{false};
+  std::atomic<bool> loaded_{false};
+  zuapal::tLibrary library_;
+  CfqEntryPoints entries_;
+};
+
+}  // namespace zuslid
