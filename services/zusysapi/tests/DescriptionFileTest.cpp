@@ -1,4 +1,7 @@
 // The description files: accepted forms, malformed files, where they are.
+#include <random>
+#include <sstream>
+
 #include "SysApiTestSupport.h"
 
 namespace zusys::test {
@@ -52,6 +55,29 @@ TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
     EXPECT_NE(report.find("description skipped\n"), std::string::npos) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   }
+}
+
+TEST_F(ZuSysApiDescriptionFiles, ArbitraryTextNeverBreaksTheSearch) {
+  const std::string pieces[] = {"expert", "name", "slot", "guid", "bus_type", "alias", " = ", "=",
+                                "!fail ", "!", "0x", "-", "7", "4294967296", "{", "}", "\"",
+                                "\n", "\r\n", "#", " ", "\xC3", "\xF0\x9D\x84\x9E", "\xFF",
+                                "samplex", "0123ABCD-4567-89EF-0123-456789ABCDEF"};
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 40);
+  for (int file = 0; file < 200; ++file) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += pieces[piece(random)];
+    root.writeDevice("f" + std::to_string(file) + ".ini", text);
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_LE(findAll(*framework).size(), 200u);
+  EXPECT_GE(expertNames(*framework).size(), 5u);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(report.empty());
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.ends_with("; description skipped")) << line;
 }
 
 TEST_F(ZuSysApiDescriptionFiles, CommentsBlanksCaseCrlfAndBomAreAccepted) {
