@@ -179,7 +179,7 @@ function mxlator.getDynamicDesc(errjson, lang, ade, format)
   local info = context.translator_info
   if type(info) == "table" and type(info.ordered_data) == "table" then
     for _, entry in ipairs(info.ordered_data) do
-      local kind = entry.type
+      local kind = type(entry) == "table" and entry.type or nil
       if kind == "usage" then
         dynamic[#dynamic + 1] = { type = "usage", key = conv(label(entry.usage)), value = usageValue(entry) }
       elseif kind == "elaboration" or kind == "header" then

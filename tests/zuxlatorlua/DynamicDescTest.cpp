@@ -46,7 +46,7 @@ TEST_F(LuaXlatorTest, DynamicItemsFromTheOrderedData) {
        R"({"type":"empty"},{"type":"comment","comment":"not shown"},{"type":"usage","usage":"Driver Version Not Set"})",
        "dynamic elaboration [nil] Bad Value\ndynamic header [nil] A header\ndynamic empty [nil] nil\n"
        "dynamic usage [Driver Version Not Set] nil\n"},
-      {R"({"type":"usage","usage":"kUsageTypeValue","value":1,"value_type":{"type":"struct"}},)"
+      {R"(3,"text",{"type":"usage","usage":"kUsageTypeValue","value":1,"value_type":{"type":"struct"}},)"
        R"({"type":"usage","usage":"kUsageTypeValue","value":[],"value_type":"string"})",
        "dynamic usage [Value] nil\ndynamic usage [Value] nil\n"},
   };

@@ -146,3 +146,15 @@ TEST(LuaHostCreation, AStatusHoldingAnErrorCreatesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LuaHostRegistration, TheScriptedTranslatorIsTheFirstLocalOneWithItsSettings) {
+  const zuxlator::LocalXlatorRegistration* first = zuxlator::firstLocalXlatorRegistration();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "mxlator_zuVarnok");
+  EXPECT_STREQ(first->registrationInfo, zuxlatorlua::kSettingsJson);
+  EXPECT_EQ(first->create, static_cast<zuxlator::CreateXlatorFn>(&zuxlatorlua::createScriptedXlator));
+}
+
+}  // namespace

@@ -112,6 +112,8 @@ TEST_F(LuaXlatorTest, ScriptFailuresCarryTheMessageAndTheStackTrace) {
        "]:1: boom 5\\nstack traceback:\\n"},
       {"zuxlatorlua_xlator.getDynamicDesc = function() local t = nil; return t.x end", true, 0, "{}",
        "attempt to index local 't' (a nil value)\\nstack traceback:\\n"},
+      {"zuxlatorlua_xlator.getStaticDesc = function() error({}) end", false, 0, nullptr,
+       "table: 0x"},
       {"zuxlatorlua_xlator = nil", false, 0, nullptr, "attempt to index a nil value"},
   };
   for (const auto& c : cases) {
