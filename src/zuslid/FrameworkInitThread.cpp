@@ -1,0 +1,72 @@
+#include "zuslid/FrameworkInitThread.h"
+
+#include <ctime>
+#include <exception>
+
+#include "platform/dsc/Trace.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+#include "zuslid/SysAPIFrameworkMgr.h"
+#include "zuslid/SysApiEntry.h"
+#include "zuslid/SysapiCallBack.h"
+
+namespace zuslid {
+
+namespace {
+
+constexpr const char* kSource = "zuslid\\SysAPIFrameworkMgr";
+constexpr const char* kSoftwareFault = "zuapalerr_softwareFaultAPALInternalUseOnly";
+constexpr uint32_t kTraceLevel = 0x4000;
+
+// The handler with one reference, owned by the caller.
+SysapiCallBackObject* makeHandler() {
+  SysapiCallBackObject* handler = nullptr;
+  const ZuSysResult result = SysapiCallBackObject::createInstance(&handler);
+  if (result != kZuSysOk) zuerr::Failure(result, "error", {kSource, __LINE__}).raise();
+  handler->AddRef();
+  return handler;
+}
+
+}  // namespace
+
+FrameworkInitThread::FrameworkInitThread(int64_t& initTime, ImxSysFramework*& framework,
+                                         zuerr::Status& initStatus, std::u16string experts)
+    : initTime_(initTime), framework_(framework), initStatus_(initStatus), experts_(std::move(experts)) {}
+
+void FrameworkInitThread::recordFailure(int32_t code, const char* errorConstant, int line) {
+  zuerr::Failure(code, errorConstant, {kSource, line}).recordInto(initStatus_);
+}
+
+void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& handler) {
+  try {
+    result = zuslid::zusysInstantiateFramework3(kZuSysVersionMajor, kZuSysVersionMinor,
+                                                kZuSysLocalFramework, experts_.c_str(), &framework_);
+    handler = makeHandler();
+    if (framework_ != nullptr) result = framework_->registerNotificationHandler(u"", handler, 0);
+    if (framework_ == nullptr || result != kZuSysOk) recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 119);
+  } catch (const std::exception& failure) {
+    zu::dsc::trace(kTraceLevel, {kSource, 125}, "framework initialisation failed: %s", failure.what());
+    recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 125);
+  }
+}
+
+void FrameworkInitThread::run() {
+  Toolcrib::CzuCS& lock = SysAPIFrameworkMgr::lock();
+  const bool locked = lock.lock(0xFFFFFFFF);
+  int32_t result = kZuSysOk;
+  SysapiCallBackObject* handler = nullptr;
+  instantiate(result, handler);
+  // Also after an exception with a framework already made: a failed
+  // attempt must leave no framework, or the next open could not retry.
+  if (result != kZuSysOk || initStatus_.isError()) {
+    if (framework_ != nullptr) framework_->Release();
+    framework_ = nullptr;
+    if (result != kZuSysOk) recordFailure(result, "error", 135);
+  }
+  if (!initStatus_.isError()) initTime_ = static_cast<int64_t>(std::time(nullptr));
+  // A registered framework holds a reference of its own.
+  if (handler != nullptr) handler->Release();
+  if (locked) lock.unlock();
+}
+
+}  // namespace zuslid

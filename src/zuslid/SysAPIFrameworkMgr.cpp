@@ -1,0 +1,107 @@
+#include "zuslid/SysAPIFrameworkMgr.h"
+
+#include <ctime>
+#include <mutex>
+#include <new>
+
+#include "platform/zuapal/StatusBridge.h"
+#include "platform/zuapal/tThreadController.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+#include "zuslid/FrameworkInitThread.h"
+
+namespace zuslid {
+
+namespace {
+
+constexpr const char* kSource = "zuslid\\SysAPIFrameworkMgr";
+constexpr const char* kSoftwareFault = "zuapalerr_softwareFaultAPALInternalUseOnly";
+constexpr uint32_t kWaitForever = 0xFFFFFFFF;
+
+// Built at load and never destroyed: the service may still notify while
+// the process ends.
+Toolcrib::CzuCS* const notificationLock = new Toolcrib::CzuCS;
+// Serialises start and getFramework among opening threads. It cannot be
+// the notification lock, which the run holds while an opener waits.
+std::mutex startLock;
+
+// Written by the run (under the notification lock) and, once it has been
+// joined, read by openers under startLock.
+ImxSysFramework* framework = nullptr;
+zuerr::Status* initStatus = nullptr;
+FrameworkInitThread* initThread = nullptr;
+zuapal::tThreadController* controller = nullptr;
+int64_t lastChangeTime = 0;
+
+bool recordFault(int line, zuerr::Status& status) {
+  zuerr::Failure(zuerr::codes::kSoftwareFault, kSoftwareFault, {kSource, line}).recordInto(status);
+  return false;
+}
+
+void dropFinishedThread() {
+  controller->join();
+  delete controller;
+  controller = nullptr;
+  delete initThread;
+  initThread = nullptr;
+}
+
+}  // namespace
+
+Toolcrib::CzuCS& SysAPIFrameworkMgr::lock() { return *notificationLock; }
+
+bool SysAPIFrameworkMgr::startFrameworkInitialization(int64_t& initTime, const std::u16string& experts,
+                                                      zuerr::Status& status) {
+  if (status.isError()) return false;
+  std::lock_guard guard(startLock);
+  if (controller != nullptr || framework != nullptr) return false;
+
+  delete initStatus;
+  initStatus = new (std::nothrow) zuerr::Status();
+  if (initStatus == nullptr) return recordFault(169, status);
+  initThread = new (std::nothrow) FrameworkInitThread(initTime, framework, *initStatus, experts);
+  if (initThread == nullptr) return recordFault(176, status);
+  controller = new (std::nothrow) zuapal::tThreadController();
+  if (controller == nullptr) {
+    delete initThread;
+    initThread = nullptr;
+    return recordFault(190, status);
+  }
+  // A thread that cannot start is reported by getFramework, like any
+  // failed initialisation.
+  zuapal::tStatus threadStatus;
+  controller->start(*initThread, threadStatus);
+  zuapal::bridgeIntoStatus(threadStatus, *initStatus);
+  return true;
+}
+
+ImxSysFramework* SysAPIFrameworkMgr::getFramework(zuerr::Status& status) {
+  if (status.isError()) return nullptr;
+  std::lock_guard guard(startLock);
+  if (controller != nullptr) dropFinishedThread();
+  if (initStatus != nullptr && initStatus->isError()) {
+    zuerr::merge(status, *initStatus);
+    delete initStatus;
+    initStatus = nullptr;
+    return nullptr;
+  }
+  // Another opener shared this attempt and has already reported its failure.
+  if (framework == nullptr) recordFault(119, status);
+  return framework;
+}
+
+bool SysAPIFrameworkMgr::isConfigurationCurrent(int64_t initTime, zuerr::Status& status) {
+  if (status.isError()) return false;
+  const bool locked = notificationLock->lock(kWaitForever);
+  const bool current = framework == nullptr || initTime >= lastChangeTime;
+  if (locked) notificationLock->unlock();
+  return current;
+}
+
+void SysAPIFrameworkMgr::recordConfigurationChange() {
+  const bool locked = notificationLock->lock(kWaitForever);
+  lastChangeTime = static_cast<int64_t>(std::time(nullptr));
+  if (locked) notificationLock->unlock();
+}
+
+}  // namespace zuslid

@@ -1,0 +1,28 @@
+#pragma once
+// The notification handler the framework manager registers with the
+// system configuration service: each change notification stamps the
+// manager's change time.
+#include <cstdint>
+
+#include "zuslid/ComObjectRoot.h"
+#include "zusysapi.h"
+
+namespace zuslid {
+
+class SysapiCallBack : public CZUComObjectRootEx<CZUComMultiThreadModelNoCS>,
+                       public ImxSysNotificationHandler {
+ public:
+  // The arguments are ignored: any change makes older views stale.
+  ZuSysResult onConfigurationChanged(uint32_t change, uint32_t sequence,
+                                     uint32_t reserved) override;
+  virtual ~SysapiCallBack() = default;
+  virtual ZuSysResult onPropertyChanged(uint32_t, uint32_t) { return kZuSysOk; }
+
+ protected:
+  // This object for the IUnknown and the handler identifiers, else null.
+  void* internalQueryInterface(const ZuSysGuid& iid);
+};
+
+using SysapiCallBackObject = CZUComObject<SysapiCallBack>;
+
+}  // namespace zuslid
