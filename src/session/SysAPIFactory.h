@@ -1,14 +1,32 @@
 #pragma once
+// The devices that the system configuration service knows and that a
+// registration file lists for the session's driver.
+#include <cstdint>
+#include <string>
+
 #include "session/DeviceFactory.h"
+#include "zusysapi.h"
 
 namespace zuvarnok {
 
-// Lists no devices yet.
 class SysAPIFactory final : public DeviceFactory {
  public:
-  explicit SysAPIFactory(const FactoryContext& context) : DeviceFactory(context) {}
-  void fill(uint32_t& counter) override {}
-  bool isConfigurationCurrent() override { return true; }
+  // Makes sure the process's framework exists and takes the service's
+  // expert list as the search scope.
+  explicit SysAPIFactory(const FactoryContext& context);
+  void fill(uint32_t& counter) override;
+  // False once the service notified a change after this factory's view.
+  bool isConfigurationCurrent() override;
+
+ private:
+  void refreshExperts();
+  // The walk's result: 0, 1 (nothing more) or the service's failure.
+  ZuSysResult walk(ImxSysFramework& framework, uint32_t& counter);
+  void addResourceDevices(uint32_t& counter, ImxSysResource& resource, uint32_t productNumber);
+  void fillDevice(DeviceRecord& device, ImxSysResource& resource);
+
+  int64_t initTime_ = 0;
+  std::u16string experts_;
 };
 
 }  // namespace zuvarnok

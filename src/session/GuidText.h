@@ -1,0 +1,12 @@
+#pragma once
+// A device identifier in its braced upper-case text form.
+#include <string>
+
+#include "zusysapi.h"
+
+namespace zuvarnok {
+
+std::string guidText(const ZuSysGuid& guid);
+bool isNullGuid(const ZuSysGuid& guid);
+
+}  // namespace zuvarnok

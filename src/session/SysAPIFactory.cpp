@@ -1,0 +1,156 @@
+#include "session/SysAPIFactory.h"
+
+#include <ctime>
+#include <vector>
+
+#include "session/DeviceRecord.h"
+#include "session/RegistrationTexts.h"
+#include "session/ServiceObjects.h"
+#include "session/SysAPIFactoryFailure.h"
+#include "session/SysResourceDevice.h"
+#include "zuerr/CheckedStatus.h"
+#include "zuslid/MirProductRegistration.h"
+#include "zuslid/SysAPIFrameworkMgr.h"
+
+namespace zuvarnok {
+
+namespace {
+
+using zuslid::SysAPIFrameworkMgr;
+
+// One step of an enumerator; `fetched` is 0 when it handed out nothing.
+template <class T>
+ZuSysResult nextObject(ImxSysEnumerator& enumerator, ServiceRef<T>& object, uint32_t& fetched) {
+  ServiceRef<ImxSysUnknown> unknown;
+  fetched = 0;
+  const ZuSysResult result = enumerator.next(1, OutArg(unknown), &fetched);
+  void* typed = nullptr;
+  if (fetched != 0 && unknown && unknown->QueryInterface(T::kIid, &typed) == kZuSysOk) {
+    object.reset(static_cast<T*>(typed));
+  } else {
+    object.reset();
+  }
+  return result;
+}
+
+// The walk keeps the first result that is not 0.
+void keepFirst(ZuSysResult& result, ZuSysResult step) {
+  if (result == kZuSysOk) result = step;
+}
+
+}  // namespace
+
+SysAPIFactory::SysAPIFactory(const FactoryContext& context) : DeviceFactory(context) {
+  std::string registered;
+  if (context_.registrations != nullptr) {
+    context_.registrations->getExpertNames(registered, zuerr::CheckedStatus());
+  }
+  experts_ = widenedByByte(registered);
+  if (!SysAPIFrameworkMgr::startFrameworkInitialization(initTime_, experts_, zuerr::CheckedStatus())) {
+    initTime_ = static_cast<int64_t>(std::time(nullptr));
+  }
+  refreshExperts();
+}
+
+void SysAPIFactory::refreshExperts() {
+  ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(zuerr::CheckedStatus());
+  ServiceRef<ImxSysEnumerator> enumerator;
+  framework->enumerateExperts(u"", OutArg(enumerator));
+  // Kept wide as the service gave them, so that names outside ASCII still
+  // match in the search scope.
+  std::u16string experts;
+  ServiceRef<ImxSysExpert> expert;
+  uint32_t fetched = 0;
+  while (enumerator) {
+    nextObject(*enumerator, expert, fetched);
+    if (fetched != 1 || !expert) break;
+    ServiceText name;
+    if (expert->getExpertName(OutArg(name)) != kZuSysOk) continue;
+    if (!experts.empty()) experts += u',';
+    if (name) experts += name.get();
+  }
+  experts_ = std::move(experts);
+}
+
+void SysAPIFactory::fill(uint32_t& counter) {
+  const zuslid::MirProductRegistration* store = context_.registrations;
+  if (store == nullptr) return;
+  if (!store->hasSamplexDevices(zuerr::CheckedStatus()) && !store->hasSystemAPIDevices(zuerr::CheckedStatus())) {
+    return;
+  }
+  ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(zuerr::CheckedStatus());
+  const ZuSysResult result = walk(*framework, counter);
+  // Only failures end the open: a warning raised here would make it
+  // return success without a session.
+  if (result < 0) raiseSysApiResult(result, 189);
+}
+
+ZuSysResult SysAPIFactory::walk(ImxSysFramework& framework, uint32_t& counter) {
+  const std::u16string scope = u"//localhost/" + experts_;
+  ServiceRef<ImxSysFilter> filter;
+  ZuSysResult result = framework.createFilter(OutArg(filter));
+  if (result < 0) return result;
+  if (filter) filter->setFilterProperty(kZuSysPropIsDevice, 1);
+
+  ServiceRef<ImxSysEnumerator> enumerator;
+  ZuSysResult step = framework.findResources(scope.c_str(), kZuSysFindAll, filter.get(), OutArg(enumerator));
+  if (step < 0) return step;
+  keepFirst(result, step);
+  if (!enumerator) return result;
+
+  ServiceRef<ImxSysResource> resource;
+  uint32_t fetched = 0;
+  step = nextObject(*enumerator, resource, fetched);
+  if (step < 0) return step;
+  keepFirst(result, step);
+  // Written only when a read succeeds, so a positive result without a
+  // value keeps the previous resource's flag.
+  int32_t selected = static_cast<int32_t>(0xFFFFFFFF);
+  while (fetched != 0 && resource) {
+    uint32_t productNumber = 0;
+    result = resource->getUInt32Property(kZuSysPropProductId, &productNumber);
+    if (result == kZuSysPropertyAbsent) result = resource->getUInt32Property(kZuSysPropProductNumber, &productNumber);
+    if (productNumber != 0) {
+      result = resource->getInt32Property(kZuSysPropIsPresent, &selected);
+      if (result == kZuSysPropertyAbsent) {
+        result = kZuSysOk;
+        selected = 0;
+      } else if (result < 0) {
+        return result;
+      } else if (selected == 1) {
+        addResourceDevices(counter, *resource, productNumber);
+      }
+    } else if (result == kZuSysPropertyAbsent) {
+      result = kZuSysOk;
+    } else if (result < 0) {
+      return result;
+    }
+    resource.reset();
+    step = nextObject(*enumerator, resource, fetched);
+    if (step < 0) return step;
+    keepFirst(result, step);
+  }
+  return result;
+}
+
+void SysAPIFactory::addResourceDevices(uint32_t& counter, ImxSysResource& resource, uint32_t productNumber) {
+  const zuslid::MirProductRegistration& store = *context_.registrations;
+  const char* driverName = context_.driverName.c_str();
+  std::vector<zuslid::RegistrationRecord> records;
+  if (!store.findRegistrations(productNumber, driverName, zuslid::kSystemAPIDevices, records, zuerr::CheckedStatus()) &&
+      !store.findRegistrations(productNumber, driverName, zuslid::kSamplexDevices, records, zuerr::CheckedStatus())) {
+    return;
+  }
+  for (const zuslid::RegistrationRecord& record : records) {
+    DeviceRecord& device = appendRecord(counter);
+    device.setUnsigned(attr::kProductId, productNumber);
+    setRegistrationTexts(device, store, record);
+    readResourceDevice(device, resource, productNumber);
+  }
+}
+
+bool SysAPIFactory::isConfigurationCurrent() {
+  return SysAPIFrameworkMgr::isConfigurationCurrent(initTime_, zuerr::CheckedStatus());
+}
+
+}  // namespace zuvarnok
