@@ -44,9 +44,8 @@ struct ZuSysGuid {
 };
 static_assert(sizeof(ZuSysGuid) == 16);
 
-// Property identifiers, with the name a description file gives each and the
-// getter that reads it.
-// Numeric: compared by a search filter.
+// Property identifiers, with the key a description file gives each and the
+// getter that reads it. Int32 and UInt32 properties can be filter conditions.
 inline constexpr uint32_t kZuSysPropIsDevice = 0x1001000;        // is_device, UInt32
 inline constexpr uint32_t kZuSysPropBusType = 0x1002000;         // bus_type, UInt32
 inline constexpr uint32_t kZuSysPropProductNumber = 0x1005000;   // product_number, UInt32
@@ -65,8 +64,8 @@ inline constexpr uint32_t kZuSysPropExtraValue1 = 0x1030000;     // extra_value_
 inline constexpr uint32_t kZuSysPropExtraValue2 = 0x1031000;     // extra_value_2, Int32
 inline constexpr uint32_t kZuSysPropProductId = 0x103E000;       // product_id, UInt32
 
-// Bus types of kZuSysPropBusType that carry a slot; 1 also carries chassis,
-// bus, socket and function numbers.
+// Bus type (kZuSysPropBusType) of PXI devices, which have a slot, a chassis
+// and bus, socket and function numbers; bus types 8 and 10 have a slot only.
 inline constexpr uint32_t kZuSysBusPxi = 1;
 
 // Arguments of zusysInstantiateFramework3 and findResources.
