@@ -73,6 +73,10 @@ TEST(ModulePath, BareNamesPreferTheLibraryFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' dlopen wrapper hides this program's run path.
+    if (c.answer == 3) continue;
+#endif
     zuapal::tStatus status;
     zuapal::tLibrary library;
     library.load(c.name, status);

@@ -84,6 +84,10 @@ class DirectoryLock {
 
 SharedMemRegistry::SharedMemRegistry() = default;
 
+SharedMemRegistry::~SharedMemRegistry() {
+  for (SharedMemSegment* segment : segments_) delete segment;
+}
+
 SharedMemRegistry& SharedMemRegistry::instance() { return registry; }
 
 SharedMemSegment* SharedMemRegistry::find(const char* name) {

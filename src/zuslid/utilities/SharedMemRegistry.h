@@ -25,8 +25,9 @@ class SharedMemRegistry {
   SharedMemRegistry();
   SharedMemRegistry(const SharedMemRegistry&) = delete;
   SharedMemRegistry& operator=(const SharedMemRegistry&) = delete;
-  // Frees the list, not the segments still referenced.
-  ~SharedMemRegistry() = default;
+  // Frees the records; blocks still referenced stay mapped until the
+  // process ends, as their holders may still read them.
+  ~SharedMemRegistry();
 
   static SharedMemRegistry& instance();
 
