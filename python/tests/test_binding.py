@@ -1,0 +1,209 @@
+"""The binding against the library just built and a temporary root."""
+
+from __future__ import annotations
+
+import json
+import os
+import subprocess
+import sys
+import textwrap
+import unittest
+
+import zuvarnok
+from zuvarnok import Attribute, Status
+
+from rootfixture import DRIVER, PRODUCTS, PXI_DEVICE_NAME, PXI_DEVICE_RESOURCE, TempRoot, skip_unless_listed
+
+_root: TempRoot
+
+
+def setUpModule() -> None:
+    global _root
+    _root = TempRoot()
+    os.environ["ZU_RT_ROOT"] = _root.path
+
+
+def tearDownModule() -> None:
+    _root.cleanup()
+
+
+def run_python(script: str, **environment: str | None) -> subprocess.CompletedProcess:
+    """Runs a script in a fresh process, with the package importable."""
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(zuvarnok.__file__)))
+    for key, value in environment.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
+    return subprocess.run([sys.executable, "-c", textwrap.dedent(script)], env=env, capture_output=True,
+                          text=True, timeout=120)
+
+
+class SupportedSessionTest(unittest.TestCase):
+    def test_lists_every_registered_product_in_order(self) -> None:
+        with zuvarnok.supported(DRIVER) as session:
+            skip_unless_listed(self, len(session), "supported devices")
+            devices = list(session)
+            self.assertEqual(session[-1], devices[-1])
+            self.assertTrue(session.is_configuration_current())
+        self.assertEqual([(d.product_id, d.model) for d in devices], PRODUCTS)
+        self.assertEqual([d.index for d in devices], [0, 1, 2])
+        for device in devices:
+            with self.subTest(model=device.model):
+                self.assertEqual((device.name, device.serial_number, device.guid), ("N/A", "N/A", ""))
+                self.assertEqual((device.ivi_class, device.specific_driver), ("IviDmm", DRIVER))
+                # Not set in supported sessions: empty text, not an error.
+                self.assertEqual(device.driver_version, "")
+                self.assertEqual({device.slot, device.chassis, device.bus, device.socket, device.device_number,
+                                  device.function}, {-1})
+
+    def test_empty_driver_name_lists_each_product_once(self) -> None:
+        with zuvarnok.supported("") as session:
+            skip_unless_listed(self, len(session), "supported devices")
+            self.assertEqual([d.product_id for d in session], [product for product, _ in PRODUCTS])
+
+    def test_unknown_driver_lists_nothing(self) -> None:
+        for open_session in (zuvarnok.installed, zuvarnok.supported):
+            with self.subTest(open_session.__name__), open_session("noSuchDriver") as session:
+                self.assertEqual((len(session), session.devices()), (0, []))
+                with self.assertRaises(IndexError):
+                    session[0]
+
+    def test_a_closed_session_refuses_reads_and_closes_again_quietly(self) -> None:
+        with zuvarnok.supported(DRIVER) as session:
+            self.assertFalse(session.closed)
+        self.assertTrue(session.closed)
+        session.close()
+        with self.assertRaises(ValueError):
+            session.get_int(0, Attribute.SLOT)
+
+
+class InstalledSessionTest(unittest.TestCase):
+    def test_finds_the_device_and_its_resource_name(self) -> None:
+        try:
+            device = zuvarnok.find_device(DRIVER, model="Model-100")
+        except zuvarnok.NoDeviceError:
+            self.skipTest("the library lists no installed devices yet; the test runs once it does")
+        self.assertEqual((device.name, device.serial_number, device.product_id), (PXI_DEVICE_NAME, "01A1C0DE", 0x1A1))
+        self.assertEqual((device.slot, device.bus, device.socket), (3, 2, 13))
+        self.assertEqual(device.guid, "{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}")
+        self.assertEqual((device.ivi_class, device.specific_driver), ("IviDmm", DRIVER))
+        self.assertEqual(zuvarnok.resource_name(DRIVER, device.name), PXI_DEVICE_RESOURCE)
+        with zuvarnok.installed(DRIVER) as session:
+            self.assertTrue(session.is_configuration_current())
+
+    def test_no_matching_device_raises(self) -> None:
+        for driver, model in ((DRIVER, "Model-999"), ("noSuchDriver", None)):
+            with self.subTest(driver=driver, model=model), self.assertRaisesRegex(zuvarnok.NoDeviceError, driver):
+                zuvarnok.find_device(driver, model)
+
+
+class FailureTest(unittest.TestCase):
+    def assertFails(self, code: Status, call, *args) -> zuvarnok.ZuVarnokError:
+        with self.assertRaises(zuvarnok.ZuVarnokError) as caught:
+            call(*args)
+        error = caught.exception
+        self.assertEqual((error.code, error.name), (code, code.name))
+        self.assertIn(str(int(code)), str(error))
+        self.assertTrue(error.operation.startswith("zuVarnok_"))
+        return error
+
+    def test_bad_arguments(self) -> None:
+        cases = [
+            (Status.NULL_DRIVER, zuvarnok.installed, None),
+            (Status.NULL_DRIVER, zuvarnok.supported, None),
+            (Status.NULL_DRIVER, zuvarnok.resource_name, None, PXI_DEVICE_NAME),
+            (Status.DEVICE_NOT_FOUND, zuvarnok.resource_name, DRIVER, None),
+            (Status.DEVICE_NOT_FOUND, zuvarnok.resource_name, DRIVER, "NoSuchDevice"),
+            # Device names compare with case.
+            (Status.DEVICE_NOT_FOUND, zuvarnok.resource_name, DRIVER, PXI_DEVICE_NAME.lower()),
+        ]
+        for code, call, *args in cases:
+            with self.subTest(call=call.__name__, args=args):
+                self.assertFails(code, call, *args)
+
+    def test_bad_reads(self) -> None:
+        with zuvarnok.supported(DRIVER) as session:
+            self.assertFails(Status.INDEX_OUT_OF_RANGE, session.get_string, len(session), Attribute.MODEL_NAME)
+            # -1 is below the count, and names no device.
+            self.assertFails(Status.ATTRIBUTE_NOT_FOUND, session.get_int, -1, Attribute.SLOT)
+            skip_unless_listed(self, len(session), "supported devices")
+            self.assertFails(Status.ATTRIBUTE_NOT_FOUND, session.get_string, 0, 19)
+            self.assertFails(Status.WRONG_ATTRIBUTE_TYPE, session.get_int, 0, Attribute.DEVICE_NAME)
+            self.assertFails(Status.WRONG_ATTRIBUTE_TYPE, session.get_string, 0, Attribute.SLOT)
+
+    def test_root_without_registration_files(self) -> None:
+        empty = TempRoot(registration=False)
+        os.environ["ZU_RT_ROOT"] = empty.path
+        try:
+            for open_session in (zuvarnok.installed, zuvarnok.supported):
+                with self.subTest(open_session.__name__):
+                    self.assertFails(Status.NO_REGISTRATION_FILES, open_session, DRIVER)
+        finally:
+            os.environ["ZU_RT_ROOT"] = _root.path
+            empty.cleanup()
+
+
+class ErrorTextTest(unittest.TestCase):
+    def test_each_failure_gets_its_own_description_or_none(self) -> None:
+        # A fresh process: the library's error store keeps its first failure,
+        # so only that one can be described through it.
+        result = run_python("""
+            import json, zuvarnok
+            calls = [lambda: zuvarnok.resource_name("exampleDmm", "NoSuchDevice"),
+                     lambda: zuvarnok.resource_name(None, "x"),
+                     lambda: zuvarnok.installed(None)]
+            failures = []
+            for call in calls:
+                try:
+                    call()
+                except zuvarnok.ZuVarnokError as error:
+                    failures.append([error.code, error.text])
+            functions = zuvarnok.load_library().functions
+            print(json.dumps({"failures": failures,
+                              "extended": functions["zuVarnok_GetExtendedErrorInfo"] is not None,
+                              "wirebench": functions["zuVarnok_OpenInstalledDevicesSession_Wirebench"] is not None}))
+            """)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        report = json.loads(result.stdout)
+        (first, first_text), (second, second_text), (third, third_text) = report["failures"]
+        self.assertEqual([first, second, third], [Status.DEVICE_NOT_FOUND, Status.NULL_DRIVER, Status.NULL_DRIVER])
+        self.assertEqual(bool(first_text), report["extended"])
+        self.assertIsNone(second_text, "the store describes the first failure, not this one")
+        # Opens go through the _Wirebench twin, which describes each failure.
+        self.assertEqual(bool(third_text), report["wirebench"])
+
+
+class LoadingTest(unittest.TestCase):
+    SCRIPT = """
+        import zuvarnok
+        try:
+            zuvarnok.supported("exampleDmm")
+        except zuvarnok.LibraryNotFoundError as error:
+            print(error)
+        else:
+            print("loaded")
+        """
+
+    def test_library_named_by_the_environment_is_missing(self) -> None:
+        missing = os.path.join(_root.path, "nowhere", "libzuVarnok.so")
+        result = run_python(self.SCRIPT, ZUVARNOK_LIBRARY=missing)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(missing, result.stdout)
+
+    def test_library_not_found_by_the_loader_names_the_variable(self) -> None:
+        result = run_python(self.SCRIPT, ZUVARNOK_LIBRARY=None, LD_LIBRARY_PATH=None)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        if result.stdout.strip() == "loaded":
+            self.skipTest("libzuVarnok.so is installed where the loader finds it")
+        self.assertIn("ZUVARNOK_LIBRARY", result.stdout)
+
+    def test_a_failed_explicit_load_keeps_the_loaded_library(self) -> None:
+        loaded = zuvarnok.load_library()
+        with self.assertRaises(zuvarnok.LibraryNotFoundError):
+            zuvarnok.load_library(os.path.join(_root.path, "libzuVarnok.so"))
+        self.assertIs(zuvarnok.load_library(), loaded)
+
+
+if __name__ == "__main__":
+    unittest.main()
