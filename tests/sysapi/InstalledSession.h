@@ -1,0 +1,51 @@
+#pragma once
+// An installed-devices session opened through the exported functions and
+// closed with the object; reads that report their status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zuVarnok.h"
+
+namespace zutest {
+
+struct InstalledSession {
+  ViStatus status = 0;
+  ViSession handle = 0;
+  ViInt32 count = -1;
+
+  explicit InstalledSession(const char* driver = "dmm") {
+    status = zuVarnok_OpenInstalledDevicesSession(driver, &handle, &count);
+  }
+  InstalledSession(const InstalledSession&) = delete;
+  InstalledSession& operator=(const InstalledSession&) = delete;
+  ~InstalledSession() {
+    if (status == 0) zuVarnok_CloseInstalledDevicesSession(handle);
+  }
+
+  ViStatus readText(ViInt32 index, ViInt32 attribute, std::string& out) const {
+    char buffer[256] = {};
+    const ViStatus result =
+        zuVarnok_GetInstalledDeviceAttributeViString(handle, index, attribute, sizeof buffer, buffer);
+    out = buffer;
+    return result;
+  }
+  std::string text(ViInt32 index, ViInt32 attribute) const {
+    std::string out;
+    EXPECT_EQ(readText(index, attribute, out), 0) << "device " << index << ", attribute " << attribute;
+    return out;
+  }
+  ViInt32 number(ViInt32 index, ViInt32 attribute) const {
+    ViInt32 value = 0;
+    EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViInt32(handle, index, attribute, &value), 0)
+        << "device " << index << ", attribute " << attribute;
+    return value;
+  }
+  bool isCurrent() const {
+    ViBoolean current = 0;
+    EXPECT_EQ(zuVarnok_IsConfigurationCurrent(handle, &current), 0);
+    return current != 0;
+  }
+};
+
+}  // namespace zutest
