@@ -1,0 +1,201 @@
+// The process's framework of the system configuration service: made once
+// on its own thread, retried after a failure, and the change time that
+// decides whether a view is current.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempRoot.h"
+#include "sysapi/SysApiRoot.h"
+#include "zuerr/Status.h"
+#include "zuslid/SysAPIFrameworkMgr.h"
+#include "zuslid/SysApiEntry.h"
+#include "zuslid/SysapiCallBack.h"
+
+namespace {
+
+using zuslid::SysAPIFrameworkMgr;
+
+constexpr const char* kMgrSource = "\"file\":\"zuslid\\\\SysAPIFrameworkMgr\"";
+
+std::string lineMember(int line) { return "\"line\":" + std::to_string(line); }
+
+// Starts and waits; the status holds the outcome.
+ImxSysFramework* startAndWait(int64_t& initTime, zuerr::Status& status) {
+  SysAPIFrameworkMgr::startFrameworkInitialization(initTime, u"samplex", status);
+  return SysAPIFrameworkMgr::getFramework(status);
+}
+
+class FrameworkMgr : public ::testing::Test {
+ protected:
+  zutest::SysApiRoot root{false};
+};
+
+TEST_F(FrameworkMgr, StartsOnceAndTheThreadStampsTheStartersView) {
+  int64_t first = 0, second = 0, later = 0;
+  zuerr::Status status;
+  const int64_t before = std::time(nullptr);
+  EXPECT_TRUE(SysAPIFrameworkMgr::startFrameworkInitialization(first, u"samplex", status));
+  // Still initialising: nothing more is started.
+  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(second, u"samplex", status));
+  ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(status);
+  ASSERT_NE(framework, nullptr);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_GE(first, before);
+  EXPECT_LE(first, std::time(nullptr));
+  EXPECT_EQ(second, 0);
+  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(later, u"samplex", status));
+  EXPECT_EQ(later, 0);
+  EXPECT_EQ(SysAPIFrameworkMgr::getFramework(status), framework);
+}
+
+TEST_F(FrameworkMgr, OpenersOnManyThreadsShareOneStart) {
+  constexpr int kOpeners = 8;
+  std::vector<int64_t> initTimes(kOpeners, 0);
+  std::vector<ImxSysFramework*> frameworks(kOpeners, nullptr);
+  std::vector<char> started(kOpeners, 0);
+  std::vector<std::thread> openers;
+  for (int i = 0; i < kOpeners; ++i) {
+    openers.emplace_back([&, i] {
+      zuerr::Status status;
+      started[i] = SysAPIFrameworkMgr::startFrameworkInitialization(initTimes[i], u"samplex", status);
+      frameworks[i] = SysAPIFrameworkMgr::getFramework(status);
+    });
+  }
+  for (std::thread& opener : openers) opener.join();
+  int starts = 0;
+  for (int i = 0; i < kOpeners; ++i) {
+    starts += started[i];
+    EXPECT_NE(frameworks[i], nullptr);
+    EXPECT_EQ(frameworks[i], frameworks[0]);
+  }
+  EXPECT_EQ(starts, 1);
+}
+
+TEST_F(FrameworkMgr, AStatusHoldingAnErrorDoesNothing) {
+  int64_t initTime = 0;
+  zuerr::Status failed(-1);
+  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(initTime, u"", failed));
+  EXPECT_EQ(SysAPIFrameworkMgr::getFramework(failed), nullptr);
+  EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(0, failed));
+  EXPECT_EQ(failed.code, -1);
+  zuerr::Status status;
+  EXPECT_TRUE(SysAPIFrameworkMgr::startFrameworkInitialization(initTime, u"", status));
+  EXPECT_NE(SysAPIFrameworkMgr::getFramework(status), nullptr);
+}
+
+struct FailedStart {
+  const char* what;
+  const char* switches;
+  int line;
+};
+
+void PrintTo(const FailedStart& c, std::ostream* out) { *out << c.what; }
+
+class FailedInitialisation : public FrameworkMgr, public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(FailedInitialisation, IsReportedOnceAndTheNextStartTriesAgain) {
+  root.switches(GetParam().switches);
+  int64_t initTime = 0;
+  zuerr::Status status;
+  EXPECT_EQ(startAndWait(initTime, status), nullptr);
+  EXPECT_EQ(status.code, -52003);
+  const std::string context = status.contextText();
+  EXPECT_NE(context.find(lineMember(GetParam().line)), std::string::npos) << context;
+  EXPECT_NE(context.find(kMgrSource), std::string::npos) << context;
+  EXPECT_NE(context.find("\"zuapalerr_softwareFaultAPALInternalUseOnly\""), std::string::npos);
+  EXPECT_EQ(initTime, 0);
+  zuerr::Status unchanged;
+  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, unchanged));
+
+  root.clearSwitches();
+  zuerr::Status retry;
+  EXPECT_NE(startAndWait(initTime, retry), nullptr);
+  EXPECT_EQ(retry.code, 0);
+  EXPECT_NE(initTime, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Service, FailedInitialisation,
+    ::testing::Values(FailedStart{"noFramework", "instantiate = !fail 0x80004005\n", 119},
+                      // The registration's own result comes second and is not kept.
+                      FailedStart{"handlerRefused", "register_notification_handler = !fail 0x80004005\n", 119}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(FrameworkMgr, AServiceThatCannotBeLoadedFailsAsAnException) {
+  zuslid::sysApiModuleName = "zusysapi-not-installed";
+  int64_t initTime = 0;
+  zuerr::Status status;
+  EXPECT_EQ(startAndWait(initTime, status), nullptr);
+  EXPECT_EQ(status.code, -52003);
+  EXPECT_NE(std::string(status.contextText()).find(lineMember(125)), std::string::npos) << status.contextText();
+}
+
+TEST_F(FrameworkMgr, WithoutFrameworkEveryViewIsCurrent) {
+  zuerr::Status status;
+  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, status));
+  SysAPIFrameworkMgr::recordConfigurationChange();
+  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, status));
+}
+
+TEST_F(FrameworkMgr, AChangeInTheSameSecondAsTheViewStillCountsAsCurrent) {
+  int64_t initTime = 0;
+  zuerr::Status status;
+  ASSERT_NE(startAndWait(initTime, status), nullptr);
+  zuslid::SysapiCallBackObject* handler = nullptr;
+  ASSERT_EQ(zuslid::SysapiCallBackObject::createInstance(&handler), 0);
+  handler->AddRef();
+  int64_t changed = 0;
+  for (int64_t after = -1; changed != after;) {
+    changed = std::time(nullptr);
+    EXPECT_EQ(handler->onConfigurationChanged(2, 1, 0), 0);
+    after = std::time(nullptr);
+  }
+  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(changed, status));
+  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(changed + 1, status));
+  EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(changed - 1, status));
+  EXPECT_EQ(status.code, 0);
+  handler->Release();
+}
+
+struct QueryCase {
+  const char* what;
+  ZuSysGuid iid;
+  ZuSysResult result;
+};
+
+void PrintTo(const QueryCase& c, std::ostream* out) { *out << c.what; }
+
+class HandlerQuery : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(HandlerQuery, AnswersOnlyItsTwoInterfaces) {
+  zuslid::SysapiCallBackObject* handler = nullptr;
+  ASSERT_EQ(zuslid::SysapiCallBackObject::createInstance(&handler), 0);
+  EXPECT_EQ(handler->AddRef(), 1u);
+  void* out = reinterpret_cast<void*>(0x1);
+  EXPECT_EQ(handler->QueryInterface(GetParam().iid, &out), GetParam().result);
+  if (GetParam().result == 0) {
+    EXPECT_EQ(out, static_cast<ImxSysNotificationHandler*>(handler));
+    EXPECT_EQ(handler->Release(), 1u);
+  } else {
+    EXPECT_EQ(out, nullptr);
+  }
+  EXPECT_EQ(handler->QueryInterface(GetParam().iid, nullptr), kZuSysNullPointer);
+  EXPECT_EQ(handler->Release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handler, HandlerQuery,
+    ::testing::Values(QueryCase{"unknown", ImxSysUnknown::kIid, 0},
+                      QueryCase{"notificationHandler", ImxSysNotificationHandler::kIid, 0},
+                      QueryCase{"framework", ImxSysFramework::kIid, kZuSysNoInterface},
+                      QueryCase{"almostTheHandler",
+                                {0x3C565452, 0xF242, 0x4F35, {0xA4, 0xAD, 0x22, 0xAC, 0x69, 0xBD, 0x82, 0x1C}},
+                                kZuSysNoInterface}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace
