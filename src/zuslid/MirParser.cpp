@@ -143,18 +143,16 @@ void MirParser::productList(const Section& section, const Block& block, zuerr::S
     const uint32_t productNumber = current_.number;
     advance(status);
     if (status.isError()) return;
-    const char* model = "";
-    MirToken modelToken;
-    if (current_.type == kTokenIdentifier) {
-      modelToken = current_;
-      model = modelToken.text;
-      advance(status);
-    }
     RegistrationRecord record;
+    if (current_.type == kTokenIdentifier) {
+      record.productName = names_->add(current_.text);
+      advance(status);
+    } else {
+      record.productName = names_->add("");
+    }
     record.namesToMatch = block.namesToMatch;
     record.specificDriver = block.specificDriver;
     record.iviClass = block.iviClass;
-    record.productName = names_->add(model);
     record.driverName = block.driverName;
     record.category = section.category;
     (*registrations_)[productNumber].push_back(std::move(record));

@@ -76,6 +76,7 @@ bool MirProductRegistration::findRegistrations(uint32_t productNumber, const cha
                                                std::vector<RegistrationRecord>& out,
                                                zuerr::Status& status) const {
   if (status.isError()) return false;
+  if (driverName == nullptr) driverName = "";
   out.clear();
   const auto found = registrations_.find(productNumber);
   if (found == registrations_.end()) return false;

@@ -1,8 +1,6 @@
 #include "zuslid/MirToken.h"
 
-#include <iterator>
-
-#include "platform/compareNoCase.h"
+#include "zuslid/NameOrder.h"
 
 namespace zuslid {
 
@@ -46,7 +44,7 @@ const char* tokenText(MirTokenType type) {
 
 MirTokenType keywordType(const char* text) {
   for (const Keyword& keyword : kKeywords) {
-    if (zuhtl::compareNoCase(text, keyword.text) == 0) return keyword.type;
+    if (compareNames(text, keyword.text) == 0) return keyword.type;
   }
   return kTokenIdentifier;
 }

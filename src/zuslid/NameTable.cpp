@@ -1,11 +1,11 @@
 #include "zuslid/NameTable.h"
 
-#include "platform/compareNoCase.h"
+#include "zuslid/NameOrder.h"
 
 namespace zuslid {
 
 bool NameTable::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-  return zuhtl::compareNoCase(a.data(), a.data() + a.size(), b.data(), b.data() + b.size()) < 0;
+  return compareNames(a, b) < 0;
 }
 
 uint32_t NameTable::add(std::string_view text) {

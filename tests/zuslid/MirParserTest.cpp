@@ -1,4 +1,5 @@
 #include "zuslid/MirParser.h"
+#include "zuslid/NameOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "../support/ContextText.h"
 #include "ContextItems.h"
 #include "ParseResult.h"
+#include "platform/compareNoCase.h"
 #include "zuerr/Codes.h"
 
 namespace {
@@ -236,6 +238,16 @@ TEST(NameTable, KeepsTheFirstFormAndIndexOrder) {
   EXPECT_EQ(names.at(0), "Stra\xC3\x9F" "e");
   EXPECT_EQ(names.size(), 4u);
   EXPECT_FALSE(names.contains(4));
+}
+
+TEST(NameOrder, AgreesWithCompareNoCaseOnEveryKindOfText) {
+  const char* texts[] = {"", "a", "A", "ab", "aB", "B", "b-", "Model-100", "model-1000", "z", "[", "_",
+                         "strasse", "STRA\xC3\x9F" "E", "\xC5\xBF" "amplex", "Samplex", "\xC3\x84", "\xC3\xA4x"};
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      EXPECT_EQ(compareNames(a, b), zuhtl::compareNoCase(a, b)) << a << " / " << b;
+    }
+  }
 }
 
 }  // namespace
