@@ -134,6 +134,12 @@ const LexErrorCase kLexErrorCases[] = {
      zutest::syntaxContext(at(1, 3) + "," + pair("b", "/")), {kTokenIdentifier, "b", 0, 1, 3}},
     {"lone slash at the end", "\n  /", {}, zuerr::codes::kRegistrationSyntax,
      zutest::syntaxContext(at(2, 4) + "," + pair("", "/")), {kTokenEnd, "", 0, 2, 4}},
+    // Skipping goes on after a report within the same call, so later
+    // reports of that call add only their items that are always appended.
+    {"two lone slashes in one skip", "a/ /b", {{kTokenIdentifier, "a", 0, 1, 1}}, zuerr::codes::kRegistrationSyntax,
+     zutest::syntaxContext(at(1, 3) + "," + pair(" ", "/") + "," + pair("b", "/")), {kTokenIdentifier, "b", 0, 1, 5}},
+    {"lone slash then an invalid byte", "a/_", {{kTokenIdentifier, "a", 0, 1, 1}}, zuerr::codes::kRegistrationSyntax,
+     zutest::syntaxContext(at(1, 3) + "," + pair("_", "/") + "," + badValue("_")), {kTokenIdentifier, "", 0, 1, 3}},
     {"underscore inside a run", "(  my_driver", {{kTokenOpenParen, "(", 0, 1, 1}},
      zuerr::codes::kRegistrationInvalidCharacter, zutest::invalidCharacterContext(at(1, 4) + "," + badValue("_")),
      {kTokenIdentifier, "my", 0, 1, 4}},
