@@ -40,17 +40,20 @@ function_number = 0
 class TempRoot:
     """A fresh root directory, removed by cleanup()."""
 
-    def __init__(self, registration: bool = True, devices: bool = True) -> None:
+    def __init__(self, registration: bool = True, devices: bool = True, version: str | None = None) -> None:
         self.path = tempfile.mkdtemp(prefix="zu-root-")
         if registration:
             self.write("system/shared/zuVarnok/exampleDmm.mir", REGISTRATION)
         if devices:
             self.write("system/zusysapi/devices/pxi1-slot3.ini", PXI_DEVICE)
+        if version is not None:
+            # Named after the registration's driverName.
+            self.write("system/shared/zuVarnok/version/EXAMPLE-DMM.txt", version)
 
     def write(self, relative: str, content: str) -> str:
         path = os.path.join(self.path, relative)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as file:
+        with open(path, "w", encoding="utf-8", newline="") as file:
             file.write(content)
         return path
 

@@ -88,9 +88,21 @@ class InstalledSessionTest(unittest.TestCase):
         self.assertEqual((device.slot, device.bus, device.socket), (3, 2, 13))
         self.assertEqual(device.guid, "{6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}")
         self.assertEqual((device.ivi_class, device.specific_driver), ("IviDmm", DRIVER))
+        self.assertIsNone(device.driver_version, "no version file")
         self.assertEqual(zuvarnok.resource_name(DRIVER, device.name), PXI_DEVICE_RESOURCE)
         with zuvarnok.installed(DRIVER) as session:
             self.assertTrue(session.is_configuration_current())
+
+    def test_driver_version_from_the_version_file(self) -> None:
+        versioned = TempRoot(version="1.2.3\n")
+        os.environ["ZU_RT_ROOT"] = versioned.path
+        try:
+            with zuvarnok.installed(DRIVER) as session:
+                skip_unless_listed(self, len(session), "installed devices")
+                self.assertEqual({d.driver_version for d in session}, {"1.2.3\n"})
+        finally:
+            os.environ["ZU_RT_ROOT"] = _root.path
+            versioned.cleanup()
 
     def test_no_matching_device_raises(self) -> None:
         for driver, model in ((DRIVER, "Model-999"), ("noSuchDriver", None)):
@@ -150,6 +162,10 @@ class ErrorTextTest(unittest.TestCase):
         # so only that one can be described through it.
         result = run_python("""
             import json, zuvarnok
+            # Reads every driver version, which is not set: expected, so it
+            # must not take the store's place.
+            with zuvarnok.installed("exampleDmm") as session:
+                versions = [device.driver_version for device in session]
             calls = [lambda: zuvarnok.resource_name("exampleDmm", "NoSuchDevice"),
                      lambda: zuvarnok.resource_name(None, "x"),
                      lambda: zuvarnok.installed(None)]
@@ -160,12 +176,13 @@ class ErrorTextTest(unittest.TestCase):
                 except zuvarnok.ZuVarnokError as error:
                     failures.append([error.code, error.text])
             functions = zuvarnok.load_library().functions
-            print(json.dumps({"failures": failures,
+            print(json.dumps({"failures": failures, "versions": versions,
                               "extended": functions["zuVarnok_GetExtendedErrorInfo"] is not None,
                               "wirebench": functions["zuVarnok_OpenInstalledDevicesSession_Wirebench"] is not None}))
             """)
         self.assertEqual(result.returncode, 0, result.stderr)
         report = json.loads(result.stdout)
+        self.assertEqual(set(report["versions"]), {None} if report["versions"] else set())
         (first, first_text), (second, second_text), (third, third_text) = report["failures"]
         self.assertEqual([first, second, third], [Status.DEVICE_NOT_FOUND, Status.NULL_DRIVER, Status.NULL_DRIVER])
         self.assertEqual(bool(first_text), report["extended"])

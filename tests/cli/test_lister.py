@@ -80,6 +80,22 @@ class ListingTest(unittest.TestCase):
         result = lister("resource", DRIVER, PXI_DEVICE_NAME)
         self.assertEqual((result.returncode, result.stdout), (0, PXI_DEVICE_RESOURCE + "\n"))
 
+    def test_driver_version_is_null_unless_a_version_file_gives_it(self) -> None:
+        versioned = TempRoot(version="1.2.3\n")
+        try:
+            for root, version, cell in ((_root, None, "N/A"), (versioned, "1.2.3\n", "1.2.3")):
+                with self.subTest(version=version):
+                    listing = json.loads(lister("--json", "installed", DRIVER, root=root).stdout)
+                    skip_unless_listed(self, listing["count"], "installed devices")
+                    self.assertEqual({d["driver_version"] for d in listing["devices"]}, {version})
+                    # One line per device, the line end left out of the cell.
+                    table = lister("installed", DRIVER, root=root).stdout.splitlines()
+                    self.assertEqual(len(table), listing["count"] + 2)
+                    column = table[0].index("VERSION")
+                    self.assertEqual({row[column:].split()[0] for row in table[1:-1]}, {cell})
+        finally:
+            versioned.cleanup()
+
     def test_current(self) -> None:
         cases = [(("current", DRIVER), "current\n"),
                  (("--watch", "0", "current", DRIVER), "current\n"),

@@ -7,7 +7,15 @@ namespace zucli {
 
 namespace {
 
-std::string textCell(const std::string& text) { return text.empty() ? "-" : text; }
+// A cell is one line: version files usually end in a line end, and other
+// control characters would break the alignment.
+std::string textCell(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text.empty() ? "-" : text;
+}
 
 std::string numberCell(ViInt32 value) { return value == -1 ? "-" : std::to_string(value); }
 
