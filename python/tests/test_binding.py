@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import textwrap
@@ -30,6 +31,7 @@ def tearDownModule() -> None:
 def run_python(script: str, **environment: str | None) -> subprocess.CompletedProcess:
     """Runs a script in a fresh process, with the package importable."""
     env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(zuvarnok.__file__)))
+    # A caller's value replaces the default; None removes the variable.
     for key, value in environment.items():
         if value is None:
             env.pop(key, None)
@@ -214,6 +216,17 @@ class LoadingTest(unittest.TestCase):
         if result.stdout.strip() == "loaded":
             self.skipTest("libzuVarnok.so is installed where the loader finds it")
         self.assertIn("ZUVARNOK_LIBRARY", result.stdout)
+
+    def test_library_beside_the_package_is_found_without_the_variable(self) -> None:
+        package = os.path.join(_root.path, "site", "zuvarnok")
+        shutil.copytree(os.path.dirname(zuvarnok.__file__), package)
+        beside = os.path.join(package, "libzuVarnok.so")
+        os.symlink(zuvarnok.load_library().path, beside)
+        result = run_python("""
+            import zuvarnok
+            print(zuvarnok.load_library().path)
+            """, ZUVARNOK_LIBRARY=None, LD_LIBRARY_PATH=None, PYTHONPATH=os.path.dirname(package))
+        self.assertEqual((result.returncode, result.stdout.strip()), (0, beside), result.stderr)
 
     def test_a_failed_explicit_load_keeps_the_loaded_library(self) -> None:
         loaded = zuvarnok.load_library()

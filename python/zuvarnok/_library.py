@@ -55,7 +55,7 @@ class ZuVarnokError(Exception):
         self.code = code
         self.text = text
         self.operation = operation
-        super().__init__(str(self))
+        super().__init__(code, text, operation)
 
     @property
     def name(self) -> Optional[str]:

@@ -82,6 +82,10 @@ class Session:
         self._handle = handle.value
         self.count: int = count.value
 
+    def __repr__(self) -> str:
+        state = "closed" if self.closed else f"{self.count} devices"
+        return f"<zuvarnok.Session {self.kind.value} {self.driver!r}: {state}>"
+
     def __enter__(self) -> "Session":
         return self
 
