@@ -44,9 +44,13 @@ std::vector<Device> readDevices(const Session& session) {
   for (ViInt32 index = 0; index < session.count(); ++index) {
     Device& device = devices.emplace_back();
     device.index = index;
-    for (const TextField& field : kTextFields) device.*field.member = session.readText(index, field.attribute);
+    for (const TextField& field : kTextFields) {
+      device.*field.member = session.readText(index, field.attribute);
+    }
     device.driverVersion = session.readDriverVersion(index);
-    for (const NumberField& field : kNumberFields) device.*field.member = session.readInt(index, field.attribute);
+    for (const NumberField& field : kNumberFields) {
+      device.*field.member = session.readInt(index, field.attribute);
+    }
   }
   return devices;
 }

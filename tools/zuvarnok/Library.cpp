@@ -137,7 +137,8 @@ ViInt32 Session::readInt(ViInt32 index, ViInt32 attribute) const {
 
 std::string Session::readText(ViInt32 index, ViInt32 attribute) const {
   return sizedText([&](ViInt32 size, ViChar* buffer) {
-    const ViStatus status = zuVarnok_GetInstalledDeviceAttributeViString(handle_, index, attribute, size, buffer);
+    const ViStatus status =
+        zuVarnok_GetInstalledDeviceAttributeViString(handle_, index, attribute, size, buffer);
     check(status, "zuVarnok_GetInstalledDeviceAttributeViString");
     return status;
   });

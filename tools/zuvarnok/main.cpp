@@ -1,5 +1,6 @@
 // zuvarnok: lists the installed or supported devices of a driver, gives a
 // device's VISA resource name, and tells whether a configuration is current.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <iostream>
@@ -52,9 +53,10 @@ struct Arguments {
 int parseSeconds(const std::string& text) {
   int seconds = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (error != std::errc() || end != text.data() + text.size() || seconds < 0 || seconds > kMaxWatchSeconds) {
-    throw UsageError{"--watch needs a whole number of seconds from 0 to " + std::to_string(kMaxWatchSeconds) +
-                     ", not '" + text + "'"};
+  if (error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
+      seconds > kMaxWatchSeconds) {
+    throw UsageError{"--watch needs a whole number of seconds from 0 to " +
+                     std::to_string(kMaxWatchSeconds) + ", not '" + text + "'"};
   }
   return seconds;
 }
@@ -84,20 +86,19 @@ Arguments parseArguments(int argc, char** argv) {
   return arguments;
 }
 
-void expectOperands(const Arguments& arguments, const char* operands) {
-  const std::string& command = arguments.words.front();
-  const size_t wanted = command == "resource" ? 2 : 1;
-  if (arguments.words.size() - 1 != wanted) throw UsageError{command + " needs " + operands};
+void expectOperands(const Arguments& arguments, size_t count, const char* names) {
+  if (arguments.words.size() - 1 != count) throw UsageError{arguments.words.front() + " needs " + names};
 }
 
 int listDevices(const Arguments& arguments, zucli::SessionKind kind) {
-  expectOperands(arguments, "DRIVER");
+  expectOperands(arguments, 1, "DRIVER");
   const std::string& driver = arguments.words[1];
   zucli::Session session(kind, driver);
   const std::vector<zucli::Device> devices = zucli::readDevices(session);
   session.close();
   if (arguments.json) {
-    zucli::printJson(std::cout, driver, kind == zucli::SessionKind::kInstalled ? "installed" : "supported", devices);
+    const char* kindName = kind == zucli::SessionKind::kInstalled ? "installed" : "supported";
+    zucli::printJson(std::cout, driver, kindName, devices);
   } else {
     zucli::printTable(std::cout, devices);
   }
@@ -105,26 +106,26 @@ int listDevices(const Arguments& arguments, zucli::SessionKind kind) {
 }
 
 int printResource(const Arguments& arguments) {
-  expectOperands(arguments, "DRIVER and DEVICE");
+  expectOperands(arguments, 2, "DRIVER and DEVICE");
   std::cout << zucli::visaResourceName(arguments.words[1], arguments.words[2]) << '\n';
   return 0;
 }
 
 int printCurrent(const Arguments& arguments) {
-  expectOperands(arguments, "DRIVER");
+  expectOperands(arguments, 1, "DRIVER");
   const std::string& driver = arguments.words[1];
   zucli::Session session(zucli::SessionKind::kInstalled, driver);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(arguments.watchSeconds.value_or(0));
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(arguments.watchSeconds.value_or(0));
   bool current = session.isConfigurationCurrent();
-  while (current && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(
-        std::min<std::chrono::steady_clock::duration>(std::chrono::seconds(1), deadline - std::chrono::steady_clock::now()));
+  while (current && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::seconds(1), deadline - Clock::now()));
     current = session.isConfigurationCurrent();
   }
   session.close();
   if (arguments.json) {
-    std::cout << "{\"driver\": " << zucli::jsonQuoted(driver) << ", \"current\": " << (current ? "true" : "false")
-              << "}\n";
+    std::cout << "{\"driver\": " << zucli::jsonQuoted(driver)
+              << ", \"current\": " << (current ? "true" : "false") << "}\n";
   } else {
     std::cout << (current ? "current" : "changed") << '\n';
   }
