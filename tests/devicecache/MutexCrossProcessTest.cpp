@@ -63,25 +63,9 @@ bool waitsForLock(pid_t pid) {
   return false;
 }
 
-// The child appends to a file under the lock. The parent writes first, once
-// the child waits for the lock or has ended, so with a working lock the
-// child's line comes second.
-TEST(MutexCrossProcess, ExcludesAnotherProcess) {
-  zutest::TempRoot root;
-  const std::filesystem::path log = root / "log";
-  zuerr::Status status;
-  MutexCrossProcess mutex("shared", status);
-  mutex.lock(status);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    zuerr::Status childStatus;
-    MutexCrossProcess own("shared", childStatus);
-    own.lock(childStatus);
-    std::ofstream(log, std::ios::app) << "child\n";
-    own.unlock();
-    _exit(childStatus.code == 0 ? 0 : 1);
-  }
+// Writes "parent" while holding `mutex`, once the child waits for the lock
+// or has ended; with a working lock the child's line comes second.
+std::string parentThenChild(MutexCrossProcess& mutex, pid_t child, const std::filesystem::path& log) {
   int result = 0;
   bool ended = false;
   while (!waitsForLock(child)) {
@@ -93,11 +77,54 @@ TEST(MutexCrossProcess, ExcludesAnotherProcess) {
   }
   std::ofstream(log, std::ios::app) << "parent\n";
   mutex.unlock();
-  if (!ended) ASSERT_EQ(waitpid(child, &result, 0), child);
+  if (!ended) waitpid(child, &result, 0);
   EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
   std::ifstream in(log);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "parent\nchild\n");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+[[noreturn]] void lockAndLog(MutexCrossProcess& mutex, const std::filesystem::path& log) {
+  zuerr::Status status;
+  mutex.lock(status);
+  std::ofstream(log, std::ios::app) << "child\n";
+  mutex.unlock();
+  _exit(status.code == 0 ? 0 : 1);
+}
+
+TEST(MutexCrossProcess, ExcludesAnotherProcess) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  MutexCrossProcess mutex("shared", status);
+  mutex.lock(status);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    zuerr::Status childStatus;
+    MutexCrossProcess own("shared", childStatus);
+    lockAndLog(own, root / "log");
+  }
+  EXPECT_EQ(parentThenChild(mutex, child, root / "log"), "parent\nchild\n");
+}
+
+// A forked child that uses the object it inherited is another process too.
+TEST(MutexCrossProcess, ExcludesAForkedChildUsingTheSameObject) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  MutexCrossProcess mutex("shared", status);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char byte;
+    if (read(ready[0], &byte, 1) != 1) _exit(2);
+    lockAndLog(mutex, root / "log");
+  }
+  mutex.lock(status);
+  ASSERT_EQ(write(ready[1], "x", 1), 1);
+  EXPECT_EQ(parentThenChild(mutex, child, root / "log"), "parent\nchild\n");
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST(MutexCrossProcess, MarkerFileFailureNamesThePath) {

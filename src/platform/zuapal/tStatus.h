@@ -2,6 +2,7 @@
 // The platform layer's fixed-size status record. structSize tells which
 // version of the record its creator made: component, file and line exist
 // only in the full record (164).
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/zuapal/Namespace.h"
@@ -24,6 +25,10 @@ struct tStatus {
   bool isError() const { return code < 0; }
   bool isFull() const { return structSize >= kFullStatusSize; }
 };
+
+// The record crosses C boundaries: keep its layout fixed.
+static_assert(offsetof(tStatus, code) == 4 && offsetof(tStatus, component) == 8 &&
+              offsetof(tStatus, file) == 18 && offsetof(tStatus, line) == 120);
 
 // Precedence rule of the status record. The component keeps its first 9
 // characters; a file over 100 characters keeps its first 49, "..", and its

@@ -20,20 +20,39 @@ constexpr const char* kSource = "zuslid\\utilities\\MutexCrossProcess";
 
 uint32_t currentThread() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
 
+void recordOsFault(int error, zuerr::Status& status, int line) {
+  zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {kSource, line})
+      .signedUsage("kSidlUsageTypeErrno", error)
+      .recordInto(status);
+}
+
 }  // namespace
 
-MutexCrossProcess::MutexCrossProcess(const char* name, zuerr::Status& status) {
-  const std::string path = sharedMemPath(name);
-  file_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+MutexCrossProcess::MutexCrossProcess(const char* name, zuerr::Status& status)
+    : path_(sharedMemPath(name)), opener_(::getpid()) {
+  file_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (file_ < 0) {
     const int error = errno;
     zuerr::Failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {kSource, 69})
         .elaboration("kSidlInvalidFileHandle")
-        .usage("kUsageTypeFilePath", path)
+        .usage("kUsageTypeFilePath", path_)
         .signedUsage("kSidlUsageTypeErrno", error)
         .recordInto(status);
   }
   valid_ = !status.isError();
+}
+
+bool MutexCrossProcess::reopenAfterFork(zuerr::Status& status) {
+  if (opener_ == ::getpid() || file_ < 0) return true;
+  const int file = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (file < 0) {
+    recordOsFault(errno, status, __LINE__);
+    return false;
+  }
+  ::close(file_);
+  file_ = file;
+  opener_ = ::getpid();
+  return true;
 }
 
 MutexCrossProcess::~MutexCrossProcess() {
@@ -45,6 +64,10 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
   const uint32_t self = currentThread();
   if (!owned_.load() || owner_.load() != self) {
     section_.lock();
+    if (!reopenAfterFork(status)) {
+      section_.unlock();
+      return;
+    }
     int result;
     do {
       result = ::flock(file_, LOCK_EX);
@@ -52,9 +75,7 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
     if (result != 0) {
       const int error = errno;
       section_.unlock();
-      zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {kSource, __LINE__})
-          .signedUsage("kSidlUsageTypeErrno", error)
-          .recordInto(status);
+      recordOsFault(error, status, __LINE__);
       return;
     }
     owner_.store(self);

@@ -2,9 +2,12 @@
 // A named mutex shared by every process on one root: a file lock on the
 // marker file C:\ZU-RT\Shared Memory\slid\<name>, beneath an in-process
 // lock. Recursive for the thread that holds it.
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "zuerr/Status.h"
 
@@ -25,6 +28,12 @@ class MutexCrossProcess {
   void unlock();
 
  private:
+  // A forked child shares the parent's open file and with it the lock;
+  // it opens the marker file anew on its first lock.
+  bool reopenAfterFork(zuerr::Status& status);
+
+  std::string path_;
+  pid_t opener_ = 0;
   int file_ = -1;
   std::mutex section_;
   bool valid_ = false;
