@@ -1,0 +1,130 @@
+#include "session/TDAQFactory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "session/DeviceRecord.h"
+#include "session/RegistrationTexts.h"
+#include "session/TdaqModelOverride.h"
+#include "zuerr/CheckedStatus.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+#include "zuslid/CfqMgr.h"
+#include "zuslid/DeviceManagement.h"
+#include "zuslid/MirProductRegistration.h"
+
+namespace zuvarnok {
+
+namespace {
+
+constexpr const char* kSource = "source\\zuVarnok\\session\\TDAQFactoryWin32Pharlap";
+
+// The line of a failure tells the step that failed.
+constexpr int kLineDeviceList = 100;
+constexpr int kLineObject = 117;
+constexpr int kLineSelection = 124;
+constexpr int kLineProductType = 135;
+constexpr int kLineDeviceNumber = 223;
+constexpr int kLineModel = 242;
+
+constexpr uint32_t kMaxDevices = 64;
+constexpr uint32_t kModelBufferSize = 256;
+
+[[noreturn]] void raiseDeviceNotFound(int line) {
+  zuerr::Failure(zuerr::codes::kTraditionalDaq, "zupalerr_deviceNotFound", {kSource, line}).raise();
+}
+
+// Values the library may not have: the result is not examined, so an
+// unreadable one stays all ones.
+uint32_t optionalU32(const zuslid::CfqEntryPoints& cfq, CfqHandle handle, uint32_t attribute) {
+  uint32_t value = kNotAvailableNumber;
+  cfq.getU32Attrib(handle, attribute, &value);
+  return value;
+}
+
+}  // namespace
+
+void TDAQFactory::fill(uint32_t& counter) {
+  if (context_.registrations == nullptr) return;
+  if (!context_.registrations->hasTraditionalDAQDevices(zuerr::CheckedStatus())) return;
+
+  zuslid::CfqMgr& manager = zuslid::CfqMgr::process();
+  zuerr::Status loadStatus;  // load failures never reach the session
+  manager.loadCfq(loadStatus);
+  if (!manager.loaded()) return;
+  const zuslid::CfqEntryPoints& cfq = manager.entries();
+
+  CfqHandle configuration = 0;
+  if (cfq.getCurrentConfiguration(&configuration) != 0) return;
+
+  CfqHandle devices[kMaxDevices] = {};
+  uint32_t count = kMaxDevices;
+  if (cfq.getDevices(configuration, devices, &count) != 0) raiseDeviceNotFound(kLineDeviceList);
+  // A library that reports more than the array holds must not walk us off its end.
+  count = std::min(count, kMaxDevices);
+
+  for (uint32_t i = 0; i < count; ++i) {
+    const CfqHandle device = devices[i];
+    CfqHandle object = 0;
+    if (cfq.getObject(device, kCfqObjectClassDevice, kCfqObjectTypeDeviceSettings, 0, 0, 0, &object) != 0) {
+      raiseDeviceNotFound(kLineObject);
+    }
+    uint32_t selected = 0;
+    if (cfq.getU32Attrib(object, kCfqAttrSelected, &selected) != 0) raiseDeviceNotFound(kLineSelection);
+    if (selected == 0) continue;
+    uint32_t productType = 0;
+    if (cfq.getU32Attrib(device, kCfqAttrProductType, &productType) != 0) raiseDeviceNotFound(kLineProductType);
+    addTDAQDevices(counter, device, object, productType);
+  }
+}
+
+void TDAQFactory::addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle object, uint32_t productType) {
+  const zuslid::MirProductRegistration& store = *context_.registrations;
+  std::vector<zuslid::RegistrationRecord> records;
+  if (!store.findRegistrations(productType, context_.driverName.c_str(), zuslid::kTraditionalDAQDevices, records,
+                               zuerr::CheckedStatus())) {
+    return;
+  }
+  const zuslid::CfqEntryPoints& cfq = zuslid::CfqMgr::process().entries();
+  for (const zuslid::RegistrationRecord& record : records) {
+    DeviceRecord& entry = appendRecord(counter);
+    entry.setUnsigned(attr::kProductId, productType);
+    setRegistrationTexts(entry, store, record);
+
+    uint32_t number = 0;
+    if (cfq.getDeviceNumber(device, &number) != 0) raiseDeviceNotFound(kLineDeviceNumber);
+    char name[64];
+    std::snprintf(name, sizeof name, "DAQ::%d", static_cast<int>(number));
+    entry.setText(attr::kDeviceName, name);
+
+    char model[kModelBufferSize] = {};
+    uint32_t length = kModelBufferSize;
+    if (cfq.getCStringAttrib(device, kCfqAttrModel, model, &length) != 0) raiseDeviceNotFound(kLineModel);
+    model[kModelBufferSize - 1] = '\0';
+    entry.setText(attr::kModelName, tdaqModelOverride(productType, model));
+
+    // The 32-bit value, never sign-extended into a 64-bit long.
+    char serial[24];
+    std::snprintf(serial, sizeof serial, "%lX",
+                  static_cast<unsigned long>(optionalU32(cfq, object, kCfqAttrSerialNumber)));
+    entry.setText(attr::kSerialNumber, serial);
+    entry.setUnsigned(attr::kSlot, optionalU32(cfq, object, kCfqAttrSlot));
+    entry.setUnsigned(attr::kBus, optionalU32(cfq, object, kCfqAttrBusNumber));
+    entry.setUnsigned(attr::kSocket, optionalU32(cfq, object, kCfqAttrSocketNumber));
+
+    const uint32_t key = optionalU32(cfq, object, kCfqAttrDeviceNumberKey);
+    entry.setUnsigned(attr::kDeviceNumber, zuslid::DeviceManagement::getDeviceNumberByKey(key, zuerr::CheckedStatus()));
+
+    for (const uint32_t identifier : {attr::kFunction, attr::kChassis, attr::kServiceValue1, attr::kServiceValue2}) {
+      entry.setUnsigned(identifier, kNotAvailableNumber);
+    }
+  }
+}
+
+bool TDAQFactory::isConfigurationCurrent() {
+  return zuslid::CfqMgr::process().isCfqConfigurationCurrent(zuerr::CheckedStatus());
+}
+
+}  // namespace zuvarnok
