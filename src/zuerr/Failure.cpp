@@ -50,31 +50,30 @@ ContextWriter translatorSection(Status& status, std::string_view translator) {
   return data;
 }
 
-void addUsage(ContextWriter& items, std::string_view usage, std::string_view text) {
+namespace {
+
+void addUsageItem(ContextWriter& items, std::string_view usage, std::string_view jsonValue,
+                  std::string_view valueType) {
   items.beginObject();
   items.addText("type", "usage");
   items.addText("usage", usage);
-  items.addText("value", text);
-  items.addText("value_type", "string");
+  items.addRaw("value", jsonValue);
+  items.addText("value_type", valueType);
   items.end();
+}
+
+}  // namespace
+
+void addUsage(ContextWriter& items, std::string_view usage, std::string_view text) {
+  addUsageItem(items, usage, ContextWriter::quote(text), "string");
 }
 
 void addUsage(ContextWriter& items, std::string_view usage, uint32_t value) {
-  items.beginObject();
-  items.addText("type", "usage");
-  items.addText("usage", usage);
-  items.addUnsigned("value", value);
-  items.addText("value_type", "uint32_t");
-  items.end();
+  addUsageItem(items, usage, std::to_string(value), "uint32_t");
 }
 
 void addSignedUsage(ContextWriter& items, std::string_view usage, int32_t value) {
-  items.beginObject();
-  items.addText("type", "usage");
-  items.addText("usage", usage);
-  items.addSigned("value", value);
-  items.addText("value_type", "int32_t");
-  items.end();
+  addUsageItem(items, usage, std::to_string(value), "int32_t");
 }
 
 void addAttributeKey(ContextWriter& items, uint32_t identifier, std::string_view channel) {
