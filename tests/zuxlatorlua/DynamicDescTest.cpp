@@ -118,7 +118,9 @@ TEST_F(LuaXlatorTest, AnAttributeTableThatCannotBeLoadedIsNamedInDebug) {
 TEST_F(LuaXlatorTest, AFormatOtherThanJson1IsUnsupported) {
   for (const char* format : {"json2", "JSON1", "", "json1 "}) {
     zuerr::Status status;
-    EXPECT_EQ(dynamicDesc(contextWith(""), 0, format, status), "");
+    const std::string context = contextWith("");
+    EXPECT_EQ(xlator_->getDynamicDesc(xlator_, context.c_str(), 0, format, zutest::testAllocator, nullptr, &status),
+              nullptr);
     EXPECT_EQ(status.code, -52029) << format;
     EXPECT_EQ(std::string(status.contextText()),
               R"j({"error_constant":"(int32_t)lua_tointeger(L, -1)","file":"zuxlatorlua\\zuxlatorlua","line":514,)j"
