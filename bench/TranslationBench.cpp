@@ -3,7 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <lua.hpp>
+#include <string>
+#include <vector>
 
 #include "zuerr/Status.h"
 #include "zuxlator/Xlator.h"
@@ -50,6 +54,30 @@ void BM_CreateTranslator(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CreateTranslator);
+
+// The same modules as source text, to weigh the build-time compilation.
+void BM_CreateTranslatorFromSource(benchmark::State& state) {
+  std::vector<std::string> texts;
+  std::vector<zuxlatorlua::EmbeddedModule> modules;
+  for (const zuxlatorlua::EmbeddedModule& module : zuxlatorlua::embeddedModules()) {
+    std::ifstream in(std::string(ZU_SOURCE_DIR) + "/src/scripts/" + module.name, std::ios::binary);
+    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    modules.push_back({zuxlatorlua::embeddedModules()[i].name,
+                       reinterpret_cast<const unsigned char*>(texts[i].data()), texts[i].size()});
+  }
+  zuxlatorlua::StateRecipe recipe;
+  recipe.modules = modules;
+  for (auto _ : state) {
+    zuerr::Status status;
+    zuxlator::Xlator* xlator = zuxlatorlua::createScriptedXlator(zuxlator::kScriptedXlatorName,
+                                                                 zuxlatorlua::kSettingsJson, recipe, &status);
+    benchmark::DoNotOptimize(xlator);
+    xlator->destroy(xlator);
+  }
+}
+BENCHMARK(BM_CreateTranslatorFromSource);
 
 void BM_StaticAndDynamicRequest(benchmark::State& state) {
   for (auto _ : state) {
