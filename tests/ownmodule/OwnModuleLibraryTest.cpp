@@ -1,6 +1,8 @@
 // The real library file: an open keeps it loaded after its last dlclose.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -14,11 +16,23 @@ bool stillLoaded() {
   return again != nullptr;
 }
 
+// Whether a plain load and close unloads the library. Asked in a child, so
+// that this process loads it only for the open.
+bool unloadsWhenClosed() {
+  const pid_t child = fork();
+  if (child == 0) {
+    void* plain = dlopen(ZU_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+    if (plain == nullptr) _exit(2);
+    dlclose(plain);
+    _exit(stillLoaded() ? 1 : 0);
+  }
+  int result = -1;
+  waitpid(child, &result, 0);
+  return WIFEXITED(result) && WEXITSTATUS(result) == 0;
+}
+
 TEST(OpenSelfLoadLibrary, OpenKeepsTheLibraryLoaded) {
-  void* plain = dlopen(ZU_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(plain, nullptr) << dlerror();
-  dlclose(plain);
-  if (stillLoaded()) GTEST_SKIP() << "the loader keeps this build of the library anyway";
+  if (!unloadsWhenClosed()) GTEST_SKIP() << "the loader keeps this build of the library anyway";
 
   void* library = dlopen(ZU_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
