@@ -2,6 +2,9 @@
 // exported functions, with the real configuration query library.
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,6 +77,26 @@ TEST_F(TdaqListing, SystemConfigurationDevicesFollowWithConsecutiveIndices) {
   EXPECT_EQ(session.text(2, ZUVARNOK_ATTR_DEVICE_NAME), "DAQ::12");
   EXPECT_EQ(session.text(3, ZUVARNOK_ATTR_DEVICE_NAME), "DMM1");
   EXPECT_EQ(session.number(3, ZUVARNOK_ATTR_PRODUCT_ID), 0x1A1);
+}
+
+TEST_F(TdaqListing, TwoSessionsOpenedAtOnceBothListTheDevices) {
+  std::latch start(2);
+  ViInt32 counts[2] = {-1, -1};
+  std::string names[2];
+  const auto open = [&](int i) {
+    start.arrive_and_wait();
+    InstalledSession session(kDriver);
+    counts[i] = session.count;
+    if (session.status == 0 && session.count > 2) names[i] = session.text(2, ZUVARNOK_ATTR_DEVICE_NAME);
+  };
+  std::thread first(open, 0);
+  std::thread second(open, 1);
+  first.join();
+  second.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(counts[i], 4) << "session " << i;
+    EXPECT_EQ(names[i], "DAQ::12") << "session " << i;
+  }
 }
 
 TEST_F(TdaqListing, DeviceNumbersFollowTheKeyNotThePosition) {
