@@ -99,6 +99,18 @@ TEST_F(TdaqListing, TwoSessionsOpenedAtOnceBothListTheDevices) {
   }
 }
 
+TEST_F(TdaqListing, ResourceNamesOfTraditionalDevicesComeFromBusAndSocket) {
+  struct Case {
+    const char* device;
+    const char* resource;
+  };
+  for (const Case& c : {Case{"DAQ::1", "PXI2::11::INSTR"}, Case{"DAQ::2", "PXI-1::-1::INSTR"}}) {
+    char resource[64] = {};
+    EXPECT_EQ(zuVarnok_GetVISAResourceName(kDriver, c.device, sizeof resource, resource), 0) << c.device;
+    EXPECT_STREQ(resource, c.resource);
+  }
+}
+
 TEST_F(TdaqListing, DeviceNumbersFollowTheKeyNotThePosition) {
   { InstalledSession first(kDriver); ASSERT_EQ(first.status, 0); }
   tdaqtest::writeDaqDevices(root, daqDevice(12, 0x300, "number_key = 0xC00\n") +
