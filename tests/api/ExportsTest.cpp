@@ -35,6 +35,16 @@ TEST(Exports, ExactlyThePublicFunctions) {
       "zuVarnok_IsConfigurationCurrent",
       "zuVarnok_CloseInstalledDevicesSession",
       "zuVarnok_GetVISAResourceName",
+      "zuVarnok_GetExtendedErrorInfo",
+      "zuVarnok_OpenInstalledDevicesSession_Wirebench",
+      "zuVarnok_OpenSupportedDevicesSession_Wirebench",
+      "zuVarnok_CloseInstalledDevicesSession_Wirebench",
+      "zuVarnok_GetInstalledDeviceAttributeViString_Wirebench",
+      "zuVarnok_GetInstalledDeviceAttributeViInt32_Wirebench",
+      "zuVarnok_OpenInstalledDevicesSession_WB",
+      "zuVarnok_CloseInstalledDevicesSession_WB",
+      "zuVarnok_GetInstalledDeviceAttributeViString_WB",
+      "zuVarnok_GetInstalledDeviceAttributeViInt32_WB",
   };
   std::set<std::string> actual = definedDynamicSymbols(std::string(ZU_BUILD_LIB_DIR) + "/libzuVarnok.so");
   // The version node the linker script defines is not a function.
