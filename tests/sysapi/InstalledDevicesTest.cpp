@@ -257,18 +257,30 @@ TEST_F(InstalledDevices, AnExpertNameOutsideAsciiIsSearchedToo) {
   ASSERT_EQ(session.count, 1);
 }
 
-// The service-section flags cover every registration file, so this root
-// holds only the traditional DAQ driver.
-TEST(InstalledDevicesWithoutServiceSections, MakeNoSearch) {
-  zutest::SysApiRoot root(false);
-  root.registration("daq",
-                    "(driverRegistration ((version 1) (namesToMatch (daq))"
-                    " (products ((TraditionalDAQDevices (0x1A1 Model-100))))))\n");
-  root.device("a", pxiDevice());
+// The service-section flags cover every registration file, so these roots
+// hold only a traditional DAQ driver.
+class WithoutServiceSections : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root.registration("daq",
+                      "(driverRegistration ((version 1) (namesToMatch (daq))"
+                      " (products ((TraditionalDAQDevices (0x1A1 Model-100))))))\n");
+    root.device("a", pxiDevice());
+  }
+  zutest::SysApiRoot root{false};
+};
+
+TEST_F(WithoutServiceSections, NoSearchIsMade) {
   root.switches("find_resources = !fail 0x80004005\n");
   ExportedSession session("daq");
   ASSERT_EQ(session.status, 0);
   EXPECT_EQ(session.count, 0);
+}
+
+TEST_F(WithoutServiceSections, TheFrameworkIsStillMade) {
+  root.switches("instantiate = !fail 0x80004005\n");
+  ExportedSession session("daq");
+  EXPECT_EQ(session.status, ZUVARNOK_ERROR_SOFTWARE_FAULT);
 }
 
 }  // namespace
