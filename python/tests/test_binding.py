@@ -29,7 +29,11 @@ def tearDownModule() -> None:
 
 
 def run_python(script: str, **environment: str | None) -> subprocess.CompletedProcess:
-    """Runs a script in a fresh process, with the package importable."""
+    """Runs a script in a fresh process, with the package importable.
+
+    For what the library keeps per process: the error store's first failure,
+    and configuration services that stay with the root they started under.
+    """
     env = dict(os.environ, PYTHONPATH=os.path.dirname(os.path.dirname(zuvarnok.__file__)))
     # A caller's value replaces the default; None removes the variable.
     for key, value in environment.items():
@@ -97,14 +101,37 @@ class InstalledSessionTest(unittest.TestCase):
 
     def test_driver_version_from_the_version_file(self) -> None:
         versioned = TempRoot(version="1.2.3\n")
-        os.environ["ZU_RT_ROOT"] = versioned.path
-        try:
-            with zuvarnok.installed(DRIVER) as session:
-                skip_unless_listed(self, len(session), "installed devices")
-                self.assertEqual({d.driver_version for d in session}, {"1.2.3\n"})
-        finally:
-            os.environ["ZU_RT_ROOT"] = _root.path
-            versioned.cleanup()
+        result = run_python("""
+            import json, zuvarnok
+            with zuvarnok.installed("exampleDmm") as session:
+                print(json.dumps([device.driver_version for device in session]))
+            """, ZU_RT_ROOT=versioned.path)
+        versioned.cleanup()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        versions = json.loads(result.stdout)
+        skip_unless_listed(self, len(versions), "installed devices")
+        self.assertEqual(set(versions), {"1.2.3\n"})
+
+    def test_a_changed_configuration_is_no_longer_current(self) -> None:
+        daq = TempRoot(devices=False)
+        daq.write("system/shared/zuVarnok/exampleDaq.mir",
+                  "(driverRegistration ((version 1) (namesToMatch (exampleDaq)) (specificDriver exampleDaq)"
+                  " (products ((TraditionalDAQDevices (0x24C PXI-K40))))))\n")
+        daq.write("system/zuicfq32/devices.ini",
+                  "[device]\ndevice_number = 1\nproduct_type = 588\nmodel = PXI-K40\nselected = 1\n")
+        result = run_python("""
+            import os, zuvarnok
+            with zuvarnok.installed("exampleDaq") as session:
+                before = session.is_configuration_current()
+                with open(os.path.join(os.environ["ZU_RT_ROOT"], "system/zuicfq32/devices.ini"), "a") as file:
+                    file.write("slot = 4\\n")
+                print(len(session), before, session.is_configuration_current())
+            """, ZU_RT_ROOT=daq.path)
+        daq.cleanup()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        count, before, after = result.stdout.split()
+        skip_unless_listed(self, int(count), "traditional DAQ devices")
+        self.assertEqual((before, after), ("True", "False"))
 
     def test_no_matching_device_raises(self) -> None:
         for driver, model in ((DRIVER, "Model-999"), ("noSuchDriver", None)):
@@ -160,8 +187,7 @@ class FailureTest(unittest.TestCase):
 
 class ErrorTextTest(unittest.TestCase):
     def test_each_failure_gets_its_own_description_or_none(self) -> None:
-        # A fresh process: the library's error store keeps its first failure,
-        # so only that one can be described through it.
+        # Only the process's first failure can be described through the store.
         result = run_python("""
             import json, zuvarnok
             # Reads every driver version, which is not set: expected, so it
