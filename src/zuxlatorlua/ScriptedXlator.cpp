@@ -1,5 +1,6 @@
 #include "zuxlatorlua/ScriptedXlator.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
