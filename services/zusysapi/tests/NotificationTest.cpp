@@ -91,8 +91,8 @@ TEST_F(ZuSysApiNotifications, EveryHandlerIsCalledAndKeptUntilRelease) {
   handler->waitFor(kZuSysChangeRemoved);
   second->waitFor(kZuSysChangeRemoved);
 
-  EXPECT_EQ(handler->references(), 2u);
-  EXPECT_EQ(second->references(), 2u);
+  EXPECT_EQ(handler->settledReferences(2u), 2u);
+  EXPECT_EQ(second->settledReferences(2u), 2u);
   framework.reset();
   EXPECT_EQ(handler->references(), 1u);
   EXPECT_EQ(second->references(), 1u);

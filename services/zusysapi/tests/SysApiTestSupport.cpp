@@ -1,5 +1,8 @@
 #include "SysApiTestSupport.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -142,6 +145,13 @@ uint32_t RecordingHandler::Release() {
 }
 
 uint32_t RecordingHandler::references() const { return count_.load(); }
+
+uint32_t RecordingHandler::settledReferences(uint32_t expected) const {
+  for (int i = 0; i < 5000 && count_.load() != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return count_.load();
+}
 
 ZuSysResult RecordingHandler::onConfigurationChanged(uint32_t change, uint32_t sequence,
                                                      uint32_t reserved) {

@@ -76,6 +76,9 @@ public:
   void waitFor(uint32_t change, size_t since = 0);
   size_t received() const;
   uint32_t references() const;
+  // The count once a call in flight on the watcher thread has let go of
+  // its reference (waits at most a few seconds for that).
+  uint32_t settledReferences(uint32_t expected) const;
 
   // Runs inside onConfigurationChanged, on the service's thread.
   void setOnChange(std::function<void()> action);
