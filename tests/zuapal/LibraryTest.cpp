@@ -18,25 +18,36 @@ using Answer = int (*)();
 int answerOf(void* address) { return address != nullptr ? reinterpret_cast<Answer>(address)() : -1; }
 
 TEST(Zudynlib, MissingLibraryReportsPathAndErrno) {
-  zuerr::Status status;
-  EXPECT_EQ(zudynlib_load("/nonexistent/dir/libnothing.so", status), nullptr);
-  EXPECT_EQ(status.code, -52005);
-  const std::string context = zutest::withoutLocation(status.contextText());
-  EXPECT_EQ(context.rfind(R"({"error_constant":"zuapalerr_invalidParameter",)"
-                          R"("zudynlib_debug":{"debug":"failed to zudynlib_load library",)"
-                          R"("path":"/nonexistent/dir/libnothing.so"},)"
-                          R"("internal_error":{"api":"errno","code":2,"string":")",
-                          0),
-            0u)
-      << context;
-  EXPECT_NE(context.find("libnothing.so: cannot open shared object file"), std::string::npos);
-  EXPECT_NE(std::string(status.contextText()).find(R"("component":"zuVarnok")"), std::string::npos);
+  const struct {
+    const char* path;
+    const char* loaderText;
+  } cases[] = {
+      {"/nonexistent/dir/libnothing.so", "libnothing.so: cannot open shared object file"},
+      {"noSuchModuleAnywhere", "libnoSuchModuleAnywhere.so: cannot open shared object file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    zuerr::Status status;
+    EXPECT_EQ(zudynlib_load(c.path, status), nullptr);
+    EXPECT_EQ(status.code, -52005);
+    const std::string context = zutest::withoutLocation(status.contextText());
+    EXPECT_EQ(context.rfind(std::string(R"({"error_constant":"zuapalerr_invalidParameter",)"
+                                        R"("zudynlib_debug":{"debug":"failed to zudynlib_load library",)"
+                                        R"("path":")") +
+                                c.path +
+                                R"("},"internal_error":{"api":"errno","code":2,"string":")",
+                            0),
+              0u)
+        << context;
+    EXPECT_NE(context.find(c.loaderText), std::string::npos) << context;
+    EXPECT_NE(std::string(status.contextText()).find(R"("component":"zuVarnok")"), std::string::npos);
 
-  // The status already holds the error: nothing more happens.
-  const std::string before = status.contextText();
-  EXPECT_EQ(zudynlib_load(ZU_FIXTURE_BESIDE, status), nullptr);
-  EXPECT_EQ(zudynlib_symbol(nullptr, "x", status), nullptr);
-  EXPECT_EQ(status.contextText(), before);
+    // The status already holds the error: nothing more happens.
+    const std::string before = status.contextText();
+    EXPECT_EQ(zudynlib_load(ZU_FIXTURE_BESIDE, status), nullptr);
+    EXPECT_EQ(zudynlib_symbol(nullptr, "x", status), nullptr);
+    EXPECT_EQ(status.contextText(), before);
+  }
 }
 
 TEST(Zudynlib, LoadsResolvesAndUnloads) {
@@ -73,10 +84,6 @@ TEST(ModulePath, BareNamesPreferTheLibraryFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    // The sanitizers' dlopen wrapper hides this program's run path.
-    if (c.answer == 3) continue;
-#endif
     zuapal::tStatus status;
     zuapal::tLibrary library;
     library.load(c.name, status);

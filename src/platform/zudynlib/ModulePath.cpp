@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "platform/StandardPaths.h"
 
@@ -61,6 +62,32 @@ std::string bareModuleFile(std::string_view name) {
   return isRegularFile(beside) ? beside : file;
 }
 
+// The directories the loader searches on behalf of this module (its run
+// path among them). A wrapped dlopen, as under the sanitizers, searches on
+// behalf of the wrapper instead; this lets bare names still be found.
+std::string findOnOwnSearchPath(const std::string& file) {
+  void* self = ownModuleIsProgram(nullptr)
+                   ? ::dlopen(nullptr, RTLD_LAZY)
+                   : ::dlopen(ownModuleFile().c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (self == nullptr) return {};
+  std::string found;
+  Dl_serinfo size{};
+  if (::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
+    std::vector<unsigned char> storage(size.dls_size);
+    auto* info = reinterpret_cast<Dl_serinfo*>(storage.data());
+    info->dls_size = size.dls_size;
+    info->dls_cnt = size.dls_cnt;
+    if (::dlinfo(self, RTLD_DI_SERINFO, info) == 0) {
+      for (unsigned i = 0; i < info->dls_cnt && found.empty(); ++i) {
+        const std::string candidate = std::string(info->dls_serpath[i].dls_name) + "/" + file;
+        if (isRegularFile(candidate)) found = candidate;
+      }
+    }
+  }
+  ::dlclose(self);
+  return found;
+}
+
 }  // namespace
 
 std::string ownModuleFile() {
@@ -92,15 +119,31 @@ std::string mappedModuleFile(const char* name) {
   return std::string(text);
 }
 
-void* openModule(const char* name) {
+void* openModule(const char* name, std::string* errorText) {
   if (name == nullptr || *name == '\0') {
     errno = EINVAL;
+    if (errorText != nullptr) *errorText = "empty module name";
     return nullptr;
   }
   const std::string file = mappedModuleFile(name);
   errno = 0;
   // The program itself: the loader's handle of the global scope.
-  return ::dlopen(file.empty() ? nullptr : file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* module = ::dlopen(file.empty() ? nullptr : file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module != nullptr) return module;
+  const int error = errno;
+  const char* text = ::dlerror();
+  if (errorText != nullptr) *errorText = text != nullptr ? text : "";
+  if (file.empty() || file.find('/') != std::string::npos) return nullptr;
+  const std::string found = findOnOwnSearchPath(file);
+  if (!found.empty()) {
+    module = ::dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module != nullptr) return module;
+    text = ::dlerror();
+    if (errorText != nullptr) *errorText = text != nullptr ? text : "";
+    return nullptr;
+  }
+  errno = error;
+  return nullptr;
 }
 
 }  // namespace zudynlib

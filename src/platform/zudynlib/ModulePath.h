@@ -14,9 +14,9 @@ inline constexpr const char* kOwnModuleName = "zuVarnok";
 std::string ownModuleFile();
 std::string ownModuleDirectory();
 
-// dlopen of the mapped name; null on failure with errno and dlerror() set
-// by the loader.
-void* openModule(const char* name);
+// dlopen of the mapped name; null on failure, errno as the loader left it
+// and the loader's message in *errorText.
+void* openModule(const char* name, std::string* errorText = nullptr);
 
 // The file name openModule hands to the loader ("" for the program itself).
 std::string mappedModuleFile(const char* name);

@@ -16,8 +16,8 @@ constexpr const char* kSource = "zudynlib/zudynlib";
 constexpr size_t kMaxErrorText = 255;
 
 // The loader's own account of the failure beside errno.
-void addInternalError(zuerr::ContextWriter& top, int error, const char* text) {
-  std::string message = text != nullptr ? text : "";
+void addInternalError(zuerr::ContextWriter& top, int error, std::string_view text) {
+  std::string message(text);
   if (message.size() > kMaxErrorText) message.resize(kMaxErrorText);
   top.beginObject("internal_error");
   top.addText("api", "errno");
@@ -38,12 +38,10 @@ int loadErrorNumber(int error, const char* path) {
 
 zudynlib_module zudynlib_load(const char* path, zuerr::Status& status) {
   if (status.isError()) return nullptr;
-  ::dlerror();
-  void* module = zudynlib::openModule(path);
+  std::string text;
+  void* module = zudynlib::openModule(path, &text);
   if (module != nullptr) return module;
-  const int saved = errno;
-  const char* text = ::dlerror();
-  const int error = loadErrorNumber(saved, path);
+  const int error = loadErrorNumber(errno, path);
   zuerr::Failure failure(zuerr::codes::kInvalidParameter, "zuapalerr_invalidParameter",
                          {kSource, __LINE__}, nullptr);
   zuerr::ContextWriter top = failure.top();
@@ -63,7 +61,8 @@ void* zudynlib_symbol(zudynlib_module module, const char* name, zuerr::Status& s
   void* address = module != nullptr && name != nullptr ? ::dlsym(module, name) : nullptr;
   if (address != nullptr) return address;
   const int error = errno != 0 ? errno : ENOENT;
-  const char* text = ::dlerror();
+  const char* loaderText = ::dlerror();
+  const std::string text = loaderText != nullptr ? loaderText : "";
   zuerr::Failure failure(zuerr::codes::kInvalidParameter, "zuapalerr_invalidParameter",
                          {kSource, __LINE__}, nullptr);
   zuerr::ContextWriter top = failure.top();
