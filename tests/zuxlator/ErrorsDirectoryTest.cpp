@@ -8,16 +8,14 @@
 
 #include "support/ContextText.h"
 #include "support/TempRoot.h"
+#include "XlatorTestSupport.h"
 #include "zuerr/Status.h"
 
 namespace {
 
 constexpr const char* kErrors = "C:\\ZU-RT\\SYSTEM\\errors";
 
-std::string explanation(int32_t code, const std::string& text) {
-  return "<?xml version=\"1.0\">\n<zudocument>\n<zuerror code=\"" + std::to_string(code) + "\">\n" + text +
-         "\n</zuerror>\n</zudocument>\n";
-}
+using zutest::explanationFile;
 
 class ErrorsDirectory : public testing::Test {
  protected:
@@ -38,12 +36,12 @@ class ErrorsDirectory : public testing::Test {
 };
 
 TEST_F(ErrorsDirectory, SearchesRegularTxtAndErrFilesInSortedOrder) {
-  root.write("SYSTEM/errors/a.TXT", explanation(5, "upper-case extension"));
-  root.write("SYSTEM/errors/b.txt.bak", explanation(5, "backup"));
+  root.write("SYSTEM/errors/a.TXT", explanationFile(5, "upper-case extension"));
+  root.write("SYSTEM/errors/b.txt.bak", explanationFile(5, "backup"));
   root.makeDirectory("SYSTEM/errors/c.txt");
-  root.write("SYSTEM/errors/D.err", explanation(5, "from D.err"));
-  root.write("SYSTEM/errors/e.txt", explanation(5, "from e.txt"));
-  root.write("SYSTEM/errors/noext", explanation(5, "no extension"));
+  root.write("SYSTEM/errors/D.err", explanationFile(5, "from D.err"));
+  root.write("SYSTEM/errors/e.txt", explanationFile(5, "from e.txt"));
+  root.write("SYSTEM/errors/noext", explanationFile(5, "no extension"));
   EXPECT_EQ(lookIn(kErrors), "from D.err");
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(lookIn(kErrors, 6), "");
@@ -51,13 +49,13 @@ TEST_F(ErrorsDirectory, SearchesRegularTxtAndErrFilesInSortedOrder) {
 }
 
 TEST_F(ErrorsDirectory, DirectoryNameIgnoresCase) {
-  root.write("SYSTEM/Errors/x.txt", explanation(5, "found"));
+  root.write("SYSTEM/Errors/x.txt", explanationFile(5, "found"));
   EXPECT_EQ(lookIn("c:\\zu-rt\\system\\errors"), "found");
 }
 
 TEST_F(ErrorsDirectory, FailureInOneFileStopsTheLookup) {
   root.write("SYSTEM/errors/a.txt", "<?xml version=\"1.0\">\n<zudocument>\n<zuerror code=\"abc\">\n");
-  root.write("SYSTEM/errors/b.txt", explanation(5, "never reached"));
+  root.write("SYSTEM/errors/b.txt", explanationFile(5, "never reached"));
   EXPECT_EQ(lookIn(kErrors), "");
   EXPECT_EQ(status.code, -52006);
 }
@@ -110,7 +108,7 @@ TEST_F(ErrorsDirectory, FullNameTooLongStopsTheLookup) {
   const std::filesystem::path deep = root.makeDirectory(relative);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(deep);
-  std::ofstream(std::string(220, 'n') + ".txt") << explanation(5, "long");
+  std::ofstream(std::string(220, 'n') + ".txt") << explanationFile(5, "long");
   std::filesystem::current_path(before);
 
   lookIn(dir);
@@ -121,15 +119,15 @@ TEST_F(ErrorsDirectory, FullNameTooLongStopsTheLookup) {
 }
 
 TEST_F(ErrorsDirectory, LanguageDirectoryFirstThenTheErrorsDirectory) {
-  root.write("SYSTEM/errors/French/fr.txt", explanation(5, "en français"));
-  root.write("SYSTEM/errors/base.txt", explanation(6, "six from the base"));
+  root.write("SYSTEM/errors/French/fr.txt", explanationFile(5, "en français"));
+  root.write("SYSTEM/errors/base.txt", explanationFile(6, "six from the base"));
   EXPECT_EQ(lookUp(1), "en français");
   EXPECT_EQ(lookUp(1, 6), "six from the base");
   EXPECT_EQ(status.code, 0);
 }
 
 TEST_F(ErrorsDirectory, MissingLanguageDirectoryFailsWithoutTheBase) {
-  root.write("SYSTEM/errors/base.txt", explanation(5, "base"));
+  root.write("SYSTEM/errors/base.txt", explanationFile(5, "base"));
   EXPECT_EQ(lookUp(2), "");
   EXPECT_EQ(status.code, -52006);
   EXPECT_NE(failure().find("\"code\":2,"), std::string::npos);
