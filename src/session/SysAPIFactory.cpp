@@ -75,9 +75,8 @@ void SysAPIFactory::refreshExperts() {
 void SysAPIFactory::fill(uint32_t& counter) {
   const zuslid::MirProductRegistration* store = context_.registrations;
   if (store == nullptr) return;
-  if (!store->hasSamplexDevices(zuerr::CheckedStatus()) && !store->hasSystemAPIDevices(zuerr::CheckedStatus())) {
-    return;
-  }
+  const bool samplex = store->hasSamplexDevices(zuerr::CheckedStatus());
+  if (!samplex && !store->hasSystemAPIDevices(zuerr::CheckedStatus())) return;
   ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(zuerr::CheckedStatus());
   const ZuSysResult result = walk(*framework, counter);
   // Only failures end the open: a warning raised here would make it
@@ -109,7 +108,9 @@ ZuSysResult SysAPIFactory::walk(ImxSysFramework& framework, uint32_t& counter) {
   while (fetched != 0 && resource) {
     uint32_t productNumber = 0;
     result = resource->getUInt32Property(kZuSysPropProductId, &productNumber);
-    if (result == kZuSysPropertyAbsent) result = resource->getUInt32Property(kZuSysPropProductNumber, &productNumber);
+    if (result == kZuSysPropertyAbsent) {
+      result = resource->getUInt32Property(kZuSysPropProductNumber, &productNumber);
+    }
     if (productNumber != 0) {
       result = resource->getInt32Property(kZuSysPropIsPresent, &selected);
       if (result == kZuSysPropertyAbsent) {
@@ -137,10 +138,10 @@ void SysAPIFactory::addResourceDevices(uint32_t& counter, ImxSysResource& resour
   const zuslid::MirProductRegistration& store = *context_.registrations;
   const char* driverName = context_.driverName.c_str();
   std::vector<zuslid::RegistrationRecord> records;
-  if (!store.findRegistrations(productNumber, driverName, zuslid::kSystemAPIDevices, records, zuerr::CheckedStatus()) &&
-      !store.findRegistrations(productNumber, driverName, zuslid::kSamplexDevices, records, zuerr::CheckedStatus())) {
-    return;
-  }
+  const auto find = [&](zuslid::RegistrationCategory category) {
+    return store.findRegistrations(productNumber, driverName, category, records, zuerr::CheckedStatus());
+  };
+  if (!find(zuslid::kSystemAPIDevices) && !find(zuslid::kSamplexDevices)) return;
   for (const zuslid::RegistrationRecord& record : records) {
     DeviceRecord& device = appendRecord(counter);
     device.setUnsigned(attr::kProductId, productNumber);

@@ -43,7 +43,9 @@ void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& ha
                                                 kZuSysLocalFramework, experts_.c_str(), &framework_);
     handler = makeHandler();
     if (framework_ != nullptr) result = framework_->registerNotificationHandler(u"", handler, 0);
-    if (framework_ == nullptr || result != kZuSysOk) recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 119);
+    if (framework_ == nullptr || result != kZuSysOk) {
+      recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 119);
+    }
   } catch (const std::exception& failure) {
     zu::dsc::trace(kTraceLevel, {kSource, 125}, "framework initialisation failed: %s", failure.what());
     recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 125);

@@ -127,7 +127,9 @@ TEST_F(InstalledDevices, AnEmptyOrMissingAliasFallsBackToTheName) {
 }
 
 TEST_F(InstalledDevices, ModelOverrideFixesOnlyItsProducts) {
-  root.device("a", with(pxiDevice(), {{"product_id", "0x7357"}, {"model", "Anything"}, {"guid", "{00000000-0000-0000-0000-000000000001}"}}));
+  root.device("a", with(pxiDevice(), {{"product_id", "0x7357"},
+                                      {"model", "Anything"},
+                                      {"guid", "{00000000-0000-0000-0000-000000000001}"}}));
   root.device("b", with(pxiDevice(), {{"product_id", "0x2B0"}, {"model", "Model-300 rev B"}}));
   ExportedSession session("dmm");
   ASSERT_EQ(session.count, 2);
