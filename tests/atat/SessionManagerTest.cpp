@@ -23,7 +23,19 @@ class NamedSession : public atat::Session {
   std::atomic<int>* destroyed_;
 };
 
-using Manager = atat::SessionManager<unsigned long, NamedSession>;
+using BaseManager = atat::SessionManager<unsigned long, NamedSession>;
+
+// The table leaves its sessions open when it goes, as it does at unload;
+// a test closes what it opened so that nothing leaks.
+class Manager : public BaseManager {
+ public:
+  ~Manager() {
+    lock();
+    for (uint32_t h = 1; size() > 0 && h < 64; ++h) remove(h);
+    remove(4294967295u);
+    unlock();
+  }
+};
 
 uint32_t addSession(Manager& m, const std::string& name) {
   atat::SessionRef<NamedSession> s(new NamedSession(name));
