@@ -263,9 +263,8 @@ bool readReal(std::string token, int32_t& value) {
   }
   double real = 0;
   if (std::sscanf(token.c_str(), "%lg", &real) != 1) return false;
-  const double truncated = std::trunc(real);
-  if (truncated >= static_cast<double>(INT32_MIN) && truncated <= static_cast<double>(INT32_MAX)) {
-    value = static_cast<int32_t>(truncated);
+  if (real >= static_cast<double>(INT32_MIN) && real <= static_cast<double>(INT32_MAX)) {
+    value = static_cast<int32_t>(std::trunc(real));
   } else {
     value = INT32_MIN;
   }

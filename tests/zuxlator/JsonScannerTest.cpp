@@ -125,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                     IntCase{"-250206", -250206, true}, IntCase{"\"12\"", -7, false},
                     IntCase{"-", -7, false}, IntCase{"null", -7, false}, IntCase{"1.", 1, true},
                     IntCase{"5e10", INT32_MIN, true}, IntCase{"99999999999", INT32_MAX, true},
-                    IntCase{"-99999999999", INT32_MIN, true}, IntCase{"-0.5", 0, true}));
+                    IntCase{"-99999999999", INT32_MIN, true}, IntCase{"-0.5", 0, true}, IntCase{"2147483647.5", INT32_MIN, true},
+                    IntCase{"-2147483648.0", INT32_MIN, true}, IntCase{"2147483647.0", INT32_MAX, true}));
 
 TEST(JsonScanner, WalksArrays) {
   const char* text = " [ 1 , \"two\" ,[3] ]";
