@@ -197,6 +197,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "doesn't support getDynamicDesc\",\"xlatorName\":\"zuxlator_default\"}}"}),
     [](const testing::TestParamInfo<DynamicCase>& info) { return std::string(info.param.name); });
 
+TEST_F(TranslatorSession, ScriptedTranslatorNeverTouchesThePlugin) {
+  zutest::installPlugin(root);
+  zutest::StandInScripted scripted;
+  char* text = session->getDynamicDesc("{\"translator\":\"mxlator_zuVarnok\",\"json1\":{\"dynamic\":[]}}", 0, "json1",
+                                       &zuxlator::standardAllocator, nullptr, &status);
+  ASSERT_NE(text, nullptr) << status.contextText();
+  EXPECT_STREQ(text, "{\"dynamic\":[]}");
+  zuxlator::freeDescription(text);
+  EXPECT_FALSE(session->pluginLoaded());
+  EXPECT_EQ(zutest::pluginLog(root), "");
+}
+
 TEST_F(TranslatorSession, LocalTranslatorWithoutStaticDescription) {
   EXPECT_EQ(session->getStaticDesc(1, "test_local", 0, &zuxlator::standardAllocator, nullptr, &status), nullptr);
   EXPECT_EQ(status.code, -52006);
