@@ -2,7 +2,7 @@
 # Runs every libFuzzer program in BUILD/bin for SECONDS each, from its seed
 # corpus in fuzz/corpus/<name>/. Fails on a crash, a sanitizer report or a hang.
 set -euo pipefail
-build=${1:?build directory}
+build=$(cd "${1:?build directory}" && pwd)
 seconds=${2:-30}
 root="$(cd "$(dirname "$0")/.." && pwd)"
 

@@ -20,7 +20,7 @@ done
 
 echo "=== fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --build --preset fuzz -j "$jobs" --target fuzzers
 scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds"
 
 echo "=== all test stages passed"
