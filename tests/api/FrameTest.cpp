@@ -23,6 +23,20 @@ int32_t storedCode() {
   return out.code;
 }
 
+// An installed-devices session with no devices, open for the test.
+class OpenEmptySession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zutest::writeEmptyDriverRegistration(root);
+    ViInt32 count = -1;
+    ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &h, &count), 0);
+    ASSERT_EQ(count, 0);
+  }
+
+  zutest::TempRoot root;
+  ViSession h = 0;
+};
+
 }  // namespace
 
 TEST(ExportFrame, NullHandleContextIsTheDocumentedOne) {
@@ -45,12 +59,7 @@ TEST(ExportFrame, FirstErrorOfTheProcessStays) {
   EXPECT_NE(storedContext().find("\"-250206\""), std::string::npos);
 }
 
-TEST(ExportFrame, EmptySessionMaxIndexIsCountMinusOne) {
-  zutest::TempRoot root;
-  zutest::writeEmptyDriverRegistration(root);
-  ViSession h = 0;
-  ViInt32 count = 0;
-  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &h, &count), 0);
+TEST_F(OpenEmptySession, EmptySessionMaxIndexIsCountMinusOne) {
   ViInt32 value;
   ASSERT_EQ(zuVarnok_GetInstalledDeviceAttributeViInt32(h, 0, 14, &value), -250202);
   EXPECT_NE(storedContext().find(R"("usage":"Max Index","value":4294967295,"value_type":"uint32_t")"),
@@ -59,12 +68,7 @@ TEST(ExportFrame, EmptySessionMaxIndexIsCountMinusOne) {
   zuVarnok_CloseInstalledDevicesSession(h);
 }
 
-TEST(ExportFrame, SessionAttributesAreNotReachableThroughTheGetters) {
-  zutest::TempRoot root;
-  zutest::writeEmptyDriverRegistration(root);
-  ViSession h = 0;
-  ViInt32 count = 0;
-  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &h, &count), 0);
+TEST_F(OpenEmptySession, SessionHoldsCountKindAndAUuidName) {
   auto session = zuvarnok::sessionManager().lookup(h);
   ASSERT_TRUE(session);
   EXPECT_EQ(session->readUnsigned(19, ""), 0u);
@@ -72,15 +76,10 @@ TEST(ExportFrame, SessionAttributesAreNotReachableThroughTheGetters) {
   EXPECT_EQ(session->name().size(), 36u);
   EXPECT_EQ(session->name()[14], '4');  // version-4 UUID
   session.reset();
-  zuVarnok_CloseInstalledDevicesSession(h);
+  EXPECT_EQ(zuVarnok_CloseInstalledDevicesSession(h), 0);
 }
 
-TEST(ExportFrame, CloseWaitsForACallInFlight) {
-  zutest::TempRoot root;
-  zutest::writeEmptyDriverRegistration(root);
-  ViSession h = 0;
-  ViInt32 count = 0;
-  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &h, &count), 0);
+TEST_F(OpenEmptySession, CloseWaitsForACallInFlight) {
   // What a getter holds for the length of its call.
   auto inFlight = zuvarnok::sessionManager().lookup(h);
   ASSERT_TRUE(inFlight);
