@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "ApiFixture.h"
 
 namespace {
@@ -82,4 +84,33 @@ TEST_F(PublicApi, VisaResourceNameFailures) {
   EXPECT_EQ(zuVarnok_GetVISAResourceName(nullptr, "Dev1", 64, name), ZUVARNOK_ERROR_NULL_DRIVER);
   EXPECT_EQ(zuVarnok_GetVISAResourceName("dmm", nullptr, 64, name), ZUVARNOK_ERROR_DEVICE_NOT_FOUND);
   EXPECT_EQ(zuVarnok_GetVISAResourceName("dmm", "NoSuchDevice", 64, name), ZUVARNOK_ERROR_DEVICE_NOT_FOUND);
+}
+
+TEST_F(PublicApi, TextSizeProtocolThroughTheGetter) {
+  ViSession h = 0;
+  ViInt32 count = 0;
+  ASSERT_EQ(zuVarnok_OpenSupportedDevicesSession("dmm", &h, &count), 0);
+  ASSERT_EQ(count, 1);
+  const ViInt32 needed = 8;  // "Model-A" and its terminator
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViString(h, 0, ZUVARNOK_ATTR_MODEL_NAME, 16, nullptr), needed);
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViString(h, 0, ZUVARNOK_ATTR_MODEL_NAME, 0, buffer), needed);
+  EXPECT_EQ(buffer[0], '#');
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViString(h, 0, ZUVARNOK_ATTR_MODEL_NAME, 1, buffer), needed);
+  EXPECT_EQ(buffer[0], '\0');
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViString(h, 0, ZUVARNOK_ATTR_MODEL_NAME, 4, buffer), needed);
+  EXPECT_STREQ(buffer, "Mod");
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViString(h, 0, ZUVARNOK_ATTR_MODEL_NAME, needed, buffer), 0);
+  EXPECT_STREQ(buffer, "Model-A");
+  // Reading a text attribute with the integer getter, and the reverse.
+  ViInt32 value = 0;
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViInt32(h, 0, ZUVARNOK_ATTR_MODEL_NAME, &value),
+            ZUVARNOK_ERROR_WRONG_ATTRIBUTE_TYPE);
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViString(h, 0, ZUVARNOK_ATTR_SLOT, 16, buffer),
+            ZUVARNOK_ERROR_WRONG_ATTRIBUTE_TYPE);
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViInt32(h, 0, ZUVARNOK_ATTR_RESERVED_15, &value), 0);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(zuVarnok_GetInstalledDeviceAttributeViInt32(h, 0, 19, &value), ZUVARNOK_ERROR_ATTRIBUTE_NOT_FOUND);
+  EXPECT_EQ(zuVarnok_CloseInstalledDevicesSession(h), 0);
 }
