@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config binutils python3
   libboost-dev
-  liblua5.1-0-dev lua-filesystem-dev lua-cjson-dev lua5.1
+  liblua5.1-0-dev lua-filesystem-dev lua-cjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data
 )
