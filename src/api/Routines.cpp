@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/zuapal/OwnModule.h"
@@ -37,20 +38,23 @@ ViStatus openSession(VarnokErrorHandler&, ViConstString driver, ViSession* handl
   if (handle == nullptr) raiseNullOutput("handle", __LINE__);
 
   VarnokSessionRef session(new VarnokSession(driver, kind));
-  VarnokSessionManager& manager = sessionManager();
-  manager.lock();
-  // 0 when the table refuses the session; the session then goes with `session`.
-  *handle = manager.add(*session);
-  manager.unlock();
+  {
+    VarnokSessionManager& manager = sessionManager();
+    std::lock_guard guard(manager);  // a failure inside add must not leave the table locked
+    // 0 when the table refuses the session; the session then goes with `session`.
+    *handle = manager.add(*session);
+  }
   *deviceCount = static_cast<ViInt32>(session->deviceCount());
   return 0;
 }
 
 ViStatus closeSession(VarnokErrorHandler&, ViSession handle) {
-  VarnokSessionManager& manager = sessionManager();
-  manager.lock();
-  VarnokSessionRef session = manager.remove(handle);
-  manager.unlock();
+  VarnokSessionRef session;
+  {
+    VarnokSessionManager& manager = sessionManager();
+    std::lock_guard guard(manager);
+    session = manager.remove(handle);
+  }
   if (!session) {
     zuerr::Failure(zuerr::codes::kInvalidSession, "Errors::invalidSessionHandleError", {kSource, __LINE__})
         .raise();
