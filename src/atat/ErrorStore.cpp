@@ -6,7 +6,10 @@ namespace atat {
 
 bool ErrorStore::store(const zuerr::Status& record) {
   std::lock_guard guard(mutex_);
-  return zuerr::copy(record_, record);
+  if (!zuerr::copy(record_, record)) return false;
+  // A taken code whose text could not follow is reported as not stored.
+  return record.context == nullptr ||
+         (record_.context != nullptr && std::strcmp(record_.context, record.context) == 0);
 }
 
 bool ErrorStore::retrieve(zuerr::Status& out) {

@@ -10,7 +10,8 @@ namespace atat {
 class ErrorStore {
  public:
   virtual ~ErrorStore() = default;
-  // Copies the record in by the precedence rule; true when it was taken.
+  // Copies the record in by the precedence rule; true when the code was
+  // taken and its text copied.
   virtual bool store(const zuerr::Status& record);
   // Copies the stored record out; the store keeps it.
   virtual bool retrieve(zuerr::Status& out);
