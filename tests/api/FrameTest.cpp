@@ -3,15 +3,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "ApiFixture.h"
+#include "api/Frame.h"
+#include "api/WirebenchFrame.h"
 #include "atat/ErrorStore.h"
 #include "session/Sessions.h"
 #include "session/TextOutput.h"
 #include "support/ContextText.h"
 #include "zuVarnok.h"
+#include "zuerr/Failure.h"
 
 namespace {
 
@@ -113,4 +118,49 @@ TEST(TextOutput, SizeProtocol) {
     EXPECT_EQ(zuvarnok::copyTextOut("abcde", c.size, c.withBuffer ? buffer : nullptr), c.result) << c.size;
     if (c.withBuffer) EXPECT_EQ(std::string(buffer), c.written) << c.size;
   }
+}
+
+TEST(ExportFrame, UnknownHandleIsRaisedByTheErrorHandler) {
+  ViInt32 value = 0;
+  ASSERT_EQ(zuVarnok_GetInstalledDeviceAttributeViInt32(7, 0, 14, &value), -250200);
+  EXPECT_EQ(zutest::withoutLocation(storedContext()),
+            R"({"error_constant":"Errors::invalidSessionHandleError","translator":"mxlator_zuVarnok","translator_info":{"is_debug":"0","version":1,"ordered_data":[]}})");
+  EXPECT_NE(storedContext().find(R"("file":"atat/session/ErrorHandler")"), std::string::npos) << storedContext();
+  EXPECT_NE(storedContext().find(R"("component":"zuVarnok")"), std::string::npos) << storedContext();
+}
+
+// What each kind of exception leaving a routine becomes.
+TEST(ExportFrame, EachRaisedKindGivesItsCode) {
+  zutest::TempRoot root;
+  struct Case {
+    const char* what;
+    void (*raise)();
+    ViStatus returned;
+  } cases[] = {
+      {"status error", [] { zuerr::Failure(-250200, "x", {"tests/api", 1}).raise(); }, -250200},
+      {"warning", [] { zuerr::Failure(5, "x", {"tests/api", 1}).raise(); }, 0},
+      {"out of memory", [] { throw std::bad_alloc(); }, -52000},
+      {"standard exception", [] { throw std::runtime_error("boom"); }, -52003},
+      {"anything else", [] { throw 42; }, -52003},
+  };
+  for (const auto& c : cases) {
+    char buffer[64] = "untouched";
+    const ViStatus result = zuvarnok::api::wirebenchFrame(sizeof buffer, buffer, [&](zuvarnok::VarnokErrorHandler&) {
+      c.raise();
+      return ViStatus{7};
+    });
+    EXPECT_EQ(result, c.returned) << c.what;
+    // Only an error is described; a dropped warning leaves the buffer.
+    EXPECT_EQ(std::string(buffer) == "untouched", c.returned == 0) << c.what;
+  }
+  EXPECT_EQ(storedCode(), 0);
+}
+
+TEST(ExportFrame, ARaisedWarningIsDroppedAndNotStored) {
+  const auto warn = [](zuvarnok::VarnokErrorHandler&) -> ViStatus {
+    zuerr::Failure(5, "x", {"tests/api", 1}).raise();
+  };
+  EXPECT_EQ(zuvarnok::api::plainFrame(warn), 0);
+  EXPECT_EQ(storedCode(), 0);
+  EXPECT_EQ(storedContext(), "");
 }
