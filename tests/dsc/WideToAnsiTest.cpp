@@ -52,6 +52,11 @@ TEST(WideToAnsiDefault, TooLittleRoomThrowsWinError) {
   char* end = out + 4;
   EXPECT_THROW(converter.convert(kMixed.data(), kMixed.data() + kMixed.size(), "", out, end),
                WinError);
+  // No room at all: the output end stays where it was.
+  char* none = out;
+  EXPECT_THROW(converter.convert(kMixed.data(), kMixed.data() + kMixed.size(), "", out, none),
+               WinError);
+  EXPECT_EQ(none, out);
 }
 
 TEST(WideToAnsiFallback, ConvertsByteWise) {

@@ -43,6 +43,11 @@ size_t WideToAnsi::convert(const char16_t* begin, const char16_t* end, const cha
   }
   if (table_.wideCharToMultiByte != nullptr) {
     const ptrdiff_t room = outEnd - outBegin;
+    // No room would make the conversion report the size instead of converting.
+    if (room <= 0) {
+      errno = ERANGE;
+      throw WinError(kSource, __LINE__);
+    }
     const int written = table_.wideCharToMultiByte(
         kDefaultCodePage, 0, begin, lengthOf(begin, end), outBegin,
         room > INT_MAX ? INT_MAX : static_cast<int>(room), nullptr, nullptr);
