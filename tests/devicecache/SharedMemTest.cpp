@@ -83,6 +83,12 @@ TEST(SharedMem, OtherSizeIsMismatched) {
   SharedMemHolder again;
   EXPECT_FALSE(sharedMem::open(128, "block", again, fresh));
   EXPECT_EQ(again.data, first.data);
+  // Two closes drop both references: the next open makes the block anew.
+  sharedMem::close(first, fresh);
+  sharedMem::close(again, fresh);
+  SharedMemHolder remade;
+  EXPECT_TRUE(sharedMem::open(128, "block", remade, fresh));
+  EXPECT_EQ(fresh.code, 0);
 
   zuerr::Status failed(-1);
   SharedMemHolder untouched;
