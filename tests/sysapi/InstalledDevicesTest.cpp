@@ -2,8 +2,10 @@
 // which resources become devices, and with which values.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "sysapi/SysApiRoot.h"
 #include "sysapi/InstalledSession.h"
@@ -75,6 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
     Walk, SkippedResource,
     ::testing::Values(SkippedCase{"product0", with(pxiDevice(), {{"product_id", "0"}})},
                       SkippedCase{"noProduct", with(pxiDevice(), {{"product_id", ""}})},
+                      // The product number is asked only when the first property is absent.
+                      SkippedCase{"product0BesideAProductNumber",
+                                  with(pxiDevice(), {{"product_id", "0"}, {"product_number", "0x1A1"}})},
                       SkippedCase{"notSelected", with(pxiDevice(), {{"present", "0"}})},
                       SkippedCase{"selection2", with(pxiDevice(), {{"present", "2"}})},
                       SkippedCase{"selectionAbsent", with(pxiDevice(), {{"present", ""}})},
@@ -135,6 +140,38 @@ TEST_F(InstalledDevices, ModelOverrideFixesOnlyItsProducts) {
   ASSERT_EQ(session.count, 2);
   EXPECT_EQ(session.text(0, ZUVARNOK_ATTR_MODEL_NAME), "PXI-M210");
   EXPECT_EQ(session.text(1, ZUVARNOK_ATTR_MODEL_NAME), "Model-300 rev B");
+}
+
+TEST(SysApiModels, FixedModelNamesByProductNumber) {
+  struct Case {
+    unsigned product;
+    const char* listed;
+  };
+  const std::vector<Case> cases = {
+      {9376, "PCI-M210"},   {11712, "PCI-M330"}, {11728, "PXI-M330"}, {28886, "PXI-M350"},
+      {28938, "PXI-M340"},  {29348, "PCIe-M210"}, {29492, "USB-M210"}, {29527, "PXI-M210"},
+      {29528, "Reported 8"},  // next to the table: the service's text
+  };
+  zutest::SysApiRoot root(false);
+  std::string products;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%X", cases[i].product);
+    products += std::string(hex) + " Registered ";
+    root.device("d" + std::to_string(i), with(pxiDevice(), {{"product_id", hex},
+                                                            {"model", "Reported " + std::to_string(i)},
+                                                            {"alias", "D" + std::to_string(i)}}));
+  }
+  root.registration("models", "(driverRegistration ((version 1) (namesToMatch (models))"
+                              " (products ((SystemAPIDevices (experts (samplex) " + products + "))))))\n");
+  ExportedSession session("models");
+  ASSERT_EQ(session.status, 0);
+  ASSERT_EQ(session.count, static_cast<ViInt32>(cases.size()));
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const ViInt32 index = static_cast<ViInt32>(i);
+    EXPECT_EQ(session.text(index, ZUVARNOK_ATTR_DEVICE_NAME), "D" + std::to_string(i));
+    EXPECT_EQ(session.text(index, ZUVARNOK_ATTR_MODEL_NAME), cases[i].listed) << "product " << cases[i].product;
+  }
 }
 
 struct ChassisCase {
