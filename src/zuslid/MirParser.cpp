@@ -119,23 +119,24 @@ void MirParser::categorySection(const Section& section, const Block& block, zuer
       !expect(kTokenOpenParen, status)) {
     return;
   }
-  if (section.category == kSystemAPIDevices && current_.type == kTokenExperts) {
-    expertsClause(status);
-    if (status.isError()) return;
+  // A lexer error on the token after the experts clause is met by the
+  // number expectation, not by the clause.
+  if (section.category == kSystemAPIDevices && current_.type == kTokenExperts && !expertsClause(status)) {
+    return;
   }
   if (!require(kTokenNumber, status)) return;
   productList(section, block, status);
   if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
 }
 
-void MirParser::expertsClause(zuerr::Status& status) {
+bool MirParser::expertsClause(zuerr::Status& status) {
   advance(status);
-  if (!expect(kTokenOpenParen, status)) return;
+  if (!expect(kTokenOpenParen, status)) return false;
   while (!status.isError() && current_.type == kTokenIdentifier) {
     addExpert(current_.text);
     advance(status);
   }
-  expect(kTokenCloseParen, status);
+  return expect(kTokenCloseParen, status);
 }
 
 void MirParser::productList(const Section& section, const Block& block, zuerr::Status& status) {

@@ -39,7 +39,8 @@ class MirParser {
   void nameClause(MirTokenType keyword, uint32_t& name, zuerr::Status& status);
   void productsClause(const Block& block, zuerr::Status& status);
   void categorySection(const Section& section, const Block& block, zuerr::Status& status);
-  void expertsClause(zuerr::Status& status);
+  // False when one of its own expectations failed.
+  bool expertsClause(zuerr::Status& status);
   void productList(const Section& section, const Block& block, zuerr::Status& status);
 
   // True when the current token is "(" followed by keyword.

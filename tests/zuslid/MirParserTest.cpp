@@ -188,6 +188,23 @@ const ParseErrorCase kParseErrorCases[] = {
      zuerr::codes::kRegistrationInvalidCharacter,
      zutest::invalidCharacterContext(at(1, 87) + "," + badValue(".") + "," + pair("m", ")") + "," +
                                      pair("m", ")") + "," + pair("m", ")") + "," + pair("m", "("))},
+    // The number is the next expectation after a lexer error, whether
+    // an experts clause stands before it or not.
+    {"invalid character right after a section's opening",
+     block("", "(SamplexDevices (0x1_a))"),
+     zuerr::codes::kRegistrationInvalidCharacter,
+     zutest::invalidCharacterContext(at(1, 83) + "," + badValue("_") + "," + badValue("0x1") + "," +
+                                     pair("0x1", ")") + "," + pair("0x1", ")") + "," + pair("0x1", "("))},
+    {"invalid character right after the experts clause",
+     block("", "(SystemAPIDevices (experts (x) 0x1_a))"),
+     zuerr::codes::kRegistrationInvalidCharacter,
+     zutest::invalidCharacterContext(at(1, 97) + "," + badValue("_") + "," + badValue("0x1") + "," +
+                                     pair("0x1", ")") + "," + pair("0x1", ")") + "," + pair("0x1", "("))},
+    {"invalid character inside the experts clause",
+     block("", "(SystemAPIDevices (experts (x_y) 0x1))"),
+     zuerr::codes::kRegistrationInvalidCharacter,
+     zutest::invalidCharacterContext(at(1, 94) + "," + badValue("_") + "," + pair("x", ")") + "," +
+                                     pair("x", ")") + "," + pair("x", ")") + "," + pair("x", "("))},
     {"lone slash between clauses",
      "(driverRegistration ((version 1) / (namesToMatch (a))",
      zuerr::codes::kRegistrationSyntax,
