@@ -97,6 +97,7 @@ void MirParser::productsClause(const Block& block, zuerr::Status& status) {
   };
   for (const Section& section : sections) {
     if (optionalPresent(section.keyword, status)) categorySection(section, block, status);
+    // Nothing is added once the parse has failed; the store drops it all.
     if (status.isError()) continue;
     // The service's plug-ins behind each kind of section, asked for whether
     // or not the section is present.
@@ -143,6 +144,7 @@ void MirParser::productList(const Section& section, const Block& block, zuerr::S
   while (!status.isError() && current_.type == kTokenNumber) {
     const uint32_t productNumber = current_.number;
     advance(status);
+    // No record from a model name that a lexer error cut short.
     if (status.isError()) return;
     RegistrationRecord record;
     if (current_.type == kTokenIdentifier) {
