@@ -49,8 +49,10 @@ TEST(Trace, WritesToStandardErrorOnlyFromThreshold) {
   testing::internal::CaptureStderr();
   zu::dsc::trace(0x0FFF, "atat\\session\\Session", 42, "dropped");
   zu::dsc::trace(0x4000, TraceRecord{"atat\\session\\Session", 42}, "count %d of %s", 3, "x");
+  zu::dsc::trace(0x1000, "f", 1, "at the threshold");
   const std::string written = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(written, "[  zuVarnok|            atat\\session\\Session|0042] count 3 of x\n");
+  EXPECT_EQ(written, "[  zuVarnok|            atat\\session\\Session|0042] count 3 of x\n"
+                     "[  zuVarnok|                               f|0001] at the threshold\n");
 }
 
 }  // namespace
