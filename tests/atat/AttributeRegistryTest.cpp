@@ -91,3 +91,64 @@ TEST(AttributeRegistry, ManyDevicesKeepSortedLookup) {
   }
   for (int i : {0, 1499, 2999}) EXPECT_EQ(registry.findTyped<uint32_t>(14, channels[i].c_str()).read(), uint32_t(i));
 }
+
+namespace {
+
+template <typename T>
+struct CountingSetter : atat::Setter<T> {
+  void beforeWrite(iattr::AttributeInterface<T>&) override { ++before; }
+  void afterWrite(iattr::AttributeInterface<T>&) override { ++after; }
+  int before = 0, after = 0;
+};
+
+template <typename T>
+struct CountingGetter : atat::Getter<T> {
+  void beforeRead(iattr::AttributeInterface<T>&) override { order += "1"; }
+  void prepareRead(iattr::AttributeInterface<T>&) override { order += "2"; }
+  std::string order;
+};
+
+}  // namespace
+
+TEST(Attribute, SetStoresWhenTheValueOrTheSourceDiffers) {
+  CountingSetter<std::string> setter;
+  CountingGetter<std::string> getter;
+  atat::TextAttribute a(6, "0", 0, "ab", nullptr, &getter, &setter);
+  EXPECT_EQ(a.source(), 0u);
+  EXPECT_FALSE(a.isDirty());
+  struct Case {
+    const char* value;
+    uint32_t source;
+    bool notify;
+    bool stores;
+    int hooks;  // before and after calls added
+  } cases[] = {
+      {"ab", 1, true, true, 1},    // the default again, but from another source
+      {"ab", 1, true, false, 1},   // same value, same source: only the hooks
+      {"AB", 1, true, true, 1},    // byte for byte, not ignoring case
+      {"cd", 1, false, true, 0},   // no notification, no hooks
+      {"cd", 2, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    a.setDirty(false);
+    const int before = setter.before, after = setter.after;
+    a.set(c.value, c.source, c.notify);
+    EXPECT_EQ(a.isDirty(), c.stores) << c.value << " " << c.source;
+    EXPECT_EQ(a.desired(), c.value);
+    EXPECT_EQ(a.coerced(), c.value);
+    EXPECT_EQ(a.source(), c.source);
+    EXPECT_EQ(setter.before - before, c.hooks) << c.value;
+    EXPECT_EQ(setter.after - after, c.hooks) << c.value;
+  }
+  EXPECT_EQ(a.read(), "cd");
+  EXPECT_EQ(getter.order, "12");
+}
+
+TEST(Attribute, NullChannelIsEmptyAndNullPoliciesKeepValues) {
+  atat::UnsignedAttribute a(19, nullptr, 0, 0);
+  EXPECT_STREQ(a.channel(), "");
+  a.set(0xFFFFFFFFu);
+  EXPECT_EQ(a.read(), 0xFFFFFFFFu);
+  EXPECT_EQ(a.desired(), 0xFFFFFFFFu);
+  EXPECT_EQ(a.source(), 1u);
+}
