@@ -15,7 +15,7 @@ void describe(const zuerr::Status& status, unsigned flags, std::string& text) {
     zuxlator::translateStatus(status, 0, flags, &out, ignored);
     text.assign(out.view());
   } catch (...) {
-    // Describing a failure must not become one; what was built is kept.
+    // Describing a failure must not become one: the text stays empty.
   }
 }
 

@@ -18,7 +18,7 @@ class DeviceRecord;
 using DeviceList = std::vector<std::unique_ptr<DeviceRecord>>;
 
 // What every factory is given: the session's driver name, device list,
-// registry and registration store (null until the store is wired in).
+// registry and registration store.
 struct FactoryContext {
   std::string driverName;
   DeviceList& devices;
