@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/zuapal/tThread.h"
 #include "platform/zuapal/tThreadController.h"
@@ -106,6 +107,28 @@ TEST(Thread, PriorityFollowsTheRequest) {
   EXPECT_EQ(controller.thread().getPriority(), -3);
   body.release();
   controller.join();
+}
+
+// A caller that runs niced: priority 0 is what its new thread already has,
+// so the thread keeps the caller's nice value and nothing is refused.
+TEST(Thread, PriorityZeroFromANicedCallerNeedsNoChange) {
+  std::thread caller([] {
+    const auto self = static_cast<id_t>(::gettid());
+    ASSERT_EQ(::setpriority(PRIO_PROCESS, self, ::getpriority(PRIO_PROCESS, self) + 5), 0);
+    const int callerNice = ::getpriority(PRIO_PROCESS, self);
+    Body body;
+    body.hold();
+    tThreadController controller;
+    tStatus status;
+    controller.start(body, 0, "niced", status);
+    body.waitForRuns(1);
+    EXPECT_EQ(status.code, 0);
+    EXPECT_EQ(controller.thread().getPriority(), 0);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(controller.thread().threadId)), callerNice);
+    body.release();
+    controller.join();
+  });
+  caller.join();
 }
 
 TEST(Thread, PriorityFailures) {

@@ -19,9 +19,9 @@ constexpr size_t kMaxNameLength = 15;
 
 uint32_t currentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
 
-int processNice() {
+int callingThreadNice() {
   errno = 0;
-  const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+  const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(currentThreadId()));
   return errno == 0 ? nice : 0;
 }
 
@@ -54,6 +54,7 @@ void tThread::create(Routine routineToRun, void* routineArgument, int32_t priori
   if (status.isError()) return;
   argument = routineArgument;
   routine = routineToRun;
+  baselineNice_ = callingThreadNice();
   {
     std::lock_guard lock(gateLock_);
     gate_ = Gate::Waiting;
@@ -107,7 +108,7 @@ int32_t tThread::getPriority() const {
   errno = 0;
   const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(threadId));
   if (errno != 0) return 0;
-  return processNice() - nice;
+  return baselineNice_ - nice;
 }
 
 void tThread::setPriority(int32_t priority, tStatus& status) {
@@ -117,7 +118,7 @@ void tThread::setPriority(int32_t priority, tStatus& status) {
   }
   const bool inRange = priority >= kLowestPriority && priority <= kHighestPriority;
   if (!inRange ||
-      ::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), processNice() - priority) != 0) {
+      ::setpriority(PRIO_PROCESS, static_cast<id_t>(threadId), baselineNice_ - priority) != 0) {
     setCode(status, zuerr::codes::kOsFault, zuerr::kComponent, kSource, 975);
   }
 }

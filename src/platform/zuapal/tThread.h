@@ -48,6 +48,9 @@ struct tThread {
   std::condition_variable gateChanged_;
   Gate gate_ = Gate::Waiting;
   bool started_ = false;
+  // Priority 0 is the nice value of the creating thread, which a new thread
+  // inherits: a caller that runs niced still gets threads at priority 0.
+  int baselineNice_ = 0;
 };
 
 }  // namespace nZUVARNOK100::nZUAPAL000
