@@ -49,6 +49,9 @@ void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& ha
   } catch (const std::exception& failure) {
     zu::dsc::trace(kTraceLevel, {kSource, 125}, "framework initialisation failed: %s", failure.what());
     recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 125);
+  } catch (...) {
+    // Nothing may leave the thread's body.
+    recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 125);
   }
 }
 

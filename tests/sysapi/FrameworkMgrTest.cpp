@@ -135,6 +135,16 @@ TEST_F(FrameworkMgr, AServiceThatCannotBeLoadedFailsAsAnException) {
   EXPECT_NE(std::string(status.contextText()).find(lineMember(125)), std::string::npos) << status.contextText();
 }
 
+TEST_F(FrameworkMgr, AServiceThrowingANonStandardValueFailsAsAnException) {
+  zuslid::sysApiModuleName = "zusysapi_throwing";
+  int64_t initTime = 0;
+  zuerr::Status status;
+  EXPECT_EQ(startAndWait(initTime, status), nullptr);
+  EXPECT_EQ(status.code, -52003);
+  EXPECT_NE(std::string(status.contextText()).find(lineMember(125)), std::string::npos) << status.contextText();
+  EXPECT_EQ(initTime, 0);
+}
+
 TEST_F(FrameworkMgr, WithoutFrameworkEveryViewIsCurrent) {
   zuerr::Status status;
   EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, status));
