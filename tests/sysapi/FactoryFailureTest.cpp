@@ -49,6 +49,7 @@ TEST_P(FactoryFailure, EndsTheOpenWithItsCodeAndLine) {
   EXPECT_EQ(stored.text("file"), "source\\\\zuVarnok\\\\session\\\\SysAPIFactory");
   EXPECT_EQ(stored.text("component"), "zuVarnok");
   EXPECT_EQ(stored.text("translator"), "mxlator_zuVarnok");
+  EXPECT_NE(stored.context.find("\"ordered_data\":[]"), std::string::npos) << "no items: " << stored.context;
 }
 
 const DeviceKeys kPxi = pxiDevice();
