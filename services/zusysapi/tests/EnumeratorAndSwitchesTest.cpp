@@ -65,7 +65,6 @@ TEST_F(ZuSysApiEnumerator, EachSwitchFailsItsOperationOnly) {
     ZuSysResult result;
     bool handedOut;
   };
-  auto handler = RecordingHandler::make();
   ImxSysFramework& fw = *framework;
   const std::pair<const char*, std::function<Outcome()>> cases[] = {
       {"create_filter",
@@ -102,6 +101,9 @@ TEST_F(ZuSysApiEnumerator, EachSwitchFailsItsOperationOnly) {
        }},
       {"register_notification_handler",
        [&] {
+         // A handler of its own each time: one registered twice would see
+         // every notification twice.
+         auto handler = RecordingHandler::make();
          const uint32_t before = handler->references();
          const ZuSysResult r = fw.registerNotificationHandler(u"", handler.get(), 0);
          return Outcome{r, handler->references() > before};
