@@ -25,6 +25,7 @@ class SessionManager {
   // the same name (ignoring case) is registered.
   uint32_t add(S& session) {
     std::lock_guard guard(mutex_);
+    // A spent counter (0, the table was full) refuses too: 0 is never issued.
     if (entries_.size() >= kMaxEntries || nextHandle_ == 0) return 0;
     const std::string name = session.name();
     for (const auto& entry : entries_) {
