@@ -116,7 +116,9 @@ TEST(TextOutput, SizeProtocol) {
   for (const auto& c : cases) {
     char buffer[16] = "?????";
     EXPECT_EQ(zuvarnok::copyTextOut("abcde", c.size, c.withBuffer ? buffer : nullptr), c.result) << c.size;
-    if (c.withBuffer) EXPECT_EQ(std::string(buffer), c.written) << c.size;
+    if (c.withBuffer) {
+      EXPECT_EQ(std::string(buffer), c.written) << c.size;
+    }
   }
 }
 
