@@ -161,6 +161,24 @@ TEST(TdaqModels, FixedModelNamesByProductType) {
   }
 }
 
+// Only traditional DAQ sections count, and each name to match that names
+// the driver gives one record of the device.
+TEST(TdaqRegistrations, EachMatchingTraditionalDaqRecordGivesARecord) {
+  zutest::TempRoot root;
+  root.write("system/shared/zuVarnok/daqDrv.mir",
+             "(driverRegistration ((version 1) (namesToMatch (daqDrv DAQDRV)) (specificDriver twice)"
+             " (products ((SamplexDevices (0x300 Other)) (TraditionalDAQDevices (0x24C PXI-K40))))))\n");
+  tdaqtest::writeDaqDevices(root, daqDevice(1, 0x24C) + daqDevice(2, 0x300));
+  InstalledSession session(kDriver);
+  ASSERT_EQ(session.status, 0);
+  ASSERT_EQ(session.count, 2);
+  for (ViInt32 i = 0; i < 2; ++i) {
+    EXPECT_EQ(session.text(i, ZUVARNOK_ATTR_DEVICE_NAME), "DAQ::1") << "device " << i;
+    EXPECT_EQ(session.text(i, ZUVARNOK_ATTR_SPECIFIC_DRIVER), "twice") << "device " << i;
+  }
+  EXPECT_EQ(session.number(0, ZUVARNOK_ATTR_DEVICE_NUMBER), session.number(1, ZUVARNOK_ATTR_DEVICE_NUMBER));
+}
+
 TEST(TdaqDeviceList, ExaminesAtMostSixtyFourDevices) {
   zutest::TempRoot root;
   tdaqtest::writeRegistration(root, "0x24C");
