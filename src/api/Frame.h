@@ -19,7 +19,13 @@ ViStatus runRoutine(zuerr::Status& status, Routine&& routine) {
   try {
     return routine(handler);
   } catch (const std::exception&) {
-    handler.handleCurrentException();
+    try {
+      handler.handleCurrentException();
+    } catch (...) {
+      // No memory left to describe the failure: its code still travels.
+      zuerr::setCode(status, zuerr::codes::kMemoryFull);
+      return zuerr::codes::kMemoryFull;
+    }
     return handler.code();
   } catch (...) {
     // Nothing the library raises gets here; still, no exception may leave.
