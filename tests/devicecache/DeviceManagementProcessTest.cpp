@@ -23,7 +23,7 @@ struct Helper {
   FILE* output = nullptr;
 };
 
-Helper spawnHelper(const std::vector<std::string>& specs) {
+Helper spawnHelper(const std::vector<std::string>& identities) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return {};
   posix_spawn_file_actions_t actions;
@@ -31,7 +31,7 @@ Helper spawnHelper(const std::vector<std::string>& specs) {
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
   std::vector<char*> argv{const_cast<char*>(ZU_DEVICE_HELPER)};
-  for (const std::string& spec : specs) argv.push_back(const_cast<char*>(spec.c_str()));
+  for (const std::string& identity : identities) argv.push_back(const_cast<char*>(identity.c_str()));
   argv.push_back(nullptr);
   Helper helper;
   if (posix_spawn(&helper.pid, ZU_DEVICE_HELPER, &actions, nullptr, argv.data(), environ) != 0) {
@@ -43,7 +43,7 @@ Helper spawnHelper(const std::vector<std::string>& specs) {
   return helper;
 }
 
-// Reads "<spec>=<number>" lines until the helper ends.
+// Reads "<identity>=<number>" lines until the helper ends.
 std::map<std::string, uint32_t> collect(Helper& helper, int& exitStatus) {
   std::map<std::string, uint32_t> numbers;
   char line[128];
@@ -85,19 +85,19 @@ TEST(DeviceManagementProcesses, OneNumberingOnOneRoot) {
   }
 
   std::map<std::string, uint32_t> mine;
-  for (const char* spec : {"g1", "k7", "g2", "k9", "g5", "g6", "l1.2.3", "l4.5.6"}) {
-    mine[spec] = zutest::numberOf(spec, status);
+  for (const char* identity : {"g1", "k7", "g2", "k9", "g5", "g6", "l1.2.3", "l4.5.6"}) {
+    mine[identity] = zutest::numberOf(identity, status);
   }
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(mine["g1"], 1u);
   EXPECT_EQ(mine["k7"], 2u);
   std::set<uint32_t> distinct;
-  for (const auto& [spec, number] : mine) distinct.insert(number);
+  for (const auto& [identity, number] : mine) distinct.insert(number);
   EXPECT_EQ(distinct, (std::set<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
   for (size_t i = 0; i < results.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(results[i].size(), orders[i].size());
-    for (const auto& [spec, number] : results[i]) EXPECT_EQ(number, mine[spec]) << spec;
+    for (const auto& [identity, number] : results[i]) EXPECT_EQ(number, mine[identity]) << identity;
   }
 }
 

@@ -89,13 +89,13 @@ TEST(DeviceManagement, FullBlockFailsNewIdentitiesOnly) {
     ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(key + 100, status), key + 1);
   }
   const struct {
-    const char* spec;
+    const char* identity;
     int line;
   } cases[] = {{"k5000", 78}, {"g1", 140}, {"l1.2.3", 206}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.identity);
     zuerr::Status full;
-    EXPECT_EQ(zutest::numberOf(c.spec, full), 0u);
+    EXPECT_EQ(zutest::numberOf(c.identity, full), 0u);
     EXPECT_TRUE(failedAtLine(full, c.line)) << full.contextText();
   }
   EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(100, status), 1u);
@@ -109,10 +109,10 @@ TEST(DeviceManagement, OtherVersionFailsEveryLookup) {
   zuslid::SharedMemHolder existing;
   ASSERT_TRUE(zuslid::sharedMem::open(12296, "zuVarnok_DevMgmtSharedMem", existing, status));
   zuslid::deviceblock::storeWord(static_cast<unsigned char*>(existing.data) + 4, 2);
-  for (const char* spec : {"g1", "k1", "l1.1.1", "g1"}) {
-    SCOPED_TRACE(spec);
+  for (const char* identity : {"g1", "k1", "l1.1.1", "g1"}) {
+    SCOPED_TRACE(identity);
     zuerr::Status lookup;
-    EXPECT_EQ(zutest::numberOf(spec, lookup), 0u);
+    EXPECT_EQ(zutest::numberOf(identity, lookup), 0u);
     EXPECT_TRUE(failedAtLine(lookup, 300)) << lookup.contextText();
   }
 }
@@ -147,10 +147,10 @@ TEST(DeviceManagement, UncreatableDirectoryFailsAtTheMarkerAndRetries) {
 
 TEST(DeviceManagement, ThreadsMeetingAtTheFirstLookupAgree) {
   zutest::TempRoot root;
-  std::vector<std::string> specs;
-  for (int i = 0; i < 12; ++i) specs.push_back("g" + std::to_string(i));
-  for (int i = 0; i < 6; ++i) specs.push_back("l1." + std::to_string(i) + ".0");
-  for (int i = 0; i < 6; ++i) specs.push_back("k" + std::to_string(i));
+  std::vector<std::string> identities;
+  for (int i = 0; i < 12; ++i) identities.push_back("g" + std::to_string(i));
+  for (int i = 0; i < 6; ++i) identities.push_back("l1." + std::to_string(i) + ".0");
+  for (int i = 0; i < 6; ++i) identities.push_back("k" + std::to_string(i));
   constexpr int kThreads = 8;
   std::vector<std::map<std::string, uint32_t>> seen(kThreads);
   std::vector<int32_t> codes(kThreads, 0);
@@ -158,21 +158,21 @@ TEST(DeviceManagement, ThreadsMeetingAtTheFirstLookupAgree) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      std::vector<std::string> order = specs;
+      std::vector<std::string> order = identities;
       std::rotate(order.begin(), order.begin() + 3 * t, order.end());
       if (t % 2 == 1) std::reverse(order.begin(), order.end());
       start.arrive_and_wait();
       zuerr::Status status;
-      for (const std::string& spec : order) seen[t][spec] = zutest::numberOf(spec, status);
+      for (const std::string& identity : order) seen[t][identity] = zutest::numberOf(identity, status);
       codes[t] = status.code;
     });
   }
   for (std::thread& thread : threads) thread.join();
   std::set<uint32_t> numbers;
-  for (const auto& [spec, number] : seen[0]) numbers.insert(number);
-  EXPECT_EQ(numbers.size(), specs.size());
+  for (const auto& [identity, number] : seen[0]) numbers.insert(number);
+  EXPECT_EQ(numbers.size(), identities.size());
   EXPECT_EQ(*numbers.begin(), 1u);
-  EXPECT_EQ(*numbers.rbegin(), specs.size());
+  EXPECT_EQ(*numbers.rbegin(), identities.size());
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(codes[t], 0);
     EXPECT_EQ(seen[t], seen[0]) << "thread " << t;

@@ -1,4 +1,4 @@
-// Prints "<spec>=<number>" for each identity spec given, in order.
+// Prints "<identity>=<number>" for each identity identity given, in order.
 #include <cstdio>
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Identity specs shared by the tests and the helper process:
+// Identities shared by the tests and the helper process:
 // "k<key>", "g<n>" (a GUID made from n), "l<bus>.<socket>.<function>".
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +14,9 @@ inline ZuSysGuid guidOf(uint32_t n) {
   return guid;
 }
 
-inline uint32_t numberOf(const std::string& spec, zuerr::Status& status) {
-  const char* rest = spec.c_str() + 1;
-  switch (spec.at(0)) {
+inline uint32_t numberOf(const std::string& identity, zuerr::Status& status) {
+  const char* rest = identity.c_str() + 1;
+  switch (identity.at(0)) {
     case 'k': return zuslid::DeviceManagement::getDeviceNumberByKey(std::strtoul(rest, nullptr, 10), status);
     case 'g': return zuslid::DeviceManagement::getDeviceNumberByGuid(guidOf(std::strtoul(rest, nullptr, 10)), status);
     default: {
