@@ -24,19 +24,25 @@ DeviceRecord::DeviceRecord(std::string channel, atat::AttributeRegistry& registr
       specificDriver_(attr::kSpecificDriver, channel_.c_str(), 0, ""),
       iviClass_(attr::kIviClass, channel_.c_str(), 0, ""),
       driverVersion_(attr::kDriverVersion, channel_.c_str(), 0, "") {
-  for (atat::UnsignedAttribute* a : {&productId_, &slot_, &reserved15_, &chassis_, &bus_, &socket_,
-                                     &function_, &deviceNumber_, &serviceValue1_, &serviceValue2_}) {
+  for (atat::UnsignedAttribute* a : unsignedAttributes()) {
     registry.add(*a);
   }
-  for (atat::TextAttribute* a : {&guid_, &deviceName_, &modelName_, &serialNumber_, &specificDriver_,
-                                 &iviClass_, &driverVersion_}) {
+  for (atat::TextAttribute* a : textAttributes()) {
     registry.add(*a);
   }
 }
 
+std::array<atat::UnsignedAttribute*, 10> DeviceRecord::unsignedAttributes() {
+  return {&productId_, &slot_,         &reserved15_,   &chassis_,       &bus_,
+          &socket_,    &function_,     &deviceNumber_, &serviceValue1_, &serviceValue2_};
+}
+
+std::array<atat::TextAttribute*, 7> DeviceRecord::textAttributes() {
+  return {&guid_, &deviceName_, &modelName_, &serialNumber_, &specificDriver_, &iviClass_, &driverVersion_};
+}
+
 atat::UnsignedAttribute* DeviceRecord::unsignedAttribute(uint32_t identifier) {
-  for (atat::UnsignedAttribute* a : {&productId_, &slot_, &reserved15_, &chassis_, &bus_, &socket_,
-                                     &function_, &deviceNumber_, &serviceValue1_, &serviceValue2_}) {
+  for (atat::UnsignedAttribute* a : unsignedAttributes()) {
     if (a->identifier() == identifier) return a;
   }
   zuerr::Failure(zuerr::codes::kSoftwareFault, "errorInternalError", {"session/DeviceRecord", __LINE__})
@@ -45,8 +51,7 @@ atat::UnsignedAttribute* DeviceRecord::unsignedAttribute(uint32_t identifier) {
 }
 
 atat::TextAttribute* DeviceRecord::textAttribute(uint32_t identifier) {
-  for (atat::TextAttribute* a : {&guid_, &deviceName_, &modelName_, &serialNumber_, &specificDriver_,
-                                 &iviClass_, &driverVersion_}) {
+  for (atat::TextAttribute* a : textAttributes()) {
     if (a->identifier() == identifier) return a;
   }
   zuerr::Failure(zuerr::codes::kSoftwareFault, "errorInternalError", {"session/DeviceRecord", __LINE__})

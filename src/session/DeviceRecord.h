@@ -1,5 +1,6 @@
 #pragma once
 // One listed device: seventeen typed attributes under its index text.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -48,6 +49,9 @@ class DeviceRecord {
   std::string textValue(uint32_t identifier);
 
  private:
+  // In member order, which is also the order of registration.
+  std::array<atat::UnsignedAttribute*, 10> unsignedAttributes();
+  std::array<atat::TextAttribute*, 7> textAttributes();
   atat::UnsignedAttribute* unsignedAttribute(uint32_t identifier);
   atat::TextAttribute* textAttribute(uint32_t identifier);
 

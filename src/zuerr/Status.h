@@ -32,7 +32,6 @@ struct Status {
   ~Status();
 
   bool isError() const { return code < 0; }
-  bool isFatal() const { return code < 0; }
   // The context text, or "" when there is none.
   const char* contextText() const { return context ? context : ""; }
 };
