@@ -10,14 +10,15 @@ namespace zuvarnok {
 
 void readDriverVersion(const char* driverName, zuhtl::BasicString& out, zuerr::Status& status) {
   if (status.isError()) return;
-  zuhtl::BasicString directory;
-  zusysq::zuShared32Dir(directory, status);
-  directory.append("\\shared\\zuVarnok\\version\\", status);
-  char path[100];
-  std::snprintf(path, sizeof path, "%s%s%s", directory.c_str(), driverName, ".txt");
+  // The whole path: a cut one would name another driver's file.
+  zuhtl::BasicString path;
+  zusysq::zuShared32Dir(path, status);
+  path.append("\\shared\\zuVarnok\\version\\", status);
+  path.append(driverName, status);
+  path.append(".txt", status);
   out.assign("", status);
   if (status.isError()) return;
-  const zusysq::FilePtr file = zusysq::openRegularFile(path);
+  const zusysq::FilePtr file = zusysq::openRegularFile(path.view());
   if (!file) {
     zuerr::setCode(status, zuerr::codes::kDriverVersionFileMissing);
     return;

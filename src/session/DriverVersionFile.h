@@ -7,7 +7,7 @@
 namespace zuvarnok {
 
 // The whole file, line ends included; -1074097807 without a context when
-// it cannot be opened. A path longer than 99 characters is cut.
+// it cannot be opened.
 void readDriverVersion(const char* driverName, zuhtl::BasicString& out, zuerr::Status& status);
 
 }  // namespace zuvarnok

@@ -30,11 +30,16 @@ TEST(DriverVersionFile, ReadsTheWholeFileOrReportsItMissing) {
   root.write(std::string(kVersionDir) + "example-dmm.txt", "2.1.0\r\nsecond line\n");
   root.write(std::string(kVersionDir) + "empty.txt", "");
   root.makeDirectory(std::string(kVersionDir) + "folder.txt");
-  // 40 characters of path come before the driver name; with ".txt" a name
-  // of 55 fills 99 characters, one more cuts the extension.
-  const std::string fits(55, 'n');
-  root.write(std::string(kVersionDir) + fits + ".txt", "fits");
-  root.write(std::string(kVersionDir) + fits + "x.tx", "cut");
+  // 40 characters of path come before the driver name, so a name of 56
+  // and more passes 99 characters: the whole path is read all the same,
+  // never a file that a cut path would name.
+  const std::string longer(56, 'n');
+  root.write(std::string(kVersionDir) + longer + ".txt", "own");
+  root.write(std::string(kVersionDir) + longer + ".tx", "cut");
+  const std::string unversioned(56, 'u');
+  root.write(std::string(kVersionDir) + unversioned + ".tx", "cut");
+  const std::string longest(200, 'm');
+  root.write(std::string(kVersionDir) + longest + ".txt", "longest");
 
   const struct {
     std::string driver;
@@ -44,8 +49,9 @@ TEST(DriverVersionFile, ReadsTheWholeFileOrReportsItMissing) {
       {"EMPTY", {0, "", false}},
       {"missing", {zuerr::codes::kDriverVersionFileMissing, "", false}},
       {"folder", {zuerr::codes::kDriverVersionFileMissing, "", false}},
-      {fits, {0, "fits", false}},
-      {fits + "x", {0, "cut", false}},
+      {longer, {0, "own", false}},
+      {unversioned, {zuerr::codes::kDriverVersionFileMissing, "", false}},
+      {longest, {0, "longest", false}},
   };
   for (const auto& c : cases) {
     const Read read = readVersion(c.driver);
