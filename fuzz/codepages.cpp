@@ -1,6 +1,7 @@
-// Arbitrary bytes through both code-page conversions: strict UTF-8 always
-// converts, a failure is -52027 with its context, and what comes out of
-// mbsToUtf8 is strict UTF-8.
+// Arbitrary bytes through both code-page conversions: towards a code page
+// every text converts (what is not UTF-8 becomes '?'); towards UTF-8 a
+// failure is -52027 with its context, what comes out is strict UTF-8, and
+// code page 1252 converts every text and gives it back byte for byte.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zuerr::Status toCodePage;
   zuhtl::BasicString mbs;
   zuxlator::utf8ToMbs(input, selector, &mbs, toCodePage);
-  if (zuxlator::isStrictUtf8(input, length)) {
-    check(toCodePage.code == 0);
-  } else {
-    check(toCodePage.code == zuxlator::kConversionFailed && mbs.empty());
-  }
+  check(toCodePage.code == 0);
+  check((length == 0) == mbs.empty());
 
   zuerr::Status toUtf8;
   zuhtl::BasicString utf8;
@@ -41,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     check(toUtf8.code == zuxlator::kConversionFailed && utf8.empty());
     check(toUtf8.context != nullptr && std::strstr(toUtf8.context, "\"line\":33") != nullptr);
+  }
+
+  if (zuxlator::codePageOf(selector) == 1252) {
+    check(toUtf8.code == 0);
+    zuerr::Status back;
+    zuhtl::BasicString again;
+    zuxlator::utf8ToMbs(utf8.c_str(), selector, &again, back);
+    check(back.code == 0 && again.view() == std::string_view(input, length));
   }
   return 0;
 }

@@ -15,6 +15,12 @@ namespace zuxlator {
 
 namespace {
 
+// Any selector without a code page of its own converts as 1252.
+bool uses1252(uint32_t selector) {
+  const uint32_t page = codePageOf(selector);
+  return page == 1252 || page == 0;
+}
+
 const char* iconvName(uint32_t selector) {
   switch (codePageOf(selector)) {
     case 932: return "CP932";
@@ -22,6 +28,67 @@ const char* iconvName(uint32_t selector) {
     case 936: return "CP936";
     default: return "CP1252";
   }
+}
+
+// The five bytes glibc's CP1252 leaves undefined. The target maps each to
+// the C1 control of the same value and back, so every byte round-trips.
+bool isUndefinedIn1252(unsigned char byte) {
+  return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+// Length of the valid UTF-8 sequence at text[0..left), or, when there is
+// none, of its longest start that could still have begun one (at least 1),
+// so that each invalid stretch is counted once, as Unicode advises.
+size_t scanSequence(const unsigned char* text, size_t left, bool& valid) {
+  const unsigned char lead = text[0];
+  valid = true;
+  if (lead < 0x80) return 1;
+  size_t count = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    count = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    count = 3;
+    if (lead == 0xE0) low = 0xA0;   // shorter forms
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    count = 4;
+    if (lead == 0xF0) low = 0x90;   // shorter forms
+    if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
+  } else {
+    valid = false;
+    return 1;
+  }
+  size_t taken = 1;
+  while (taken < count && taken < left) {
+    const unsigned char next = text[taken];
+    if (next < low || next > high) break;
+    low = 0x80;
+    high = 0xBF;
+    ++taken;
+  }
+  valid = taken == count;
+  return taken;
+}
+
+// text with each invalid stretch replaced by '?', as unmappable characters
+// are: one stray byte must not cost the whole text.
+std::string validUtf8(const char* text, size_t length) {
+  std::string out;
+  out.reserve(length);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (size_t at = 0; at < length;) {
+    bool valid = false;
+    const size_t taken = scanSequence(bytes + at, length - at, valid);
+    if (valid) {
+      out.append(text + at, taken);
+    } else {
+      out.push_back('?');
+    }
+    at += taken;
+  }
+  return out;
 }
 
 bool isAscii(const char* text, size_t length) {
@@ -109,35 +176,11 @@ uint32_t codePageOf(uint32_t selector) {
 }
 
 bool isStrictUtf8(const char* text, size_t length) {
-  size_t i = 0;
-  while (i < length) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t count = 0;
-    uint32_t value = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      count = 2;
-      value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      count = 3;
-      value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      count = 4;
-      value = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (length - i < count) return false;
-    for (size_t k = 1; k < count; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      value = (value << 6) | (next & 0x3F);
-    }
-    static const uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kShortest[count] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-    i += count;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  for (size_t at = 0; at < length;) {
+    bool valid = false;
+    at += scanSequence(bytes + at, length - at, valid);
+    if (!valid) return false;
   }
   return true;
 }
@@ -151,7 +194,17 @@ void mbsToUtf8(const char* text, uint32_t selector, zuhtl::BasicString* out, zue
     Converter converter("UTF-8", iconvName(selector));
     const char* in = text;
     size_t left = length;
-    if (!converter.ok() || !converter.run(in, left, converted)) failure = kConversionFailed;
+    if (!converter.ok()) failure = kConversionFailed;
+    while (failure == 0 && !converter.run(in, left, converted)) {
+      if (errno != EILSEQ || !uses1252(selector) || !isUndefinedIn1252(static_cast<unsigned char>(*in))) {
+        failure = kConversionFailed;
+        break;
+      }
+      converted.push_back('\xC2');
+      converted.push_back(*in);
+      ++in;
+      --left;
+    }
   } catch (const std::bad_alloc&) {
     failure = zuerr::codes::kMemoryFull;
   }
@@ -165,16 +218,13 @@ void mbsToUtf8(const char* text, uint32_t selector, zuhtl::BasicString* out, zue
 void utf8ToMbs(const char* text, uint32_t selector, zuhtl::BasicString* out, zuerr::Status& status) {
   size_t length = 0;
   if (passedThrough(text, out, status, length)) return;
-  if (!isStrictUtf8(text, length)) {
-    conversionFailed(kConversionFailed, 56, status);
-    return;
-  }
   std::string converted;
   int32_t failure = 0;
   try {
+    const std::string valid = validUtf8(text, length);
     Converter converter(iconvName(selector), "UTF-8");
-    const char* in = text;
-    size_t left = length;
+    const char* in = valid.data();
+    size_t left = valid.size();
     if (!converter.ok()) failure = kConversionFailed;
     while (failure == 0 && !converter.run(in, left, converted)) {
       // A character the code page lacks; the text is valid, so it is whole.
@@ -183,7 +233,9 @@ void utf8ToMbs(const char* text, uint32_t selector, zuhtl::BasicString* out, zue
         break;
       }
       const size_t skip = sequenceLength(static_cast<unsigned char>(*in));
-      converted.push_back('?');
+      const bool undefinedIn1252 = skip == 2 && in[0] == '\xC2' && uses1252(selector) &&
+                                   isUndefinedIn1252(static_cast<unsigned char>(in[1]));
+      converted.push_back(undefinedIn1252 ? in[1] : '?');
       in += skip;
       left -= skip;
     }

@@ -15,10 +15,13 @@ uint32_t codePageSelector(uint32_t lang, zuerr::Status& status);
 uint32_t codePageOf(uint32_t selector);
 
 // Append the converted text to out. A null or empty text appends nothing;
-// an all-ASCII text is appended unchanged.
+// an all-ASCII text is appended unchanged. In code page 1252 every byte
+// converts: 81, 8D, 8F, 90 and 9D are U+0081, U+008D, U+008F, U+0090 and
+// U+009D, both ways, as on the target.
 void mbsToUtf8(const char* text, uint32_t selector, zuhtl::BasicString* out, zuerr::Status& status);
 // Unmappable characters become '?', as the target's conversion without
-// best-fit mapping does.
+// best-fit mapping does, and so does each stretch that is not UTF-8 (a
+// stray byte of a context value), so the rest of the text survives.
 void utf8ToMbs(const char* text, uint32_t selector, zuhtl::BasicString* out, zuerr::Status& status);
 
 // True when text is strict UTF-8 (shortest forms, no surrogates, at most

@@ -1,7 +1,9 @@
 #include "zuxlator/CodePages.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/BasicString.h"
@@ -54,15 +56,73 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"Utf8ToGbk", false, 6, "\xE4\xB8\xAD", "\xD6\xD0", 0},
         ConversionCase{"UnmappableBecomesQuestionMark", false, 1, "a\xE6\x97\xA5z", "a?z", 0},
         ConversionCase{"FourByteUnmappable", false, 1, "\xF0\x9F\x98\x80!", "?!", 0},
-        ConversionCase{"OverlongNulFails", false, 1, "\xC0\x80", "", -52027},
-        ConversionCase{"OverlongThreeByteFails", false, 1, "\xE0\x80\xAF", "", -52027},
-        ConversionCase{"SurrogateFails", false, 1, "\xED\xA0\x80", "", -52027},
-        ConversionCase{"AboveUnicodeFails", false, 1, "\xF4\x90\x80\x80", "", -52027},
-        ConversionCase{"CutSequenceFails", false, 1, "ab\xC3", "", -52027},
-        ConversionCase{"LoneContinuationFails", false, 1, "\x80", "", -52027},
-        ConversionCase{"FiveByteLeadFails", false, 1, "\xF8\x88\x80\x80\x80", "", -52027},
-        ConversionCase{"BadContinuationFails", false, 1, "\xC3\x28", "", -52027}),
+        // Each stretch that is not UTF-8 becomes one '?' (the longest start
+        // of a sequence that could still have been valid, else one byte),
+        // as Python's "replace" decoding counts them.
+        ConversionCase{"OverlongNulBecomesQuestionMarks", false, 1, "\xC0\x80", "??", 0},
+        ConversionCase{"OverlongThreeByteBecomesQuestionMarks", false, 1, "\xE0\x80\xAF", "???", 0},
+        ConversionCase{"SurrogateBecomesQuestionMarks", false, 1, "\xED\xA0\x80", "???", 0},
+        ConversionCase{"AboveUnicodeBecomesQuestionMarks", false, 1, "\xF4\x90\x80\x80", "????", 0},
+        ConversionCase{"CutSequenceBecomesAQuestionMark", false, 1, "ab\xC3", "ab?", 0},
+        ConversionCase{"CutThreeByteBecomesOneQuestionMark", false, 1, "\xE6\x97x", "?x", 0},
+        ConversionCase{"LoneContinuationBecomesAQuestionMark", false, 1, "\x80", "?", 0},
+        ConversionCase{"FiveByteLeadBecomesQuestionMarks", false, 1, "\xF8\x88\x80\x80\x80", "?????", 0},
+        ConversionCase{"BadContinuationBecomesAQuestionMark", false, 1, "\xC3\x28", "?(", 0},
+        ConversionCase{"Latin1ByteAmongUtf8", false, 1, "caf\xE9 \xC3\xA9", "caf? \xE9", 0},
+        ConversionCase{"StrayByteTowardsGbk", false, 6, "\xFF\xE4\xB8\xAD", "?\xD6\xD0", 0},
+        // Code page 1252's five undefined bytes are their C1 controls there only.
+        ConversionCase{"UndefinedByteOf1252ToUtf8", true, 3, "a\x8D", "a\xC2\x8D", 0},
+        ConversionCase{"C1ControlTo1252", false, 2, "\xC2\x90\xC2\x9D", "\x90\x9D", 0},
+        ConversionCase{"OtherC1ControlTo1252IsUnmappable", false, 1, "\xC2\x85", "?", 0},
+        ConversionCase{"C1ControlToShiftJisIsUnmappable", false, 4, "\xC2\x81", "?", 0}),
     [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
+
+// iconv's own CP1252 is the oracle for the 251 bytes it defines; the other
+// five come back as U+0081, U+008D, U+008F, U+0090 and U+009D.
+std::optional<std::string> iconv1252ToUtf8(unsigned char byte) {
+  iconv_t converter = ::iconv_open("UTF-8", "CP1252");
+  EXPECT_NE(converter, reinterpret_cast<iconv_t>(-1));
+  char in[1] = {static_cast<char>(byte)};
+  char out[8];
+  char* src = in;
+  char* dst = out;
+  size_t inLeft = 1;
+  size_t outLeft = sizeof out;
+  const size_t result = ::iconv(converter, &src, &inLeft, &dst, &outLeft);
+  ::iconv_close(converter);
+  if (result == static_cast<size_t>(-1)) return std::nullopt;
+  return std::string(out, static_cast<size_t>(dst - out));
+}
+
+TEST(CodePages, EveryByteOf1252RoundTrips) {
+  std::string undefined;
+  std::string all;
+  for (int value = 1; value < 256; ++value) {
+    const auto byte = static_cast<unsigned char>(value);
+    const std::string single(1, static_cast<char>(byte));
+    all += single;
+    zuerr::Status status;
+    zuhtl::BasicString utf8;
+    zuxlator::mbsToUtf8(single.c_str(), 1, &utf8, status);
+    ASSERT_EQ(status.code, 0) << value;
+    const std::optional<std::string> defined = iconv1252ToUtf8(byte);
+    if (!defined) undefined += single;
+    EXPECT_EQ(std::string(utf8.view()), defined.value_or("\xC2" + single)) << value;
+    zuhtl::BasicString back;
+    zuxlator::utf8ToMbs(utf8.c_str(), 1, &back, status);
+    EXPECT_EQ(status.code, 0) << value;
+    EXPECT_EQ(std::string(back.view()), single) << value;
+  }
+  EXPECT_EQ(undefined, "\x81\x8D\x8F\x90\x9D");
+
+  zuerr::Status status;
+  zuhtl::BasicString utf8;
+  zuxlator::mbsToUtf8(all.c_str(), 2, &utf8, status);
+  zuhtl::BasicString back;
+  zuxlator::utf8ToMbs(utf8.c_str(), 2, &back, status);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(std::string(back.view()), all);
+}
 
 TEST(CodePages, NullTextAppendsNothing) {
   zuerr::Status status;
