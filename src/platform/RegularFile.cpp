@@ -9,7 +9,10 @@
 namespace zusysq {
 
 FilePtr openRegularFile(std::string_view targetPath, size_t* size) {
-  const std::string native = nativePath(targetPath);
+  return openNativeRegularFile(nativePath(targetPath), size);
+}
+
+FilePtr openNativeRegularFile(const std::string& native, size_t* size) {
   FilePtr file(std::fopen(native.c_str(), "r"));
   struct stat info {};
   if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;

@@ -29,6 +29,7 @@ struct MkdirFailure {
   const char* desc;
 };
 
+// path: the native path, which a user of this machine can look up.
 void reportMkdirFailure(const MkdirFailure& failure, int error, const char* path, int line,
                         zuerr::Status& status) {
   zuerr::Failure report(failure.code, failure.constant, {__FILE__, line}, nullptr);
@@ -80,14 +81,14 @@ void createDirectory(const char* path, zuerr::Status& status, bool* existed) {
     }
     reportMkdirFailure({zuerr::codes::kObjectNameCollision, "zuapalerr_objectNameCollision",
                         "path exist but not a dir"},
-                       error, path, __LINE__, status);
+                       error, native.c_str(), __LINE__, status);
   } else if (error == ENOENT) {
     reportMkdirFailure({zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound",
                         "parent not found"},
-                       error, path, __LINE__, status);
+                       error, native.c_str(), __LINE__, status);
   } else {
     reportMkdirFailure({zuerr::codes::kOsFault, "zuapalerr_osFault", "mkdir failed"}, error,
-                       path, __LINE__, status);
+                       native.c_str(), __LINE__, status);
   }
 }
 

@@ -22,6 +22,11 @@ bool listedBefore(const DirSearcher::Entry& a, const DirSearcher::Entry& b) {
 
 }  // namespace
 
+std::string DirSearcher::entryPath(const std::string& nativeDir, const std::string& name) {
+  if (nativeDir.empty() || nativeDir.back() == '/') return nativeDir + name;
+  return nativeDir + "/" + name;
+}
+
 bool DirSearcher::isRegularFile(const std::string& nativePath) {
   struct stat info {};
   return ::stat(nativePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -36,13 +41,11 @@ std::vector<DirSearcher::Entry> DirSearcher::list(const std::string& nativeDir, 
   std::vector<Entry> entries;
   DIR* dir = ::opendir(nativeDir.c_str());
   if (dir == nullptr) return entries;
-  std::string prefix = nativeDir;
-  if (!prefix.empty() && prefix.back() != '/') prefix.push_back('/');
   while (const dirent* found = ::readdir(dir)) {
     const char* name = found->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     if (::fnmatch(pattern, name, FNM_CASEFOLD) != 0) continue;
-    const std::string path = prefix + name;
+    const std::string path = entryPath(nativeDir, name);
     entries.push_back({name, isDirectory(path), isRegularFile(path)});
   }
   ::closedir(dir);

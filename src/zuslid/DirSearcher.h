@@ -20,6 +20,9 @@ class DirSearcher : public DirSearcherInterface {
   // Entries of a native directory matching an fnmatch pattern ("*.mir"),
   // "." and ".." left out; empty when the directory cannot be read.
   static std::vector<Entry> list(const std::string& nativeDir, const char* pattern);
+  // The native path of an entry listed in nativeDir, joined as it is: a
+  // name holding '\' names that one entry, never a path elsewhere.
+  static std::string entryPath(const std::string& nativeDir, const std::string& name);
   static bool isRegularFile(const std::string& nativePath);
   static bool isDirectory(const std::string& nativePath);
 

@@ -16,10 +16,11 @@ namespace zuslid {
 
 namespace {
 
-void reportUnreadable(const std::string& path, zuerr::Status& status) {
+// Names the file by the path a user of this machine can look up.
+void reportUnreadable(const std::string& nativePath, zuerr::Status& status) {
   const bool taken = !status.isError();
   zuerr::Failure failure(zuerr::codes::kRegistrationFileUnreadable, "-250276", {__FILE__, __LINE__});
-  if (taken) failure.usage("kUsageTypeBadValue", path);
+  if (taken) failure.usage("kUsageTypeBadValue", nativePath);
   failure.recordInto(status);
 }
 
@@ -46,17 +47,20 @@ void MirProductRegistration::load(DirSearcherInterface& searcher) {
   if (files.empty()) {
     zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, __LINE__}).raise();
   }
+  // Each file by its real name in the listed directory, so a '\\' in a
+  // name neither misses the file nor reaches outside the directory.
+  const std::string nativeDirectory = zusysq::nativePath(directory);
   for (const std::string& name : files) {
-    loadFile(directory + "\\" + name, parser, zuerr::CheckedStatus());
+    loadFile(DirSearcher::entryPath(nativeDirectory, name), parser, zuerr::CheckedStatus());
   }
 }
 
-void MirProductRegistration::loadFile(const std::string& path, MirParser& parser, zuerr::Status& status) {
+void MirProductRegistration::loadFile(const std::string& nativePath, MirParser& parser, zuerr::Status& status) {
   if (status.isError()) return;
   size_t size = 0;
-  const zusysq::FilePtr file = zusysq::openRegularFile(path, &size);
+  const zusysq::FilePtr file = zusysq::openNativeRegularFile(nativePath, &size);
   if (!file) {
-    reportUnreadable(path, status);
+    reportUnreadable(nativePath, status);
     return;
   }
   std::unique_ptr<char[]> text(new char[size + 1]);

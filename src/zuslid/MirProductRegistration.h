@@ -40,7 +40,7 @@ class MirProductRegistration {
 
  private:
   void load(DirSearcherInterface& searcher);
-  void loadFile(const std::string& path, MirParser& parser, zuerr::Status& status);
+  void loadFile(const std::string& nativePath, MirParser& parser, zuerr::Status& status);
 
   Registrations registrations_;
   NameTable names_;

@@ -28,37 +28,39 @@ bool isExplanationFile(const std::string& name) {
   return extension == "txt" || extension == "err";
 }
 
-void openDirFailed(const std::string& dir, int error, zuerr::Status& status) {
+// Failures name the native directory, which a user of this machine can find.
+void openDirFailed(const std::string& nativeDir, int error, zuerr::Status& status) {
   XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant,
                         "zuxlator\\zuxlator_internal", 63);
-  failure.errnoError(error).text("debug", "open dir failed").text("path", dir).recordInto(status);
+  failure.errnoError(error).text("debug", "open dir failed").text("path", nativeDir).recordInto(status);
 }
 
 // errno of a directory that cannot be listed, or 0 when it can.
-int listingError(const std::string& dir) {
+int listingError(const std::string& dir, const std::string& nativeDir) {
   if (dir.empty()) return EINVAL;
   if (dir.size() + 2 >= kMaxPath) return ENAMETOOLONG;
-  DIR* listing = ::opendir(zusysq::nativePath(dir).c_str());
+  DIR* listing = ::opendir(nativeDir.c_str());
   if (listing == nullptr) return errno;
   ::closedir(listing);
   return 0;
 }
 
-void searchEntries(const std::string& dir, int32_t code, std::string& description,
+// Each entry is read by its real name in the listed directory, so a '\\'
+// in a name neither misses the file nor reaches outside the directory.
+void searchEntries(const std::string& nativeDir, int32_t code, std::string& description,
                    zuerr::Status& status) {
-  const std::vector<zuslid::DirSearcher::Entry> entries =
-      zuslid::DirSearcher::list(zusysq::nativePath(dir), "*");
+  const std::vector<zuslid::DirSearcher::Entry> entries = zuslid::DirSearcher::list(nativeDir, "*");
   for (const zuslid::DirSearcher::Entry& entry : entries) {
-    const std::string full = dir + "\\" + entry.name;
+    const std::string full = zuslid::DirSearcher::entryPath(nativeDir, entry.name);
     if (full.size() >= kMaxPath || entry.name.size() >= kMaxName) {
       XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant,
                             "zuxlator\\wbErrorsParser", 95);
-      failure.errnoError(ENAMETOOLONG).text("zuxlator", "get file info failed").text("path", dir);
+      failure.errnoError(ENAMETOOLONG).text("zuxlator", "get file info failed").text("path", nativeDir);
       failure.recordInto(status);
       return;
     }
     if (!entry.isRegular || !isExplanationFile(entry.name)) continue;
-    parseFile(full, code, description, status);
+    parseNativeFile(full, code, description, status);
     if (status.isError() || !description.empty()) return;
   }
 }
@@ -79,12 +81,13 @@ void directoryLookup(const std::string& dir, int32_t code, std::string& descript
                      zuerr::Status& status) {
   description.clear();
   if (status.isError()) return;
-  if (const int error = listingError(dir); error != 0) {
-    openDirFailed(dir, error, status);
+  const std::string nativeDir = zusysq::nativePath(dir);
+  if (const int error = listingError(dir, nativeDir); error != 0) {
+    openDirFailed(nativeDir, error, status);
     return;
   }
   try {
-    searchEntries(dir, code, description, status);
+    searchEntries(nativeDir, code, description, status);
   } catch (const std::bad_alloc&) {
     XlatorFailure(zuerr::codes::kMemoryFull, kMemoryFullConstant, "zuxlator\\zuxlator_internal", 35)
         .text("zuxlator", "failed to allocate memory")

@@ -140,11 +140,18 @@ void parseStream(std::FILE* file, int32_t code, std::string& description, zuerr:
 void parseFile(const std::string& path, int32_t code, std::string& description, zuerr::Status& status) {
   description.clear();
   if (status.isError()) return;
-  std::FILE* file = std::fopen(zusysq::nativePath(path).c_str(), "rb");
+  parseNativeFile(zusysq::nativePath(path), code, description, status);
+}
+
+void parseNativeFile(const std::string& nativePath, int32_t code, std::string& description,
+                     zuerr::Status& status) {
+  description.clear();
+  if (status.isError()) return;
+  std::FILE* file = std::fopen(nativePath.c_str(), "rb");
   if (file == nullptr) {
     XlatorFailure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 147)
         .text("debug", "Could not open status explanations file")
-        .text("path", path)
+        .text("path", nativePath)
         .recordInto(status);
     return;
   }

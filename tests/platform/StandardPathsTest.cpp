@@ -147,7 +147,8 @@ TEST_F(CreateDirectory, EachFailureCarriesErrnoAndItsDebugObject) {
       {"C:\\ZU-RT\\file", zuerr::codes::kObjectNameCollision,
        R"({"error_constant":"zuapalerr_objectNameCollision","internal_error":{"api":"errno","code":17,"string":")" +
            std::string(std::strerror(EEXIST)) +
-           R"("},"zusysq_debug":{"desc":"path exist but not a dir","path":"C:\\ZU-RT\\file"}})"},
+           R"("},"zusysq_debug":{"desc":"path exist but not a dir","path":")" + (root / "file").string() +
+           R"("}})"},
       {"C:\\ZU-RT\\file\\sub", zuerr::codes::kOsFault,
        R"({"error_constant":"zuapalerr_osFault","internal_error":{"api":"errno","code":20,"string":")" +
            std::string(std::strerror(ENOTDIR)) + R"("},"zusysq_debug":{"desc":"mkdir failed"}})"},

@@ -50,6 +50,15 @@ TEST(Zudynlib, MissingLibraryReportsPathAndErrno) {
   }
 }
 
+TEST(Zudynlib, AMissingTargetPathIsNamedByItsNativeFile) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  EXPECT_EQ(zudynlib_load("C:\\ZU-RT\\SYSTEM\\plugin.dll", status), nullptr);
+  EXPECT_NE(std::string(status.contextText()).find(R"("path":")" + (root / "SYSTEM/plugin.so").string() + "\""),
+            std::string::npos)
+      << status.contextText();
+}
+
 TEST(Zudynlib, LoadsResolvesAndUnloads) {
   zuerr::Status status;
   void* module = zudynlib_load("zudynfixture", status);

@@ -52,8 +52,7 @@ TEST_F(RegistrationStore, ADirectoryNamedLikeARegistrationFileIsUnreadable) {
   root.makeDirectory(std::string(kDir) + "b.mir");
   EXPECT_EQ(constructionFailure(),
             std::make_pair(zuerr::codes::kRegistrationFileUnreadable,
-                           zutest::mirContext("-250276", zutest::badValue(
-                                                             R"(C:\\ZU-RT\\SYSTEM\\shared\\zuVarnok\\b.mir)"))));
+                           zutest::mirContext("-250276", zutest::badValue((root / kDir / "b.mir").c_str()))));
 }
 
 TEST_F(RegistrationStore, TheFirstBadFileFailsTheStoreAndLaterFilesAreNotRead) {

@@ -63,7 +63,9 @@ TEST_F(DefaultTranslator, DescribedNowhere) {
 TEST_F(DefaultTranslator, EnglishFailureIsReported) {
   EXPECT_EQ(describe(5, zuxlator::kLangFrench), "<null>");
   EXPECT_EQ(status.code, -52006);
-  EXPECT_NE(failure().find("\"path\":\"C:\\\\ZU-RT\\\\SYSTEM\\\\errors\\\\English\""), std::string::npos);
+  // The directory a user of this machine can look for.
+  const std::string native = (root / "SYSTEM/errors/English").string();
+  EXPECT_NE(failure().find("\"path\":\"" + native + "\""), std::string::npos) << failure();
 }
 
 }  // namespace

@@ -48,6 +48,15 @@ TEST_F(ErrorsDirectory, SearchesRegularTxtAndErrFilesInSortedOrder) {
   EXPECT_EQ(status.code, 0);
 }
 
+// On Linux a backslash is part of a name: the entry is read as itself,
+// never as a path below its directory.
+TEST_F(ErrorsDirectory, AnEntryWithABackslashIsReadAsItself) {
+  root.write("SYSTEM/errors/a\\b.txt", explanationFile(5, "itself"));
+  root.write("SYSTEM/errors/a/b.txt", explanationFile(5, "elsewhere"));
+  EXPECT_EQ(lookIn(kErrors), "itself");
+  EXPECT_EQ(status.code, 0);
+}
+
 TEST_F(ErrorsDirectory, DirectoryNameIgnoresCase) {
   root.write("SYSTEM/Errors/x.txt", explanationFile(5, "found"));
   EXPECT_EQ(lookIn("c:\\zu-rt\\system\\errors"), "found");
@@ -68,10 +77,15 @@ struct ListingCase {
 
 class ListingFailure : public ErrorsDirectory, public testing::WithParamInterface<ListingCase> {};
 
+// The failure names the native directory: "<root>" stands for the root.
 TEST_P(ListingFailure, ReportsErrno) {
   lookIn(GetParam().dir);
   EXPECT_EQ(status.code, -52006);
-  EXPECT_EQ(failure(), GetParam().failure);
+  std::string expected = GetParam().failure;
+  if (const size_t at = expected.find("<root>"); at != std::string::npos) {
+    expected.replace(at, 6, root.path().string());
+  }
+  EXPECT_EQ(failure(), expected);
 }
 
 const std::string kLongDir = std::string(kErrors) + "\\" + std::string(4090, 'd');
@@ -82,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"Missing", "C:\\ZU-RT\\SYSTEM\\none",
                     "{\"error_constant\":\"zuapalerr_resourceNotFound\",\"internal_error\":{\"api\":\"errno\","
                     "\"code\":2,\"string\":\"No such file or directory\"},\"zuxlator_debug\":{\"debug\":\"open dir "
-                    "failed\",\"path\":\"C:\\\\ZU-RT\\\\SYSTEM\\\\none\"}}"},
+                    "failed\",\"path\":\"<root>/SYSTEM/none\"}}"},
         ListingCase{"Empty", "",
                     "{\"error_constant\":\"zuapalerr_resourceNotFound\",\"internal_error\":{\"api\":\"errno\","
                     "\"code\":22,\"string\":\"Invalid argument\"},\"zuxlator_debug\":{\"debug\":\"open dir "
@@ -91,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ("{\"error_constant\":\"zuapalerr_resourceNotFound\",\"internal_error\":{\"api\":\"errno\","
                      "\"code\":36,\"string\":\"File name too long\"},\"zuxlator_debug\":{\"debug\":\"open dir "
                      "failed\",\"path\":\"" +
-                     std::string("C:\\\\ZU-RT\\\\SYSTEM\\\\errors\\\\") + std::string(4090, 'd') + "\"}}")}),
+                     std::string("<root>/SYSTEM/errors/") + std::string(4090, 'd') + "\"}}")}),
     [](const testing::TestParamInfo<ListingCase>& info) { return info.param.name; });
 
 TEST_F(ErrorsDirectory, FullNameTooLongStopsTheLookup) {
@@ -131,7 +145,8 @@ TEST_F(ErrorsDirectory, MissingLanguageDirectoryFailsWithoutTheBase) {
   EXPECT_EQ(lookUp(2), "");
   EXPECT_EQ(status.code, -52006);
   EXPECT_NE(failure().find("\"code\":2,"), std::string::npos);
-  EXPECT_NE(failure().find("\"path\":\"C:\\\\ZU-RT\\\\SYSTEM\\\\errors\\\\German\""), std::string::npos);
+  const std::string native = (root / "SYSTEM/errors/German").string();
+  EXPECT_NE(failure().find("\"path\":\"" + native + "\""), std::string::npos) << failure();
 }
 
 TEST_F(ErrorsDirectory, LanguageNames) {

@@ -95,7 +95,8 @@ TEST(ParseFile, MissingFileNamesThePath) {
   EXPECT_EQ(status.code, -52006);
   EXPECT_EQ(zutest::withoutLocation(status.contextText()),
             "{\"error_constant\":\"zuapalerr_resourceNotFound\",\"zuxlator_debug\":{\"debug\":\"Could not open "
-            "status explanations file\",\"path\":\"C:\\\\ZU-RT\\\\SYSTEM\\\\errors\\\\none.txt\"}}");
+            "status explanations file\",\"path\":\"" +
+                (root / "SYSTEM/errors/none.txt").string() + "\"}}");
 }
 
 TEST(ParseFile, EarlierErrorIsKept) {

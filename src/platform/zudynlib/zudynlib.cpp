@@ -47,7 +47,10 @@ zudynlib_module zudynlib_load(const char* path, zuerr::Status& status) {
   zuerr::ContextWriter top = failure.top();
   top.beginObject("zudynlib_debug");
   top.addText("debug", "failed to zudynlib_load library");
-  top.addText("path", path != nullptr ? path : "");
+  // A name that is a path names the file this machine looked for.
+  const std::string file = zudynlib::mappedModuleFile(path);
+  const bool named = file.find('/') != std::string::npos;
+  top.addText("path", named ? file : std::string(path != nullptr ? path : ""));
   top.end();
   addInternalError(top, error, text);
   failure.recordInto(status);
