@@ -58,6 +58,9 @@ void setFixedToken(MirToken& token, MirTokenType type, const char* text, uint32_
 void MirLexer::setText(const char* text, zuerr::Status& status) {
   if (status.isError()) return;
   text_ = text != nullptr ? text : "";
+  // Editors start UTF-8 files with a byte-order mark; positions count as
+  // if it were not there.
+  if (std::strncmp(text_, "\xEF\xBB\xBF", 3) == 0) text_ += 3;
   position_ = text_;
   line_ = 1;
   column_ = 1;

@@ -11,7 +11,8 @@ namespace zuslid {
 
 class MirLexer {
  public:
-  // The text is not copied; it must outlive the lexing.
+  // The text is not copied; it must outlive the lexing. A UTF-8 byte-order
+  // mark at its very start is skipped.
   void setText(const char* text, zuerr::Status& status);
   void nextToken(MirToken& token, zuerr::Status& status);
   // The count-th token ahead; the reading position is restored afterwards.

@@ -110,6 +110,15 @@ const LexCase kLexCases[] = {
      "a//b\nc",
      {{kTokenIdentifier, "a", 0, 1, 1}, {kTokenIdentifier, "c", 0, 2, 1}, {kTokenEnd, "", 0, 2, 2}}},
     {"63 bytes fit", k63, {{kTokenIdentifier, k63, 0, 1, 1}, {kTokenEnd, "", 0, 1, 64}}},
+    {"a byte-order mark at the very start is skipped, columns as if absent",
+     "\xEF\xBB\xBF(x \xEF\xBB\xBF)",
+     {{kTokenOpenParen, "(", 0, 1, 1}, {kTokenIdentifier, "x", 0, 1, 2},
+      {kTokenIdentifier, "\xEF\xBB\xBF", 0, 1, 4}, {kTokenCloseParen, ")", 0, 1, 7}, {kTokenEnd, "", 0, 1, 8}}},
+    {"only a whole mark is skipped",
+     "\xEF\xBB(",
+     {{kTokenIdentifier, "\xEF\xBB", 0, 1, 1}, {kTokenOpenParen, "(", 0, 1, 3}, {kTokenEnd, "", 0, 1, 4}}},
+    {"a mark after white space is text", " \xEF\xBB\xBF",
+     {{kTokenIdentifier, "\xEF\xBB\xBF", 0, 1, 2}, {kTokenEnd, "", 0, 1, 5}}},
 };
 
 TEST(MirLexerTokens, Table) {
