@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "ApiFixture.h"
+#include "support/ExtendedErrorInfo.h"
 #include "zuVarnok.h"
 
 namespace {
 
-std::string extendedInfo() {
-  const ViStatus needed = zuVarnok_GetExtendedErrorInfo(0, nullptr);
-  if (needed <= 0) return {};
-  std::vector<char> buffer(static_cast<size_t>(needed));
-  zuVarnok_GetExtendedErrorInfo(needed, buffer.data());
-  return buffer.data();
-}
+using zutest::extendedErrorInfo;
 
 class ErrorText : public testing::Test {
  protected:
@@ -48,7 +43,7 @@ TEST_F(ErrorText, DescribesTheFirstFailureOfTheProcess) {
   EXPECT_EQ(static_cast<ViStatus>(text.size() + 1), needed);
   EXPECT_EQ(text.rfind("The driver parameter is NULL.", 0), 0u) << text;
   // Never cleared: the same description again.
-  EXPECT_EQ(extendedInfo(), text);
+  EXPECT_EQ(extendedErrorInfo(), text);
 }
 
 TEST_F(ErrorText, FailingWirebenchCallFillsItsBufferAndNotTheStore) {
@@ -64,7 +59,7 @@ TEST_F(ErrorText, FailingWirebenchCallFillsItsBufferAndNotTheStore) {
   // The plain twin's stored description is the same failure without the
   // debug lines, so the Wirebench text starts with it.
   EXPECT_EQ(zuVarnok_CloseInstalledDevicesSession(4711), -250200);
-  const std::string stored = extendedInfo();
+  const std::string stored = extendedErrorInfo();
   EXPECT_EQ(text.rfind(stored, 0), 0u) << text << "\n---\n" << stored;
   EXPECT_GT(text.size(), stored.size());
 }

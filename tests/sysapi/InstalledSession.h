@@ -3,7 +3,9 @@
 // closed with the object; reads that report their status.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "zuVarnok.h"
 
@@ -47,5 +49,15 @@ struct InstalledSession {
     return current != 0;
   }
 };
+
+// Waits for the service's change notification to reach the session; the
+// bound only keeps a broken build from hanging.
+inline bool becomesNotCurrent(const InstalledSession& session) {
+  for (int i = 0; i < 1000; ++i) {
+    if (!session.isCurrent()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
 
 }  // namespace zutest

@@ -14,6 +14,7 @@
 
 namespace {
 
+using zutest::becomesNotCurrent;
 using zutest::InstalledSession;
 using zutest::pxiDevice;
 
@@ -76,16 +77,6 @@ TEST_F(SessionFramework, SessionsOpenedTogetherOnManyThreadsAllListTheDevice) {
     EXPECT_EQ(statuses[i], 0) << i;
     EXPECT_EQ(counts[i], 1) << i;
   }
-}
-
-// Waits for the watcher's notification; the bound only keeps a broken
-// build from hanging.
-bool becomesNotCurrent(const InstalledSession& session) {
-  for (int i = 0; i < 1000; ++i) {
-    if (!session.isCurrent()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 // A notification in the second of a view still counts as current, so the

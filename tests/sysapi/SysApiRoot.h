@@ -62,16 +62,32 @@ class SysApiRoot : public TempRoot {
   }
 
   void device(std::string_view name, const DeviceKeys& keys) const {
-    std::string text;
-    for (const auto& [key, value] : keys) {
-      if (!value.empty()) text += key + " = " + value + "\n";
-    }
-    write("system/zusysapi/devices/" + std::string(name) + ".ini", text);
+    write(devicePath(name), deviceText(keys));
+  }
+
+  // Written under another name and renamed into place, so the service
+  // sees exactly one change.
+  void deviceAtOnce(std::string_view name, const DeviceKeys& keys) const {
+    const std::string file = devicePath(name);
+    const std::filesystem::path written = write(file + ".part", deviceText(keys));
+    std::filesystem::rename(written, path() / file);
   }
 
   // Lines of the service's switch file, such as "find_resources = !fail 5".
   void switches(std::string_view lines) const { write("system/zusysapi/service.ini", lines); }
   void clearSwitches() const { std::filesystem::remove(path() / "system/zusysapi/service.ini"); }
+
+ private:
+  static std::string devicePath(std::string_view name) {
+    return "system/zusysapi/devices/" + std::string(name) + ".ini";
+  }
+  static std::string deviceText(const DeviceKeys& keys) {
+    std::string text;
+    for (const auto& [key, value] : keys) {
+      if (!value.empty()) text += key + " = " + value + "\n";
+    }
+    return text;
+  }
 };
 
 }  // namespace zutest

@@ -8,17 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/ExtendedErrorInfo.h"
 #include "support/TempRoot.h"
 
 namespace {
 
-std::string extendedErrorInfo() {
-  const ViStatus needed = zuVarnok_GetExtendedErrorInfo(0, nullptr);
-  EXPECT_GT(needed, 0);
-  std::vector<char> buffer(static_cast<size_t>(needed > 0 ? needed : 1));
-  zuVarnok_GetExtendedErrorInfo(static_cast<ViInt32>(buffer.size()), buffer.data());
-  return buffer.data();
-}
+using zutest::extendedErrorInfo;
 
 class LuaTranslationApi : public ::testing::Test {
  protected:
