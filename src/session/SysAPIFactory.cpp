@@ -1,6 +1,5 @@
 #include "session/SysAPIFactory.h"
 
-#include <ctime>
 #include <vector>
 
 #include "session/DeviceRecord.h"
@@ -46,8 +45,8 @@ SysAPIFactory::SysAPIFactory(const FactoryContext& context) : DeviceFactory(cont
     context_.registrations->getExpertNames(registered, zuerr::CheckedStatus());
   }
   experts_ = widenedByByte(registered);
-  if (!SysAPIFrameworkMgr::startFrameworkInitialization(initTime_, experts_, zuerr::CheckedStatus())) {
-    initTime_ = static_cast<int64_t>(std::time(nullptr));
+  if (!SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp_, experts_, zuerr::CheckedStatus())) {
+    viewStamp_ = SysAPIFrameworkMgr::currentViewStamp();
   }
   refreshExperts();
 }
@@ -151,7 +150,7 @@ void SysAPIFactory::addResourceDevices(uint32_t& counter, ImxSysResource& resour
 }
 
 bool SysAPIFactory::isConfigurationCurrent() {
-  return SysAPIFrameworkMgr::isConfigurationCurrent(initTime_, zuerr::CheckedStatus());
+  return SysAPIFrameworkMgr::isConfigurationCurrent(viewStamp_, zuerr::CheckedStatus());
 }
 
 }  // namespace zuvarnok

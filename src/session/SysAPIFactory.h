@@ -25,7 +25,8 @@ class SysAPIFactory final : public DeviceFactory {
   void addResourceDevices(uint32_t& counter, ImxSysResource& resource, uint32_t productNumber);
   void fillDevice(DeviceRecord& device, ImxSysResource& resource);
 
-  int64_t initTime_ = 0;
+  // The change notifications this factory's view already includes.
+  int64_t viewStamp_ = 0;
   std::u16string experts_;
 };
 

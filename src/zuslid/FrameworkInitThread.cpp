@@ -1,6 +1,5 @@
 #include "zuslid/FrameworkInitThread.h"
 
-#include <ctime>
 #include <exception>
 
 #include "platform/dsc/Trace.h"
@@ -29,9 +28,9 @@ SysapiCallBackObject* makeHandler() {
 
 }  // namespace
 
-FrameworkInitThread::FrameworkInitThread(int64_t& initTime, ImxSysFramework*& framework,
+FrameworkInitThread::FrameworkInitThread(int64_t& viewStamp, ImxSysFramework*& framework,
                                          zuerr::Status& initStatus, std::u16string experts)
-    : initTime_(initTime), framework_(framework), initStatus_(initStatus), experts_(std::move(experts)) {}
+    : viewStamp_(viewStamp), framework_(framework), initStatus_(initStatus), experts_(std::move(experts)) {}
 
 void FrameworkInitThread::recordFailure(int32_t code, const char* errorConstant, int line) {
   zuerr::Failure(code, errorConstant, {kSource, line}).recordInto(initStatus_);
@@ -68,7 +67,8 @@ void FrameworkInitThread::run() {
     framework_ = nullptr;
     if (result != kZuSysOk) recordFailure(result, "error", 135);
   }
-  if (!initStatus_.isError()) initTime_ = static_cast<int64_t>(std::time(nullptr));
+  // Still under the lock: a notification waits until this view is stamped.
+  if (!initStatus_.isError()) viewStamp_ = SysAPIFrameworkMgr::currentViewStamp();
   // A registered framework holds a reference of its own.
   if (handler != nullptr) handler->Release();
   if (locked) lock.unlock();

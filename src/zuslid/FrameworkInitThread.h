@@ -14,7 +14,7 @@ namespace zuslid {
 
 class FrameworkInitThread : public nZUVARNOK100::nZUAPAL000::iThread {
  public:
-  FrameworkInitThread(int64_t& initTime, ImxSysFramework*& framework, zuerr::Status& initStatus,
+  FrameworkInitThread(int64_t& viewStamp, ImxSysFramework*& framework, zuerr::Status& initStatus,
                       std::u16string experts);
   void run() override;
 
@@ -22,7 +22,7 @@ class FrameworkInitThread : public nZUVARNOK100::nZUAPAL000::iThread {
   void instantiate(int32_t& result, SysapiCallBackObject*& handler);
   void recordFailure(int32_t code, const char* errorConstant, int line);
 
-  int64_t& initTime_;
+  int64_t& viewStamp_;
   ImxSysFramework*& framework_;
   zuerr::Status& initStatus_;
   // A copy: the thread must not depend on how long the starter keeps its text.

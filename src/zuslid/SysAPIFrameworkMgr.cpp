@@ -1,6 +1,5 @@
 #include "zuslid/SysAPIFrameworkMgr.h"
 
-#include <ctime>
 #include <mutex>
 #include <new>
 
@@ -31,7 +30,8 @@ ImxSysFramework* framework = nullptr;
 zuerr::Status* initStatus = nullptr;
 FrameworkInitThread* initThread = nullptr;
 zuapal::tThreadController* controller = nullptr;
-int64_t lastChangeTime = 0;
+// Change notifications received; only grows.
+int64_t changeCount = 0;
 
 bool recordFault(int line, zuerr::Status& status) {
   zuerr::Failure(zuerr::codes::kSoftwareFault, kSoftwareFault, {kSource, line}).recordInto(status);
@@ -50,7 +50,7 @@ void dropFinishedThread() {
 
 Toolcrib::CzuCS& SysAPIFrameworkMgr::lock() { return *notificationLock; }
 
-bool SysAPIFrameworkMgr::startFrameworkInitialization(int64_t& initTime, const std::u16string& experts,
+bool SysAPIFrameworkMgr::startFrameworkInitialization(int64_t& viewStamp, const std::u16string& experts,
                                                       zuerr::Status& status) {
   if (status.isError()) return false;
   std::lock_guard guard(startLock);
@@ -59,7 +59,7 @@ bool SysAPIFrameworkMgr::startFrameworkInitialization(int64_t& initTime, const s
   delete initStatus;
   initStatus = new (std::nothrow) zuerr::Status();
   if (initStatus == nullptr) return recordFault(169, status);
-  initThread = new (std::nothrow) FrameworkInitThread(initTime, framework, *initStatus, experts);
+  initThread = new (std::nothrow) FrameworkInitThread(viewStamp, framework, *initStatus, experts);
   if (initThread == nullptr) return recordFault(176, status);
   controller = new (std::nothrow) zuapal::tThreadController();
   if (controller == nullptr) {
@@ -90,17 +90,24 @@ ImxSysFramework* SysAPIFrameworkMgr::getFramework(zuerr::Status& status) {
   return framework;
 }
 
-bool SysAPIFrameworkMgr::isConfigurationCurrent(int64_t initTime, zuerr::Status& status) {
+bool SysAPIFrameworkMgr::isConfigurationCurrent(int64_t viewStamp, zuerr::Status& status) {
   if (status.isError()) return false;
   const bool locked = notificationLock->lock(kWaitForever);
-  const bool current = framework == nullptr || initTime >= lastChangeTime;
+  const bool current = framework == nullptr || viewStamp >= changeCount;
   if (locked) notificationLock->unlock();
   return current;
 }
 
+int64_t SysAPIFrameworkMgr::currentViewStamp() {
+  const bool locked = notificationLock->lock(kWaitForever);
+  const int64_t stamp = changeCount;
+  if (locked) notificationLock->unlock();
+  return stamp;
+}
+
 void SysAPIFrameworkMgr::recordConfigurationChange() {
   const bool locked = notificationLock->lock(kWaitForever);
-  lastChangeTime = static_cast<int64_t>(std::time(nullptr));
+  ++changeCount;
   if (locked) notificationLock->unlock();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The notification handler the framework manager registers with the
-// system configuration service: each change notification stamps the
-// manager's change time.
+// system configuration service: each change notification counts in the
+// manager's change count.
 #include <cstdint>
 
 #include "zuslid/ComObjectRoot.h"

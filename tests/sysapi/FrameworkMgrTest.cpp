@@ -1,9 +1,8 @@
 // The process's framework of the system configuration service: made once
-// on its own thread, retried after a failure, and the change time that
+// on its own thread, retried after a failure, and the change count that
 // decides whether a view is current.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -24,9 +23,12 @@ constexpr const char* kMgrSource = "\"file\":\"zuslid\\\\SysAPIFrameworkMgr\"";
 
 std::string lineMember(int line) { return "\"line\":" + std::to_string(line); }
 
+// A stamp no view has: the thread has not written it.
+constexpr int64_t kUnstamped = -1;
+
 // Starts and waits; the status holds the outcome.
-ImxSysFramework* startAndWait(int64_t& initTime, zuerr::Status& status) {
-  SysAPIFrameworkMgr::startFrameworkInitialization(initTime, u"samplex", status);
+ImxSysFramework* startAndWait(int64_t& viewStamp, zuerr::Status& status) {
+  SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp, u"samplex", status);
   return SysAPIFrameworkMgr::getFramework(status);
 }
 
@@ -36,33 +38,32 @@ class FrameworkMgr : public ::testing::Test {
 };
 
 TEST_F(FrameworkMgr, StartsOnceAndTheThreadStampsTheStartersView) {
-  int64_t first = 0, second = 0, later = 0;
+  int64_t first = kUnstamped, second = kUnstamped, later = kUnstamped;
   zuerr::Status status;
-  const int64_t before = std::time(nullptr);
   EXPECT_TRUE(SysAPIFrameworkMgr::startFrameworkInitialization(first, u"samplex", status));
   // Still initialising: nothing more is started.
   EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(second, u"samplex", status));
   ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(status);
   ASSERT_NE(framework, nullptr);
   EXPECT_EQ(status.code, 0);
-  EXPECT_GE(first, before);
-  EXPECT_LE(first, std::time(nullptr));
-  EXPECT_EQ(second, 0);
+  // No change notified yet.
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, kUnstamped);
   EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(later, u"samplex", status));
-  EXPECT_EQ(later, 0);
+  EXPECT_EQ(later, kUnstamped);
   EXPECT_EQ(SysAPIFrameworkMgr::getFramework(status), framework);
 }
 
 TEST_F(FrameworkMgr, OpenersOnManyThreadsShareOneStart) {
   constexpr int kOpeners = 8;
-  std::vector<int64_t> initTimes(kOpeners, 0);
+  std::vector<int64_t> viewStamps(kOpeners, kUnstamped);
   std::vector<ImxSysFramework*> frameworks(kOpeners, nullptr);
   std::vector<char> started(kOpeners, 0);
   std::vector<std::thread> openers;
   for (int i = 0; i < kOpeners; ++i) {
     openers.emplace_back([&, i] {
       zuerr::Status status;
-      started[i] = SysAPIFrameworkMgr::startFrameworkInitialization(initTimes[i], u"samplex", status);
+      started[i] = SysAPIFrameworkMgr::startFrameworkInitialization(viewStamps[i], u"samplex", status);
       frameworks[i] = SysAPIFrameworkMgr::getFramework(status);
     });
   }
@@ -77,14 +78,14 @@ TEST_F(FrameworkMgr, OpenersOnManyThreadsShareOneStart) {
 }
 
 TEST_F(FrameworkMgr, AStatusHoldingAnErrorDoesNothing) {
-  int64_t initTime = 0;
+  int64_t viewStamp = kUnstamped;
   zuerr::Status failed(-1);
-  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(initTime, u"", failed));
+  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp, u"", failed));
   EXPECT_EQ(SysAPIFrameworkMgr::getFramework(failed), nullptr);
   EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(0, failed));
   EXPECT_EQ(failed.code, -1);
   zuerr::Status status;
-  EXPECT_TRUE(SysAPIFrameworkMgr::startFrameworkInitialization(initTime, u"", status));
+  EXPECT_TRUE(SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp, u"", status));
   EXPECT_NE(SysAPIFrameworkMgr::getFramework(status), nullptr);
 }
 
@@ -100,23 +101,23 @@ class FailedInitialisation : public FrameworkMgr, public ::testing::WithParamInt
 
 TEST_P(FailedInitialisation, IsReportedOnceAndTheNextStartTriesAgain) {
   root.switches(GetParam().switches);
-  int64_t initTime = 0;
+  int64_t viewStamp = kUnstamped;
   zuerr::Status status;
-  EXPECT_EQ(startAndWait(initTime, status), nullptr);
+  EXPECT_EQ(startAndWait(viewStamp, status), nullptr);
   EXPECT_EQ(status.code, -52003);
   const std::string context = status.contextText();
   EXPECT_NE(context.find(lineMember(GetParam().line)), std::string::npos) << context;
   EXPECT_NE(context.find(kMgrSource), std::string::npos) << context;
   EXPECT_NE(context.find("\"zuapalerr_softwareFaultAPALInternalUseOnly\""), std::string::npos);
-  EXPECT_EQ(initTime, 0);
+  EXPECT_EQ(viewStamp, kUnstamped);
   zuerr::Status unchanged;
-  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, unchanged));
+  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(kUnstamped, unchanged));
 
   root.clearSwitches();
   zuerr::Status retry;
-  EXPECT_NE(startAndWait(initTime, retry), nullptr);
+  EXPECT_NE(startAndWait(viewStamp, retry), nullptr);
   EXPECT_EQ(retry.code, 0);
-  EXPECT_NE(initTime, 0);
+  EXPECT_EQ(viewStamp, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,21 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FrameworkMgr, AServiceThatCannotBeLoadedFailsAsAnException) {
   zuslid::sysApiModuleName = "zusysapi-not-installed";
-  int64_t initTime = 0;
+  int64_t viewStamp = kUnstamped;
   zuerr::Status status;
-  EXPECT_EQ(startAndWait(initTime, status), nullptr);
+  EXPECT_EQ(startAndWait(viewStamp, status), nullptr);
   EXPECT_EQ(status.code, -52003);
   EXPECT_NE(std::string(status.contextText()).find(lineMember(125)), std::string::npos) << status.contextText();
 }
 
 TEST_F(FrameworkMgr, AServiceThrowingANonStandardValueFailsAsAnException) {
   zuslid::sysApiModuleName = "zusysapi_throwing";
-  int64_t initTime = 0;
+  int64_t viewStamp = kUnstamped;
   zuerr::Status status;
-  EXPECT_EQ(startAndWait(initTime, status), nullptr);
+  EXPECT_EQ(startAndWait(viewStamp, status), nullptr);
   EXPECT_EQ(status.code, -52003);
   EXPECT_NE(std::string(status.contextText()).find(lineMember(125)), std::string::npos) << status.contextText();
-  EXPECT_EQ(initTime, 0);
+  EXPECT_EQ(viewStamp, kUnstamped);
 }
 
 TEST_F(FrameworkMgr, WithoutFrameworkEveryViewIsCurrent) {
@@ -152,22 +153,25 @@ TEST_F(FrameworkMgr, WithoutFrameworkEveryViewIsCurrent) {
   EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, status));
 }
 
-TEST_F(FrameworkMgr, AChangeInTheSameSecondAsTheViewStillCountsAsCurrent) {
-  int64_t initTime = 0;
+// However close together they come: a change notified after a view makes
+// it stale for good, one notified before does not.
+TEST_F(FrameworkMgr, AViewIsCurrentUntilAChangeIsNotifiedAfterIt) {
+  int64_t started = kUnstamped;
   zuerr::Status status;
-  ASSERT_NE(startAndWait(initTime, status), nullptr);
+  ASSERT_NE(startAndWait(started, status), nullptr);
   zuslid::SysapiCallBackObject* handler = nullptr;
   ASSERT_EQ(zuslid::SysapiCallBackObject::createInstance(&handler), 0);
   handler->AddRef();
-  int64_t changed = 0;
-  for (int64_t after = -1; changed != after;) {
-    changed = std::time(nullptr);
-    EXPECT_EQ(handler->onConfigurationChanged(2, 1, 0), 0);
-    after = std::time(nullptr);
+  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(started, status));
+  for (int change = 1; change <= 3; ++change) {
+    const int64_t before = SysAPIFrameworkMgr::currentViewStamp();
+    EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(before, status));
+    EXPECT_EQ(handler->onConfigurationChanged(2, static_cast<uint32_t>(change), 0), 0);
+    const int64_t after = SysAPIFrameworkMgr::currentViewStamp();
+    EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(before, status)) << change;
+    EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(started, status)) << change;
+    EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(after, status)) << change;
   }
-  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(changed, status));
-  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(changed + 1, status));
-  EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(changed - 1, status));
   EXPECT_EQ(status.code, 0);
   handler->Release();
 }

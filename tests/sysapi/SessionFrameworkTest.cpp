@@ -3,8 +3,6 @@
 // and its change notifications end a session's currency for good.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -79,22 +77,13 @@ TEST_F(SessionFramework, SessionsOpenedTogetherOnManyThreadsAllListTheDevice) {
   }
 }
 
-// A notification in the second of a view still counts as current, so the
-// steps below wait for the next second.
-void waitForTheNextSecond() {
-  const std::time_t now = std::time(nullptr);
-  while (std::time(nullptr) == now) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
-
 TEST_F(SessionFramework, AChangeAfterTheSessionsViewMakesItNotCurrentForGood) {
   InstalledSession session;
   ASSERT_EQ(session.status, 0);
   EXPECT_TRUE(session.isCurrent());
-  waitForTheNextSecond();
 
   root.device("dmm1", zutest::with(pxiDevice(), {{"serial_number", "CHANGED"}}));
   ASSERT_TRUE(becomesNotCurrent(session));
-  waitForTheNextSecond();
   EXPECT_FALSE(session.isCurrent());
 
   InstalledSession fresh;
