@@ -57,7 +57,9 @@ void TDAQFactory::fill(uint32_t& counter) {
   const zuslid::CfqEntryPoints& cfq = manager.entries();
 
   CfqHandle configuration = 0;
-  if (cfq.getCurrentConfiguration(&configuration) != 0) return;
+  const int32_t read = manager.getCurrentConfiguration(configuration);
+  view_ = configuration;
+  if (read != 0) return;
 
   CfqHandle devices[kMaxDevices] = {};
   uint32_t count = kMaxDevices;
@@ -124,7 +126,8 @@ void TDAQFactory::addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle 
 }
 
 bool TDAQFactory::isConfigurationCurrent() {
-  return zuslid::CfqMgr::process().isCfqConfigurationCurrent(zuerr::CheckedStatus());
+  if (!view_) return true;
+  return zuslid::CfqMgr::process().isCfqConfigurationCurrent(*view_, zuerr::CheckedStatus());
 }
 
 }  // namespace zuvarnok

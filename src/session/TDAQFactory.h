@@ -3,6 +3,7 @@
 // library reports and a traditional DAQ registration section lists for
 // the session's driver. Fills first, so its devices get the lowest indices.
 #include <cstdint>
+#include <optional>
 
 #include "session/DeviceFactory.h"
 #include "zuicfq32.h"
@@ -16,10 +17,15 @@ class TDAQFactory final : public DeviceFactory {
   // Fails with -50300 when the library refuses a device; a missing library
   // or configuration lists nothing.
   void fill(uint32_t& counter) override;
+  // Whether this session's view is still what the library reads; a
+  // session that never asked the library is always current.
   bool isConfigurationCurrent() override;
 
  private:
   void addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle object, uint32_t productType);
+
+  // The configuration this session listed (0 when the library had none).
+  std::optional<CfqHandle> view_;
 };
 
 }  // namespace zuvarnok

@@ -74,9 +74,21 @@ void CfqMgr::attempt(zuerr::Status& status) {
   loaded_.store(true, std::memory_order_release);
 }
 
-bool CfqMgr::isCfqConfigurationCurrent(zuerr::Status& status) const {
+int32_t CfqMgr::getCurrentConfiguration(CfqHandle& configuration) {
+  std::lock_guard<std::mutex> lock(viewLock_);
+  configuration = 0;
+  const int32_t result = entries_.getCurrentConfiguration(&configuration);
+  if (result != 0) configuration = 0;
+  latestView_ = configuration;
+  return result;
+}
+
+bool CfqMgr::isCfqConfigurationCurrent(CfqHandle view, zuerr::Status& status) {
   if (status.isError()) return false;
   if (!loaded()) return true;
+  std::lock_guard<std::mutex> lock(viewLock_);
+  // A later session's read moved the library on; this view may be older.
+  if (view != latestView_) return false;
   return entries_.isCurrentConfigCurrent() != 0;
 }
 

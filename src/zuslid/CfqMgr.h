@@ -43,8 +43,18 @@ class CfqMgr {
   bool loaded() const { return loaded_.load(std::memory_order_acquire); }
   // Valid only while loaded() is true.
   const CfqEntryPoints& entries() const { return entries_; }
-  // True when the library is absent or reports its configuration current.
-  bool isCfqConfigurationCurrent(zuerr::Status& status) const;
+
+  // The library answers currency for the configuration read last, by any
+  // session. So that each session answers for its own view, the manager
+  // remembers which configuration that was: the view a read gives is its
+  // handle, 0 when the read failed.
+
+  // CfqGetCurrentConfiguration, remembering the view it gives. Valid only
+  // while loaded() is true.
+  int32_t getCurrentConfiguration(CfqHandle& configuration);
+  // True when the library is absent, or when view is the configuration the
+  // latest read gave and the library reports that one current.
+  bool isCfqConfigurationCurrent(CfqHandle view, zuerr::Status& status);
 
  private:
   void attempt(zuerr::Status& status);
@@ -55,6 +65,9 @@ class CfqMgr {
   std::atomic<bool> loaded_{false};
   zuapal::tLibrary library_;
   CfqEntryPoints entries_;
+  // A read and the view it gives are one step for a currency question.
+  std::mutex viewLock_;
+  CfqHandle latestView_ = 0;
 };
 
 }  // namespace zuslid

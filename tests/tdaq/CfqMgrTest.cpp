@@ -44,7 +44,7 @@ TEST(CfqMgrLoad, MissingLibraryIsNoFailureAndCountsAsCurrent) {
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(std::string(status.contextText()).find("-52005"), std::string::npos);
   EXPECT_FALSE(manager.loaded());
-  EXPECT_TRUE(manager.isCfqConfigurationCurrent(status));
+  EXPECT_TRUE(manager.isCfqConfigurationCurrent(0, status));
 }
 
 TEST(CfqMgrLoad, MissingEntryPointLeavesTheLookupFailureAndIsNotRetried) {
@@ -60,7 +60,7 @@ TEST(CfqMgrLoad, MissingEntryPointLeavesTheLookupFailureAndIsNotRetried) {
   manager.loadCfq(second);
   EXPECT_EQ(second.code, 0) << "a second attempt would fail its lookup again";
   EXPECT_FALSE(manager.loaded());
-  EXPECT_TRUE(manager.isCfqConfigurationCurrent(second));
+  EXPECT_TRUE(manager.isCfqConfigurationCurrent(0, second));
 }
 
 TEST(CfqMgrLoad, StatusHoldingAnErrorAttemptsNothing) {
@@ -69,7 +69,7 @@ TEST(CfqMgrLoad, StatusHoldingAnErrorAttemptsNothing) {
   zuerr::Status failed(-1);
   manager.loadCfq(failed);
   EXPECT_FALSE(manager.loaded());
-  EXPECT_FALSE(manager.isCfqConfigurationCurrent(failed));
+  EXPECT_FALSE(manager.isCfqConfigurationCurrent(0, failed));
 
   zuerr::Status clean;
   manager.loadCfq(clean);
@@ -117,18 +117,39 @@ INSTANTIATE_TEST_SUITE_P(Libraries, CfqMgrConcurrentLoad,
                                            ConcurrentCase{"NoGetDevice", kNoGetDeviceLibrary, false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CfqMgrCurrentness, AsksTheLoadedLibrary) {
+TEST(CfqMgrCurrentness, EachViewAnswersForItself) {
   zutest::TempRoot root;
   root.write("system/zuicfq32/devices.ini", "[device]\ndevice_number = 1\n");
   zuslid::CfqMgr manager(kRealLibrary);
   zuerr::Status status;
   manager.loadCfq(status);
   ASSERT_TRUE(manager.loaded());
-  CfqHandle configuration = 0;
-  ASSERT_EQ(manager.entries().getCurrentConfiguration(&configuration), 0);
-  EXPECT_TRUE(manager.isCfqConfigurationCurrent(status));
+  CfqHandle older = 0;
+  ASSERT_EQ(manager.getCurrentConfiguration(older), 0);
+  CfqHandle same = 0;
+  ASSERT_EQ(manager.getCurrentConfiguration(same), 0);
+  EXPECT_EQ(same, older);
+  EXPECT_TRUE(manager.isCfqConfigurationCurrent(older, status));
+
   root.write("system/zuicfq32/devices.ini", "[device]\ndevice_number = 2\n");
-  EXPECT_FALSE(manager.isCfqConfigurationCurrent(status));
+  EXPECT_FALSE(manager.isCfqConfigurationCurrent(older, status));
+  // A later read makes the library current again, but not the older view.
+  CfqHandle newer = 0;
+  ASSERT_EQ(manager.getCurrentConfiguration(newer), 0);
+  EXPECT_NE(newer, older);
+  EXPECT_TRUE(manager.isCfqConfigurationCurrent(newer, status));
+  EXPECT_FALSE(manager.isCfqConfigurationCurrent(older, status));
+
+  // A read that fails gives the view 0, current while the file stays so.
+  root.write("system/zuicfq32/devices.ini", "[device]\nslot = three\n");
+  CfqHandle failed = 1;
+  EXPECT_NE(manager.getCurrentConfiguration(failed), 0);
+  EXPECT_EQ(failed, 0u);
+  EXPECT_TRUE(manager.isCfqConfigurationCurrent(0, status));
+  EXPECT_FALSE(manager.isCfqConfigurationCurrent(newer, status));
+  root.write("system/zuicfq32/devices.ini", "[device]\ndevice_number = 3\n");
+  EXPECT_FALSE(manager.isCfqConfigurationCurrent(0, status));
+  EXPECT_EQ(status.code, 0);
 }
 
 }  // namespace
