@@ -12,10 +12,12 @@
 #include "support/TempRoot.h"
 #include "sysapi/InstalledSession.h"
 #include "sysapi/SysApiRoot.h"
+#include "tdaq/DaqRoot.h"
 #include "zuVarnok.h"
 
 namespace {
 
+using zutest::becomesNotCurrent;
 using zutest::InstalledSession;
 using zutest::pxiDevice;
 
@@ -42,6 +44,50 @@ std::string explanationFile(int code, const std::string& description) {
 std::string supportedRegistration(const std::string& driver, const std::string& product) {
   return "(driverRegistration ((version 1) (namesToMatch (" + driver + ")) (products ((SamplexDevices (" +
          product + " Model))))))\n";
+}
+
+// Opened, then a device added within milliseconds: mostly in the second
+// the session's view was taken.
+void aChangeInTheOpeningSecondIsReported() {
+  zutest::SysApiRoot root;
+  root.device("dmm1", pxiDevice());
+  for (int round = 1; round <= 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    InstalledSession older;
+    ASSERT_EQ(older.status, 0);
+    ASSERT_EQ(older.count, round);
+    EXPECT_TRUE(older.isCurrent());
+    root.deviceAtOnce("dmm" + std::to_string(round + 1), pxiDevice());
+    ASSERT_TRUE(becomesNotCurrent(older));
+
+    // The change was notified before this view: it is current.
+    InstalledSession newer;
+    ASSERT_EQ(newer.status, 0);
+    EXPECT_EQ(newer.count, round + 1);
+    EXPECT_TRUE(newer.isCurrent());
+    EXPECT_FALSE(older.isCurrent());
+  }
+}
+
+void anOlderTraditionalDaqSessionStaysNotCurrent() {
+  zutest::TempRoot root;
+  tdaqtest::writeRegistration(root, "0x24C");
+  tdaqtest::writeDaqDevices(root, tdaqtest::daqDevice(1, 0x24C));
+  InstalledSession older(tdaqtest::kDriver);
+  ASSERT_EQ(older.status, 0);
+  ASSERT_EQ(older.count, 1);
+  EXPECT_TRUE(older.isCurrent());
+
+  tdaqtest::writeDaqDevices(root, tdaqtest::daqDevice(1, 0x24C) + tdaqtest::daqDevice(2, 0x24C));
+  EXPECT_FALSE(older.isCurrent());
+  InstalledSession newer(tdaqtest::kDriver);
+  ASSERT_EQ(newer.status, 0);
+  EXPECT_EQ(newer.count, 2);
+  EXPECT_TRUE(newer.isCurrent());
+  EXPECT_FALSE(older.isCurrent());
+  InstalledSession newest(tdaqtest::kDriver);
+  EXPECT_TRUE(newest.isCurrent());
+  EXPECT_TRUE(newer.isCurrent());
 }
 
 // 40 characters of the target path come before the name, so a name of 60
@@ -147,6 +193,8 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const Case kCases[] = {
+    {"AChangeInTheOpeningSecondIsReported", aChangeInTheOpeningSecondIsReported},
+    {"AnOlderTraditionalDaqSessionStaysNotCurrent", anOlderTraditionalDaqSessionStaysNotCurrent},
     {"ALongDriverNameReadsItsOwnVersionFile", aLongDriverNameReadsItsOwnVersionFile},
     {"TheFiveUndefinedCp1252BytesComeBackAsThemselves", theFiveUndefinedCp1252BytesComeBackAsThemselves},
     {"ALatin1ByteInARegistrationTokenKeepsTheDescription", aLatin1ByteInARegistrationTokenKeepsTheDescription},
