@@ -1,23 +1,15 @@
 #include "platform/RegularFile.h"
 
-#include <sys/stat.h>
-
-#include <string>
-
 #include "platform/StandardPaths.h"
 
 namespace zusysq {
 
-FilePtr openRegularFile(std::string_view targetPath, size_t* size) {
-  return openNativeRegularFile(nativePath(targetPath), size);
+bool readRegularFile(std::string_view targetPath, std::string& out, zufile::Problem& problem) {
+  return readNativeRegularFile(nativePath(targetPath), out, problem);
 }
 
-FilePtr openNativeRegularFile(const std::string& native, size_t* size) {
-  FilePtr file(std::fopen(native.c_str(), "r"));
-  struct stat info {};
-  if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-  if (size != nullptr) *size = static_cast<size_t>(info.st_size);
-  return file;
+bool readNativeRegularFile(const std::string& nativePath, std::string& out, zufile::Problem& problem) {
+  return zufile::readRegularFile(nativePath.c_str(), zufile::kConfigurationFileLimit, out, problem);
 }
 
 }  // namespace zusysq

@@ -1,23 +1,18 @@
 #pragma once
-// Opening a data file named by a target or a native path.
-#include <cstdio>
-#include <memory>
+// Reading a data file named by a target or a native path.
 #include <string>
 #include <string_view>
 
+#include "platform/SafeFile.h"
+
 namespace zusysq {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// The regular file a target path names, open for reading in text mode;
-// null when it cannot be opened or is not a regular file (a directory
-// opens for reading here, where the target refuses it). size, when given,
-// receives the file's size.
-FilePtr openRegularFile(std::string_view targetPath, size_t* size = nullptr);
+// The whole content of the regular file a target path names, at most
+// zufile::kConfigurationFileLimit bytes. False, with the reason, when it
+// cannot be opened, is not a regular file (a directory opens for reading
+// here, where the target refuses it; a FIFO would block) or is larger.
+bool readRegularFile(std::string_view targetPath, std::string& out, zufile::Problem& problem);
 // The same for a native path, taken as it is (a '\' in it is part of a name).
-FilePtr openNativeRegularFile(const std::string& nativePath, size_t* size = nullptr);
+bool readNativeRegularFile(const std::string& nativePath, std::string& out, zufile::Problem& problem);
 
 }  // namespace zusysq

@@ -67,7 +67,12 @@ const char* standardPath(std::string_view name) {
 
 void createDirectory(const char* path, zuerr::Status& status, bool* existed) {
   if (status.isError()) return;
-  const std::string native = nativePath(path);
+  createNativeDirectory(nativePath(path), path, status, existed);
+}
+
+void createNativeDirectory(const std::string& native, const char* path, zuerr::Status& status,
+                           bool* existed) {
+  if (status.isError()) return;
   if (::mkdir(native.c_str(), 0777) == 0) {
     if (existed != nullptr) *existed = false;
     return;

@@ -32,6 +32,10 @@ const char* standardPath(std::string_view name);
 // Creates the one directory `path` (a target path) names; its parent must
 // exist. An existing directory is success with *existed set to true.
 void createDirectory(const char* path, zuerr::Status& status, bool* existed = nullptr);
+// The same for a path already native: taken as it is, so a backslash is a
+// character of a name. `path` is the text the reports show.
+void createNativeDirectory(const std::string& native, const char* path, zuerr::Status& status,
+                           bool* existed = nullptr);
 
 // The native path of a target path: "C:\ZU-RT" (any case, either separator)
 // goes under the root ($ZU_RT_ROOT, else the build default), "c:\temp" under

@@ -18,15 +18,13 @@ void readDriverVersion(const char* driverName, zuhtl::BasicString& out, zuerr::S
   path.append(".txt", status);
   out.assign("", status);
   if (status.isError()) return;
-  const zusysq::FilePtr file = zusysq::openRegularFile(path.view());
-  if (!file) {
+  std::string text;
+  zufile::Problem problem;
+  if (!zusysq::readRegularFile(path.view(), text, problem)) {
     zuerr::setCode(status, zuerr::codes::kDriverVersionFileMissing);
     return;
   }
-  char chunk[256];
-  while (const size_t read = std::fread(chunk, 1, sizeof chunk, file.get())) {
-    out.append(std::string_view(chunk, read), status);
-  }
+  out.append(text, status);
 }
 
 }  // namespace zuvarnok

@@ -1,7 +1,6 @@
 #include "zuslid/MirProductRegistration.h"
 
-#include <cstdio>
-#include <memory>
+#include <string>
 
 #include "platform/RegularFile.h"
 #include "platform/StandardPaths.h"
@@ -17,10 +16,14 @@ namespace zuslid {
 namespace {
 
 // Names the file by the path a user of this machine can look up.
-void reportUnreadable(const std::string& nativePath, zuerr::Status& status) {
+void reportUnreadable(const std::string& nativePath, const zufile::Problem& problem, zuerr::Status& status) {
   const bool taken = !status.isError();
   zuerr::Failure failure(zuerr::codes::kRegistrationFileUnreadable, "-250276", {__FILE__, __LINE__});
-  if (taken) failure.usage("kUsageTypeBadValue", nativePath);
+  if (taken) {
+    failure.usage("kUsageTypeBadValue", nativePath);
+    // Only what the path alone does not tell: a FIFO, a device, a giant.
+    if (problem.notRegular || problem.tooLarge) failure.comment(problem.describe());
+  }
   failure.recordInto(status);
 }
 
@@ -57,19 +60,17 @@ void MirProductRegistration::load(DirSearcherInterface& searcher) {
 
 void MirProductRegistration::loadFile(const std::string& nativePath, MirParser& parser, zuerr::Status& status) {
   if (status.isError()) return;
-  size_t size = 0;
-  const zusysq::FilePtr file = zusysq::openNativeRegularFile(nativePath, &size);
-  if (!file) {
-    reportUnreadable(nativePath, status);
+  std::string text;
+  zufile::Problem problem;
+  if (!zusysq::readNativeRegularFile(nativePath, text, problem)) {
+    reportUnreadable(nativePath, problem, status);
     return;
   }
-  std::unique_ptr<char[]> text(new char[size + 1]);
-  const size_t read = std::fread(text.get(), 1, size, file.get());
-  text[read] = '\0';
   bool samplex = false;
   bool traditionalDAQ = false;
   bool systemAPI = false;
-  parser.parse(text.get(), registrations_, names_, experts_, samplex, traditionalDAQ, systemAPI, status);
+  // A byte 0 inside the file ends the text, as it does for the C runtime.
+  parser.parse(text.c_str(), registrations_, names_, experts_, samplex, traditionalDAQ, systemAPI, status);
   hasSamplex_ = hasSamplex_ || samplex;
   hasTraditionalDAQ_ = hasTraditionalDAQ_ || traditionalDAQ;
   hasSystemAPI_ = hasSystemAPI_ || systemAPI;

@@ -1,10 +1,15 @@
 #include "zuxlator/ExplanationFile.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
 #include "zuerr/Codes.h"
 #include "zuxlator/XlatorFailure.h"
@@ -147,14 +152,22 @@ void parseNativeFile(const std::string& nativePath, int32_t code, std::string& d
                      zuerr::Status& status) {
   description.clear();
   if (status.isError()) return;
-  std::FILE* file = std::fopen(nativePath.c_str(), "rb");
+  zufile::Problem problem;
+  struct stat info {};
+  zufile::Descriptor opened = zufile::openRegularForReading(nativePath.c_str(), problem, &info);
+  if (opened && static_cast<uint64_t>(info.st_size) > zufile::kConfigurationFileLimit) {
+    problem.error = EFBIG;
+    problem.tooLarge = true;
+  }
+  std::FILE* file = problem.failed() ? nullptr : ::fdopen(opened.get(), "rb");
   if (file == nullptr) {
-    XlatorFailure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 147)
-        .text("debug", "Could not open status explanations file")
-        .text("path", nativePath)
-        .recordInto(status);
+    XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 147);
+    failure.text("debug", "Could not open status explanations file").text("path", nativePath);
+    if (problem.notRegular || problem.tooLarge) failure.text("reason", problem.describe());
+    failure.recordInto(status);
     return;
   }
+  opened.release();  // the stream owns it now
   parseStream(file, code, description, status);
   std::fclose(file);
 }

@@ -24,6 +24,18 @@ TEST(CreateDirectories, FromTheFirstMissingParentDown) {
   EXPECT_EQ(status.code, 0);
 }
 
+// On this system a backslash in the root's name is a character of it.
+TEST(CreateDirectories, ABackslashInTheRootIsPartOfItsName) {
+  zutest::TempRoot root;
+  const std::filesystem::path literal = root / "a\\b";
+  setenv("ZU_RT_ROOT", literal.c_str(), 1);
+  zuerr::Status status;
+  zuslid::createDirectories("C:\\ZU-RT\\Shared Memory\\slid", status);
+  EXPECT_EQ(status.code, 0) << status.contextText();
+  EXPECT_TRUE(std::filesystem::is_directory(literal / "Shared Memory/slid"));
+  EXPECT_FALSE(std::filesystem::exists(root / "a"));
+}
+
 TEST(CreateDirectories, KeepsTheFailure) {
   zutest::TempRoot root;
   std::ofstream(root / "file") << "x";

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/OddFiles.h"
 #include "support/TempRoot.h"
 #include "zuerr/Codes.h"
 
@@ -30,6 +31,8 @@ TEST(DriverVersionFile, ReadsTheWholeFileOrReportsItMissing) {
   root.write(std::string(kVersionDir) + "example-dmm.txt", "2.1.0\r\nsecond line\n");
   root.write(std::string(kVersionDir) + "empty.txt", "");
   root.makeDirectory(std::string(kVersionDir) + "folder.txt");
+  zutest::makeFifo(root / (std::string(kVersionDir) + "fifo.txt"));
+  zutest::makeLargeFile(root / (std::string(kVersionDir) + "large.txt"));
   // 40 characters of path come before the driver name, so a name of 56
   // and more passes 99 characters: the whole path is read all the same,
   // never a file that a cut path would name.
@@ -49,6 +52,8 @@ TEST(DriverVersionFile, ReadsTheWholeFileOrReportsItMissing) {
       {"EMPTY", {0, "", false}},
       {"missing", {zuerr::codes::kDriverVersionFileMissing, "", false}},
       {"folder", {zuerr::codes::kDriverVersionFileMissing, "", false}},
+      {"fifo", {zuerr::codes::kDriverVersionFileMissing, "", false}},
+      {"large", {zuerr::codes::kDriverVersionFileMissing, "", false}},
       {longer, {0, "own", false}},
       {unversioned, {zuerr::codes::kDriverVersionFileMissing, "", false}},
       {longest, {0, "longest", false}},

@@ -8,6 +8,7 @@
 #include "platform/zudynlib/ModulePath.h"
 #include "platform/zudynlib/zudynlib.h"
 #include "support/ContextText.h"
+#include "support/OddFiles.h"
 #include "support/TempRoot.h"
 #include "zuerr/Status.h"
 
@@ -57,6 +58,18 @@ TEST(Zudynlib, AMissingTargetPathIsNamedByItsNativeFile) {
   EXPECT_NE(std::string(status.contextText()).find(R"("path":")" + (root / "SYSTEM/plugin.so").string() + "\""),
             std::string::npos)
       << status.contextText();
+}
+
+// The loader would open a FIFO below the root and wait on it for ever.
+TEST(Zudynlib, AFifoInPlaceOfALibraryIsRefusedAtOnce) {
+  zutest::TempRoot root;
+  zutest::makeFifo(root / "system/zuxlator.so");
+  zuerr::Status status;
+  EXPECT_EQ(zudynlib_load("c:\\zu-rt\\system\\zuxlator.dll", status), nullptr);
+  EXPECT_EQ(status.code, -52005);
+  const std::string context = status.contextText();
+  EXPECT_NE(context.find(R"("internal_error":{"api":"errno","code":22,")"), std::string::npos) << context;
+  EXPECT_NE(context.find("zuxlator.so: not a regular file"), std::string::npos) << context;
 }
 
 TEST(Zudynlib, LoadsResolvesAndUnloads) {

@@ -17,6 +17,10 @@ inline std::string usage(const char* key, const char* value) {
 
 inline std::string badValue(const char* value) { return usage("kUsageTypeBadValue", value); }
 
+inline std::string comment(const std::string& text) {
+  return R"({"type":"comment","comment":")" + text + R"("})";
+}
+
 // A bad value with the keywords that were possible there.
 inline std::string pair(const char* value, const char* possible) {
   return badValue(value) + "," + usage("kUsageTypePossibleKeywords", possible);

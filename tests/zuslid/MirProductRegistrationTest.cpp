@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../support/ContextText.h"
+#include "../support/OddFiles.h"
 #include "../support/TempRoot.h"
 #include "ContextItems.h"
 #include "zuerr/Codes.h"
@@ -47,12 +49,31 @@ TEST_F(RegistrationStore, NoFilesOrNoDirectoryIsMinus250275) {
   EXPECT_EQ(constructionFailure(), std::make_pair(zuerr::codes::kNoRegistrationFiles, expected));
 }
 
-TEST_F(RegistrationStore, ADirectoryNamedLikeARegistrationFileIsUnreadable) {
+// Listed like a file, refused without ever waiting on it.
+TEST_F(RegistrationStore, WhatIsNoSmallRegularFileIsUnreadable) {
   file("a.mir", block("a", ""));
-  root.makeDirectory(std::string(kDir) + "b.mir");
-  EXPECT_EQ(constructionFailure(),
-            std::make_pair(zuerr::codes::kRegistrationFileUnreadable,
-                           zutest::mirContext("-250276", zutest::badValue((root / kDir / "b.mir").c_str()))));
+  const struct {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+    const char* reason;
+  } cases[] = {
+      {"directory", [](const std::filesystem::path& at) { std::filesystem::create_directories(at); },
+       "not a regular file"},
+      {"FIFO", [](const std::filesystem::path& at) { zutest::makeFifo(at); }, "not a regular file"},
+      {"17 MiB file", [](const std::filesystem::path& at) { zutest::makeLargeFile(at); },
+       "larger than 16 MiB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path at = root / (std::string(kDir) + "b.mir");
+    c.make(at);
+    EXPECT_EQ(constructionFailure(),
+              std::make_pair(zuerr::codes::kRegistrationFileUnreadable,
+                             zutest::mirContext("-250276",
+                                                zutest::badValue(at.c_str()) +
+                                                    "," + zutest::comment(c.reason))));
+    std::filesystem::remove(at);
+  }
 }
 
 TEST_F(RegistrationStore, TheFirstBadFileFailsTheStoreAndLaterFilesAreNotRead) {

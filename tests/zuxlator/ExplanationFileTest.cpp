@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/ContextText.h"
+#include "support/OddFiles.h"
 #include "support/TempRoot.h"
 #include "zuerr/Status.h"
 
@@ -97,6 +98,28 @@ TEST(ParseFile, MissingFileNamesThePath) {
             "{\"error_constant\":\"zuapalerr_resourceNotFound\",\"zuxlator_debug\":{\"debug\":\"Could not open "
             "status explanations file\",\"path\":\"" +
                 (root / "SYSTEM/errors/none.txt").string() + "\"}}");
+}
+
+// Named like an explanation file: refused at once, never waited on.
+TEST(ParseFile, WhatIsNoSmallRegularFileCannotBeOpened) {
+  zutest::TempRoot root;
+  zutest::makeFifo(root / "SYSTEM/errors/fifo.txt");
+  zutest::makeLargeFile(root / "SYSTEM/errors/large.txt");
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"fifo", "not a regular file"}, {"large", "larger than 16 MiB"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string description;
+    zuerr::Status status;
+    zuxlator::parseFile(std::string("C:\\ZU-RT\\SYSTEM\\errors\\") + c.name + ".txt", 1, description, status);
+    EXPECT_EQ(status.code, -52006);
+    EXPECT_EQ(zutest::withoutLocation(status.contextText()),
+              "{\"error_constant\":\"zuapalerr_resourceNotFound\",\"zuxlator_debug\":{\"debug\":"
+              "\"Could not open status explanations file\",\"path\":\"" +
+                  (root / "SYSTEM/errors").string() + "/" + c.name + ".txt\",\"reason\":\"" + c.reason + "\"}}");
+  }
 }
 
 TEST(ParseFile, EarlierErrorIsKept) {

@@ -64,7 +64,7 @@ int32_t ConfigurationStore::getCurrentConfiguration(CfqHandle* configuration) {
   const FileImage image = readFileImage(path);
   lastRead_ = image.identity;
   if (image.identity.error != 0) {
-    std::fprintf(stderr, "zuicfq32: cannot read %s: %s\n", path.c_str(), std::strerror(image.identity.error));
+    std::fprintf(stderr, "zuicfq32: cannot read %s: %s\n", path.c_str(), image.problem.c_str());
     return kCfqErrUnreadableFile;
   }
   // An unchanged file gives the same handle, so callers that never destroy

@@ -1,11 +1,11 @@
 #include "FileImage.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
+
+#include "platform/SafeFile.h"
 
 namespace zuicfq {
 
@@ -17,53 +17,35 @@ uint64_t fnv1a(std::string_view bytes) {
   return hash;
 }
 
-// Reads all of fd; false with errno set on a read error.
-bool readAll(int fd, std::string& out) {
-  char buffer[8192];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got == 0) return true;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    out.append(buffer, static_cast<size_t>(got));
-  }
-}
-
 }  // namespace
 
 FileImage readFileImage(const std::string& path) {
   FileImage image;
   FileIdentity& id = image.identity;
-  // Non-blocking so that a FIFO in its place cannot hang the caller.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    id.exists = errno != ENOENT && errno != ENOTDIR;
-    id.error = id.exists ? errno : 0;
+  zufile::Problem problem;
+  struct stat info {};
+  // The identity comes from the descriptor that is read, so both describe one version.
+  const zufile::Descriptor file = zufile::openRegularForReading(path.c_str(), problem, &info);
+  if (!file && !problem.notRegular) {
+    id.exists = problem.error != ENOENT && problem.error != ENOTDIR;
+    id.error = id.exists ? problem.error : 0;
+    if (id.exists) image.problem = problem.describe();
     return image;
   }
   id.exists = true;
-  // The identity comes from the descriptor that is read, so both describe one version.
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    id.error = errno;
-  } else if (!S_ISREG(info.st_mode)) {
-    id.error = EISDIR;
-  } else if (!readAll(fd, image.content)) {
-    id.error = errno;
-  }
-  if (id.error == 0) {
-    id.device = info.st_dev;
-    id.inode = info.st_ino;
-    id.size = info.st_size;
-    id.modifiedSeconds = info.st_mtim.tv_sec;
-    id.modifiedNanoseconds = info.st_mtim.tv_nsec;
-    id.contentHash = fnv1a(image.content);
-  } else {
+  if (file) zufile::readBounded(file.get(), zufile::kConfigurationFileLimit, image.content, problem);
+  if (problem.failed()) {
+    id.error = problem.error;
+    image.problem = problem.describe();
     image.content.clear();
+    return image;
   }
-  close(fd);
+  id.device = info.st_dev;
+  id.inode = info.st_ino;
+  id.size = info.st_size;
+  id.modifiedSeconds = info.st_mtim.tv_sec;
+  id.modifiedNanoseconds = info.st_mtim.tv_nsec;
+  id.contentHash = fnv1a(image.content);
   return image;
 }
 

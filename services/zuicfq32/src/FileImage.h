@@ -25,8 +25,11 @@ struct FileIdentity {
 struct FileImage {
   FileIdentity identity;
   std::string content;
+  std::string problem;  // why a file that exists could not be read
 };
 
+// Reads at most 16 MiB of a regular file; anything else (a FIFO, a device)
+// is refused without waiting on it.
 FileImage readFileImage(const std::string& path);
 
 }  // namespace zuicfq

@@ -7,7 +7,9 @@
 
 namespace zusys {
 
-// The bytes of the file, or nullopt with the reason in why.
+// The bytes of the regular file, or nullopt with the reason in why: it
+// cannot be opened, is no regular file (a FIFO or a device is refused
+// without waiting on it) or holds more than 16 MiB.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why);
 
 }  // namespace zusys

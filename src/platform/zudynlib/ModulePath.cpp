@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -126,6 +127,13 @@ void* openModule(const char* name, std::string* errorText) {
     return nullptr;
   }
   const std::string file = mappedModuleFile(name);
+  // The loader would open a FIFO and wait on it for ever.
+  struct stat info {};
+  if (file.find('/') != std::string::npos && ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    errno = EINVAL;
+    if (errorText != nullptr) *errorText = file + ": not a regular file";
+    return nullptr;
+  }
   errno = 0;
   // The program itself: the loader's handle of the global scope.
   void* module = ::dlopen(file.empty() ? nullptr : file.c_str(), RTLD_NOW | RTLD_LOCAL);

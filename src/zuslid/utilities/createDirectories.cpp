@@ -10,18 +10,19 @@ namespace zuslid {
 
 void createDirectories(const char* path, zuerr::Status& status) {
   if (status.isError() || path == nullptr) return;
-  // Cut on the native form: above the root the target has nothing to cut.
+  // Cut and create on the native form, never mapped again: a backslash
+  // in the root's own name is a character, not a separator.
   std::string current = zusysq::nativePath(path);
   std::vector<size_t> cuts;
   zuerr::Status attempt;
-  zusysq::createDirectory(current.c_str(), attempt);
+  zusysq::createNativeDirectory(current, current.c_str(), attempt);
   while (attempt.code == zuerr::codes::kResourceNotFound) {
     const size_t slash = current.find_last_of('/');
     if (slash == std::string::npos || slash == 0) break;
     cuts.push_back(current.size());
     current.resize(slash);
     zuerr::clear(attempt);
-    zusysq::createDirectory(current.c_str(), attempt);
+    zusysq::createNativeDirectory(current, current.c_str(), attempt);
   }
   if (attempt.isError()) {
     zuerr::merge(status, attempt);
@@ -31,7 +32,7 @@ void createDirectories(const char* path, zuerr::Status& status) {
   while (!cuts.empty() && !status.isError()) {
     current = full.substr(0, cuts.back());
     cuts.pop_back();
-    zusysq::createDirectory(current.c_str(), status);
+    zusysq::createNativeDirectory(current, current.c_str(), status);
   }
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+// Reading files that other people may have put below the root. Anything can
+// be found under a file's name there: a FIFO (an open that never returns), a
+// device (endless bytes), a socket, a huge file. Every reader goes through
+// here: the open never waits, only regular files are read, and a read stops
+// at a bound. Shared by the library and the stand-in services, so it depends
+// on nothing but the C library.
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <string>
+
+namespace zufile {
+
+// The most any configuration file (registration, version, description,
+// switch file) may hold.
+inline constexpr size_t kConfigurationFileLimit = size_t{16} << 20;
+
+// Why a file could not be read: `error` is the errno of the failing call,
+// EINVAL for something that is not a regular file, EFBIG for a file past
+// the bound.
+struct Problem {
+  int error = 0;
+  bool notRegular = false;
+  bool tooLarge = false;
+
+  bool failed() const { return error != 0; }
+  // "not a regular file", "larger than 16 MiB", or the errno's text.
+  std::string describe() const;
+};
+
+// An owned descriptor, closed with the object.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor();
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release();
+
+ private:
+  int fd_ = -1;
+};
+
+// Opens a regular file for reading. The open itself cannot block (a FIFO or
+// a device is opened non-blocking, then refused); the descriptor handed out
+// is blocking again. info, when given, receives the file's status.
+Descriptor openRegularForReading(const char* path, Problem& problem, struct stat* info = nullptr);
+
+// Appends the rest of the file to out; more than `limit` bytes is a
+// problem (EFBIG), and out then holds nothing of it.
+bool readBounded(int fd, size_t limit, std::string& out, Problem& problem);
+
+// Both: the whole content of a regular file of at most `limit` bytes.
+bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
+                     struct stat* info = nullptr);
+
+}  // namespace zufile
