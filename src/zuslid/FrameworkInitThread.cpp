@@ -36,6 +36,18 @@ void FrameworkInitThread::recordFailure(int32_t code, const char* errorConstant,
   zuerr::Failure(code, errorConstant, {kSource, line}).recordInto(initStatus_);
 }
 
+// The failure that made instantiation throw, as the nested error of the
+// -52003 recorded for it, so its description (a service that cannot be
+// loaded, and the loader's reason) reaches the caller.
+void FrameworkInitThread::recordCause(const zuerr::Status& cause) {
+  zuerr::Failure failure(zuerr::codes::kSoftwareFault, kSoftwareFault, {kSource, 125});
+  const std::string context = cause.contextText();
+  std::string nested = "{\"code\":" + std::to_string(cause.code);
+  if (context.size() > 2) nested += "," + context.substr(1, context.size() - 2);
+  failure.top().addRaw("nested_error", nested + "}");
+  failure.recordInto(initStatus_);
+}
+
 void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& handler) {
   try {
     result = zuslid::zusysInstantiateFramework3(kZuSysVersionMajor, kZuSysVersionMinor,
@@ -45,6 +57,9 @@ void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& ha
     if (framework_ == nullptr || result != kZuSysOk) {
       recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 119);
     }
+  } catch (const zuerr::Exception& failure) {
+    zu::dsc::trace(kTraceLevel, {kSource, 125}, "framework initialisation failed: %s", failure.what());
+    recordCause(failure.status());
   } catch (const std::exception& failure) {
     zu::dsc::trace(kTraceLevel, {kSource, 125}, "framework initialisation failed: %s", failure.what());
     recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 125);

@@ -21,6 +21,7 @@ class FrameworkInitThread : public nZUVARNOK100::nZUAPAL000::iThread {
  private:
   void instantiate(int32_t& result, SysapiCallBackObject*& handler);
   void recordFailure(int32_t code, const char* errorConstant, int line);
+  void recordCause(const zuerr::Status& cause);
 
   int64_t& viewStamp_;
   ImxSysFramework*& framework_;

@@ -133,7 +133,19 @@ TEST_F(FrameworkMgr, AServiceThatCannotBeLoadedFailsAsAnException) {
   zuerr::Status status;
   EXPECT_EQ(startAndWait(viewStamp, status), nullptr);
   EXPECT_EQ(status.code, -52003);
-  EXPECT_NE(std::string(status.contextText()).find(lineMember(125)), std::string::npos) << status.contextText();
+  const std::string context = status.contextText();
+  EXPECT_NE(context.find(lineMember(125)), std::string::npos) << context;
+  // The load failure is the nested error, with the file and the loader's
+  // own reason as items its description shows.
+  const size_t nested = context.find(R"("nested_error":{"code":-52005,)");
+  ASSERT_NE(nested, std::string::npos) << context;
+  EXPECT_NE(context.find(R"("usage":"kUsageTypeFilePath","value":"libzusysapi-not-installed.so")", nested),
+            std::string::npos)
+      << context;
+  EXPECT_NE(context.find(R"("usage":"Reason","value":"libzusysapi-not-installed.so: cannot open shared object file)",
+                         nested),
+            std::string::npos)
+      << context;
 }
 
 TEST_F(FrameworkMgr, AServiceThrowingANonStandardValueFailsAsAnException) {

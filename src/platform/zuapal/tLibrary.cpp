@@ -17,8 +17,10 @@ constexpr const char* kSource = "zuapal/quarks/library";
 void tLibrary::load(const char* name, tStatus& status) {
   loaded_ = false;
   if (status.isError()) return;
-  module_ = zudynlib::openModule(name);
+  loaderMessage_.clear();
+  module_ = zudynlib::openModule(name, &loaderMessage_);
   if (module_ == nullptr) {
+    triedFile_ = zudynlib::mappedModuleFile(name);
     setCode(status, zuerr::codes::kInvalidParameter, zuerr::kComponent, kSource, __LINE__);
   }
   loaded_ = status.code >= 0;

@@ -1,6 +1,8 @@
 #pragma once
 // The platform layer's library object. It never unloads: a library loaded
 // through it stays until the process ends.
+#include <string>
+
 #include "platform/zuapal/tStatus.h"
 
 namespace nZUVARNOK100::nZUAPAL000 {
@@ -14,10 +16,16 @@ class tLibrary {
 
   bool loaded() const { return loaded_; }
   void* module() const { return module_; }
+  // After a failed load: the file tried and the loader's reason, which the
+  // platform record cannot carry.
+  const std::string& triedFile() const { return triedFile_; }
+  const std::string& loaderMessage() const { return loaderMessage_; }
 
  private:
   bool loaded_ = false;
   void* module_ = nullptr;
+  std::string triedFile_;
+  std::string loaderMessage_;
 };
 
 }  // namespace nZUVARNOK100::nZUAPAL000
