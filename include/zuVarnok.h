@@ -12,6 +12,17 @@
 
 #include <stdint.h>
 
+/* The version of this header and of the library it comes with. The build
+ * reads these three lines: they are the project's version, and the major
+ * number is the library's soname (libzuVarnok.so.0). */
+#define ZUVARNOK_VERSION_MAJOR 0
+#define ZUVARNOK_VERSION_MINOR 1
+#define ZUVARNOK_VERSION_PATCH 0
+#define ZUVARNOK_VERSION "0.1.0"
+/* One number that compares: major * 10000 + minor * 100 + patch. */
+#define ZUVARNOK_VERSION_NUMBER \
+  (ZUVARNOK_VERSION_MAJOR * 10000 + ZUVARNOK_VERSION_MINOR * 100 + ZUVARNOK_VERSION_PATCH)
+
 #ifdef __cplusplus
 extern "C" {
 #endif

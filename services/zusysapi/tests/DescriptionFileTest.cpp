@@ -1,4 +1,5 @@
 // The description files: accepted forms, malformed files, where they are.
+#include <filesystem>
 #include <random>
 #include <sstream>
 
@@ -132,9 +133,14 @@ TEST_F(ZuSysApiDescriptionFiles, EverySearchReadsTheFilesAfresh) {
 
 TEST_F(ZuSysApiDescriptionFiles, DefaultRootServesWhenTheVariableIsUnset) {
   ::unsetenv("ZU_RT_ROOT");
-  ComRef<ImxSysFramework> sample = instantiate();
-  ASSERT_TRUE(sample);
-  EXPECT_FALSE(foundNames(*sample).empty()) << "the sample installation tree lists devices";
+  ComRef<ImxSysFramework> installed = instantiate();
+  ASSERT_TRUE(installed);
+  // The built-in root is the installed one: devices exactly when it has
+  // description files (a build configured with it pointing at the sample
+  // tree lists the sample's).
+  std::error_code error;
+  const bool described = !std::filesystem::is_empty(ZU_RT_DEFAULT_ROOT "/system/zusysapi/devices", error) && !error;
+  EXPECT_EQ(!foundNames(*installed).empty(), described) << ZU_RT_DEFAULT_ROOT;
 }
 
 }  // namespace
