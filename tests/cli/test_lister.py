@@ -1,148 +1,357 @@
-"""The zuvarnok program against temporary roots."""
+"""The zuvarnok program against the sample tree and temporary roots."""
 
 from __future__ import annotations
 
-import ctypes
 import json
 import os
+import queue
+import re
+import shutil
 import subprocess
+import sys
+import tempfile
+import threading
 import unittest
 
-from rootfixture import DRIVER, PRODUCTS, PXI_DEVICE_NAME, PXI_DEVICE_RESOURCE, TempRoot, skip_unless_listed
+from rootfixture import DRIVER, PRODUCTS, PXI_DEVICE, PXI_DEVICE_NAME, PXI_DEVICE_RESOURCE, TempRoot
 
 LISTER = os.environ.get("ZUVARNOK_CLI", "zuvarnok")
-USAGE, FAILURE = 1, 2
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SUCCESS, NO, USAGE, LIBRARY, OUTPUT = 0, 1, 2, 3, 4
+
+# The sample tree's installed exampleDmm devices (examples/root).
+SAMPLE_DEVICES = [
+    dict(index=0, name="DMM3", model="Model-300", serial_number="02B0C0DE", slot=2, chassis=0, bus=0, socket=0,
+         product_id=0x2B0, device_number=1, function=0),
+    dict(index=1, name="DMM1", model="Model-100", serial_number="01A1C0DE", slot=3, chassis=1, bus=2, socket=13,
+         product_id=0x1A1, device_number=2, function=0),
+    dict(index=2, name="PXI1Slot5", model="Model-200", serial_number="01A2C0DE", slot=5, chassis=1, bus=3,
+         socket=15, product_id=0x1A2, device_number=3, function=0),
+]
+HEADERS = ["INDEX", "NAME", "MODEL", "SERIAL", "IVICLASS", "DRIVER", "GUID", "VERSION", "SLOT", "CHASSIS", "BUS",
+           "SOCKET", "PRODUCT", "NUMBER", "FUNCTION"]
 
 _root: TempRoot
+_sample: str
 
 
 def setUpModule() -> None:
-    global _root
+    global _root, _sample
     _root = TempRoot()
+    # A copy, as the device cache writes below the root.
+    _sample = tempfile.mkdtemp(prefix="zu-sample-")
+    shutil.copytree(os.path.join(SOURCE, "examples", "root"), _sample, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns("Shared Memory"))
 
 
 def tearDownModule() -> None:
     _root.cleanup()
+    shutil.rmtree(_sample, ignore_errors=True)
 
 
-def lister(*args: str, root: TempRoot | None = None) -> subprocess.CompletedProcess:
-    return subprocess.run([LISTER, *args], env=(root or _root).environment(), capture_output=True, text=True,
-                          timeout=120)
+def lister(*args: str | bytes, root: TempRoot | str | None = None, stdout=subprocess.PIPE,
+           env: dict[str, str] | None = None) -> subprocess.CompletedProcess:
+    path = root if isinstance(root, str) else (root or _root).path
+    environment = dict(env or os.environ, ZU_RT_ROOT=path)
+    return subprocess.run([LISTER, *args], env=environment, stdout=stdout, stderr=subprocess.PIPE, timeout=120)
 
 
-def library_exports(name: str) -> bool:
-    return hasattr(ctypes.CDLL(os.environ["ZUVARNOK_LIBRARY"]), name)
+def text(result: subprocess.CompletedProcess) -> str:
+    return result.stdout.decode("utf-8")
 
 
-class ListingTest(unittest.TestCase):
-    def listed(self, *args: str) -> dict:
-        result = lister("--json", *args)
-        self.assertEqual((result.returncode, result.stderr), (0, ""))
-        return json.loads(result.stdout)
+def listed(*args: str, root: TempRoot | str | None = None) -> dict:
+    result = lister("--json", *args, root=root)
+    assert result.returncode == 0, result.stderr.decode()
+    return json.loads(result.stdout)
 
-    def test_supported_json_has_every_product_with_every_attribute(self) -> None:
-        listing = self.listed("supported", DRIVER)
-        self.assertEqual((listing["driver"], listing["session"]), (DRIVER, "supported"))
-        self.assertEqual(listing["count"], len(listing["devices"]))
-        skip_unless_listed(self, listing["count"], "supported devices")
-        self.assertEqual([(d["product_id"], d["model"]) for d in listing["devices"]], PRODUCTS)
-        first = listing["devices"][0]
-        self.assertEqual(first, dict(
-            index=0, name="N/A", model="Model-100", serial_number="N/A", ivi_class="IviDmm",
-            specific_driver=DRIVER, guid="", driver_version="", slot=-1, chassis=-1, bus=-1, socket=-1,
-            product_id=0x1A1, device_number=-1, function=-1, service_value_1=-1, service_value_2=-1))
 
-    def test_supported_table_is_aligned_with_hex_products(self) -> None:
-        result = lister("supported", DRIVER)
+def table(result: subprocess.CompletedProcess, counted: bool = True) -> tuple[list[str], list[list[str]]]:
+    """The heading line and the rows (without the count line that device
+    lists end in), each cut at the columns the headings start at."""
+    lines = text(result).splitlines()
+    starts = [match.start() for match in re.finditer(r"\S+", lines[0])]
+    rows = lines[1:-1] if counted else lines[1:]
+    cells = [[line[a:b].strip() for a, b in zip(starts, starts[1:] + [None])] for line in rows]
+    return lines[0].split(), cells
+
+
+class SampleTreeTest(unittest.TestCase):
+    """The lister's table and JSON on examples/root, the JSON read by Python's json."""
+
+    def test_installed_json_has_every_attribute(self) -> None:
+        listing = listed("installed", DRIVER, root=_sample)
+        self.assertEqual((listing["driver"], listing["session"], listing["count"]), (DRIVER, "installed", 3))
+        for device, expected in zip(listing["devices"], SAMPLE_DEVICES):
+            with self.subTest(device=expected["name"]):
+                self.assertEqual({key: device[key] for key in expected}, expected)
+                self.assertEqual((device["ivi_class"], device["specific_driver"]), ("IviDmm", DRIVER))
+                # The version file holds "1.0.0" and a line end, left out here.
+                self.assertEqual(device["driver_version"], "1.0.0")
+        self.assertEqual([d["service_value_1"] for d in listing["devices"]], [None, 0, None])
+
+    def test_table_cells_are_the_json_values(self) -> None:
+        listing = listed("installed", DRIVER, root=_sample)
+        result = lister("installed", DRIVER, root=_sample)
+        self.assertEqual(result.returncode, 0)
+        headers, rows = table(result)
+        self.assertEqual(headers, HEADERS)
+        self.assertEqual(text(result).splitlines()[-1], "3 devices")
+        keys = ["index", "name", "model", "serial_number", "ivi_class", "specific_driver", "guid", "driver_version",
+                "slot", "chassis", "bus", "socket", "product_id", "device_number", "function"]
+        for row, device in zip(rows, listing["devices"]):
+            expected = ["-" if device[key] is None else str(device[key]) for key in keys]
+            expected[keys.index("product_id")] = f"0x{device['product_id']:X}"
+            self.assertEqual(row, expected)
+
+    def test_output_columns_and_no_headings(self) -> None:
+        result = lister("installed", "-o", "name,Resource,version", "--no-headings", DRIVER, root=_sample)
         self.assertEqual(result.returncode, 0, result.stderr)
-        lines = result.stdout.splitlines()
-        skip_unless_listed(self, len(lines) - 1, "supported devices")
-        header, rows, total = lines[0], lines[1:-1], lines[-1]
-        self.assertEqual(total, "3 devices")
-        self.assertEqual(header.split()[:3], ["INDEX", "NAME", "MODEL"])
-        # Every cell of a column starts where its heading does.
-        product_column = header.index("PRODUCT")
-        self.assertEqual([row[product_column:].split()[0] for row in rows], ["0x1A1", "0x1A2", "0x2B0"])
-        model_column = header.index("MODEL")
-        self.assertEqual([row[model_column:].split()[0] for row in rows], [model for _, model in PRODUCTS])
+        self.assertEqual([line.split() for line in text(result).splitlines()],
+                         [["DMM3", "PXI0::0::INSTR", "1.0.0"], ["DMM1", "PXI2::13::INSTR", "1.0.0"],
+                          ["PXI1Slot5", "PXI3::15::INSTR", "1.0.0"]])
+        listing = listed("installed", "-o", "NAME,SLOT", DRIVER, root=_sample)
+        self.assertEqual(listing["devices"][0], {"name": "DMM3", "slot": 2})
 
-    def test_unknown_driver_lists_no_devices(self) -> None:
+    def test_every_heading_is_one_word(self) -> None:
+        every = ",".join(["INDEX", "NAME", "MODEL", "SERIAL", "IVICLASS", "DRIVER", "GUID", "VERSION", "SLOT",
+                          "CHASSIS", "BUS", "SOCKET", "PRODUCT", "NUMBER", "FUNCTION", "VALUE1", "VALUE2",
+                          "RESOURCE"])
         for command in ("installed", "supported"):
             with self.subTest(command):
-                self.assertEqual(lister(command, "noSuchDriver").stdout, "0 devices\n")
-                self.assertEqual(self.listed(command, "noSuchDriver")["devices"], [])
+                result = lister(command, "-o", every, DRIVER, root=_sample)
+                headers, rows = table(result)
+                self.assertEqual(len(headers), 18)
+                self.assertTrue(all(re.fullmatch(r"[A-Z0-9]+", header) for header in headers), headers)
+                self.assertTrue(all(len(row) == 18 for row in rows))
 
-    def test_installed_device_and_its_resource_name(self) -> None:
-        listing = self.listed("installed", DRIVER)
-        skip_unless_listed(self, listing["count"], "installed devices")
-        device = next(d for d in listing["devices"] if d["name"] == PXI_DEVICE_NAME)
-        self.assertEqual((device["model"], device["bus"], device["socket"]), ("Model-100", 2, 13))
-        result = lister("resource", DRIVER, PXI_DEVICE_NAME)
-        self.assertEqual((result.returncode, result.stdout), (0, PXI_DEVICE_RESOURCE + "\n"))
+    def test_supported_json_has_null_for_unknown_numbers(self) -> None:
+        listing = listed("supported", DRIVER, root=_sample)
+        self.assertEqual([(d["product_id"], d["model"]) for d in listing["devices"]], PRODUCTS)
+        for device in listing["devices"]:
+            self.assertEqual({device[key] for key in ("slot", "chassis", "bus", "socket", "device_number",
+                                                      "function", "service_value_1", "service_value_2")}, {None})
+            # Supported sessions set no version: the empty text, not unknown.
+            self.assertEqual((device["name"], device["driver_version"]), ("N/A", ""))
 
-    def test_driver_version_is_null_unless_a_version_file_gives_it(self) -> None:
-        versioned = TempRoot(version="1.2.3\n")
+    def test_drivers(self) -> None:
+        headers, rows = table(lister("drivers", root=_sample), counted=False)
+        self.assertEqual(headers, ["NAMES", "DRIVER", "IVICLASS", "DRIVERNAME", "PRODUCTS", "FILE"])
+        self.assertEqual(rows, [["exampleDaq,EXAMPLE-DAQ", "exampleDaq", "-", "exampleDaq", "3", "exampleDaq.mir"],
+                                ["exampleDmm,EXAMPLE-DMM", "exampleDmm", "IviDmm", "EXAMPLE-DMM", "3",
+                                 "exampleDmm.mir"]])
+        drivers = listed("drivers", root=_sample)["drivers"]
+        self.assertEqual(drivers[1]["names"], ["exampleDmm", "EXAMPLE-DMM"])
+        self.assertEqual([(p["product_id"], p["model"]) for p in drivers[1]["products"]], PRODUCTS)
+        self.assertIsNone(drivers[0]["ivi_class"])
+
+    def test_doctor_finds_all_well(self) -> None:
+        for driver in ((), (DRIVER,)):
+            with self.subTest(driver=driver):
+                result = lister("doctor", *driver, root=_sample)
+                self.assertEqual(result.returncode, SUCCESS, text(result))
+                levels = {line.split(": ")[1] for line in text(result).splitlines()}
+                self.assertLessEqual(levels, {"ok", "note"}, text(result))
+
+
+class DocumentedExamplesTest(unittest.TestCase):
+    def test_every_registration_example_parses(self) -> None:
+        with open(os.path.join(SOURCE, "docs", "registration-files.md"), encoding="utf-8") as file:
+            document = file.read()
+        examples = [block for block in re.findall(r"((?:\n    .*)+)", document)
+                    if "(driverRegistration (" in block or "(driverRegistration ((" in block]
+        examples = [re.sub(r"^    ", "", block, flags=re.M) for block in examples if "IDENTIFIER" not in block]
+        self.assertEqual(len(examples), 4)
+        for number, example in enumerate(examples):
+            root = TempRoot(registration=False)
+            try:
+                with self.subTest(example=number):
+                    root.write("system/shared/zuVarnok/example.mir", example)
+                    result = lister("doctor", root=root)
+                    self.assertRegex(text(result), r"example\.mir: ok: registration file, 1 driver, \d products")
+            finally:
+                root.cleanup()
+
+
+class ValuesTest(unittest.TestCase):
+    def test_driver_version_loses_only_its_line_end(self) -> None:
+        for content, shown in (("1.2.3\r\n", "1.2.3"), ("1.2.3\n\n", "1.2.3"), ("2.0 beta\n", "2.0 beta"),
+                               ("", "")):
+            versioned = TempRoot(version=content)
+            try:
+                with self.subTest(content=content):
+                    self.assertEqual({d["driver_version"] for d in listed("installed", DRIVER, root=versioned)
+                                      ["devices"]}, {shown})
+                    headers, rows = table(lister("installed", DRIVER, root=versioned))
+                    self.assertEqual({row[headers.index("VERSION")] for row in rows}, {shown or "-"})
+            finally:
+                versioned.cleanup()
+
+    def test_json_is_utf8_where_the_values_are_not(self) -> None:
+        latin1 = TempRoot()
         try:
-            for root, version, cell in ((_root, None, "N/A"), (versioned, "1.2.3\n", "1.2.3")):
-                with self.subTest(version=version):
-                    listing = json.loads(lister("--json", "installed", DRIVER, root=root).stdout)
-                    skip_unless_listed(self, listing["count"], "installed devices")
-                    self.assertEqual({d["driver_version"] for d in listing["devices"]}, {version})
-                    # One line per device, the line end left out of the cell.
-                    table = lister("installed", DRIVER, root=root).stdout.splitlines()
-                    self.assertEqual(len(table), listing["count"] + 2)
-                    column = table[0].index("VERSION")
-                    self.assertEqual({row[column:].split()[0] for row in table[1:-1]}, {cell})
+            latin1.write("system/shared/zuVarnok/version/EXAMPLE-DMM.txt", "")
+            with open(os.path.join(latin1.path, "system/shared/zuVarnok/version/EXAMPLE-DMM.txt"), "wb") as file:
+                file.write(b"1.0-caf\xe9\n")
+            result = lister("--json", "installed", DRIVER, root=latin1)
+            # json.loads of bytes requires valid UTF-8.
+            listing = json.loads(result.stdout)
+            self.assertEqual({d["driver_version"] for d in listing["devices"]},
+                             {b"1.0-caf\xe9".decode("utf-8", errors="replace")})
+            unnamed = lister("--json", "supported", b"drv\xff", root=latin1)
+            self.assertEqual(json.loads(unnamed.stdout)["driver"], "drv\ufffd")
         finally:
-            versioned.cleanup()
+            latin1.cleanup()
 
-    def test_current(self) -> None:
-        cases = [(("current", DRIVER), "current\n"),
-                 (("--watch", "0", "current", DRIVER), "current\n"),
-                 (("--json", "current", DRIVER), '{"driver": "exampleDmm", "current": true}\n')]
-        for args, output in cases:
-            with self.subTest(args=args):
-                result = lister(*args)
-                self.assertEqual((result.returncode, result.stdout), (0, output), result.stderr)
+
+def wait_for_line(lines: queue.Queue, change) -> str:
+    """Changes the configuration until the watcher reports, within a minute."""
+    for _ in range(120):
+        change()
+        try:
+            return lines.get(timeout=0.5)
+        except queue.Empty:
+            continue
+    raise AssertionError("the watcher reported no change")
+
+
+class WatchTest(unittest.TestCase):
+    def watch(self, *options: str) -> tuple[list[str], int]:
+        root = TempRoot()
+        process = subprocess.Popen([LISTER, "current", "--watch", "--interval", "0.05", "--count", "2", *options,
+                                    DRIVER], env=root.environment(), stdout=subprocess.PIPE, text=True)
+        lines: queue.Queue = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(line) for line in process.stdout], daemon=True).start()
+        written = [0]
+
+        def add_device() -> None:
+            written[0] += 1
+            root.write(f"system/zusysapi/devices/extra{written[0]}.ini",
+                       PXI_DEVICE.replace(PXI_DEVICE_NAME, f"Extra{written[0]}").replace("4A51", f"{written[0]:04X}"))
+        try:
+            reported = [wait_for_line(lines, add_device), wait_for_line(lines, add_device)]
+            return reported, process.wait(timeout=60)
+        finally:
+            process.kill()
+            root.cleanup()
+
+    def test_one_line_per_change_until_the_count(self) -> None:
+        reported, status = self.watch()
+        self.assertEqual(status, NO)
+        for line in reported:
+            self.assertRegex(line, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} changed exampleDmm: \d+ devices?\n$")
+
+    def test_one_json_object_per_change(self) -> None:
+        reported, status = self.watch("--json")
+        self.assertEqual(status, NO)
+        objects = [json.loads(line) for line in reported]
+        self.assertEqual([(o["driver"], o["current"]) for o in objects], [(DRIVER, False)] * 2)
+        self.assertTrue(all(o["count"] >= 2 for o in objects), objects)
+
+    def test_timeout_without_a_change(self) -> None:
+        result = lister("current", "--watch", "--timeout", "0", DRIVER)
+        self.assertEqual((result.returncode, result.stdout), (SUCCESS, b""))
+
+
+class ExplainTest(unittest.TestCase):
+    def explained(self, *args: str) -> str:
+        result = lister("explain", *args, root=_sample)
+        self.assertEqual(result.returncode, SUCCESS, result.stderr)
+        return text(result)
+
+    def test_codes_by_number_and_name(self) -> None:
+        message = "The requested device was not found in the system."
+        for code in ("--", "-250211"), ("DEVICE_NOT_FOUND",), ("0xFFFC2E9D",):
+            with self.subTest(code=code):
+                self.assertTrue(self.explained(*code).startswith(message))
+
+    def test_french_and_the_english_fallback(self) -> None:
+        with open(os.path.join(_sample, "system/errors/French/zuVarnok.txt"), encoding="cp1252") as file:
+            french = file.read()
+        self.assertIn(self.explained("--lang", "french", "MEMORY_FULL").strip(), french)
+        self.assertTrue(self.explained("--lang", "french", "--", "-52005").startswith("A value passed"))
 
 
 class FailureTest(unittest.TestCase):
-    def assertLibraryFailure(self, result: subprocess.CompletedProcess, code: int) -> None:
-        self.assertEqual((result.returncode, result.stdout), (FAILURE, ""))
-        self.assertIn(f"failed with status {code}", result.stderr)
-
-    def test_library_failures_report_the_status(self) -> None:
-        self.assertLibraryFailure(lister("resource", DRIVER, "NoSuchDevice"), -250211)
+    def test_exit_statuses(self) -> None:
         empty = TempRoot(registration=False)
+        broken = TempRoot()
+        broken.write("system/shared/zuVarnok/broken.mir", "(driverRegistration ((version 1)\n  (products ())))\n")
+        cases = [
+            (USAGE, (), None),
+            (USAGE, ("bogus",), None),
+            (USAGE, ("installed",), None),
+            (USAGE, ("installed", "a", "b"), "too many operands"),
+            (USAGE, ("resource", DRIVER), None),
+            (USAGE, ("resource", DRIVER, "a", "b"), "too many operands"),
+            (USAGE, ("--frobnicate", "installed", DRIVER), None),
+            (USAGE, ("installed", "-o", "name,bogus", DRIVER), "unknown column 'bogus'"),
+            (USAGE, ("current", "--timeout", "1", DRIVER), "--watch"),
+            (USAGE, ("current", "--watch", "--interval", "x", DRIVER), None),
+            (USAGE, ("explain", "nonsense"), None),
+            (USAGE, ("explain", "--lang", "klingon", "DEVICE_NOT_FOUND"), None),
+            (LIBRARY, ("resource", DRIVER, "NoSuchDevice"), "-250211 (DEVICE_NOT_FOUND)"),
+            (LIBRARY, ("installed", DRIVER), "-250275", empty),
+            (LIBRARY, ("supported", DRIVER), "-250275", empty),
+            (LIBRARY, ("current", DRIVER), "-250275", empty),
+            (LIBRARY, ("installed", DRIVER), "Line Number: 2", broken),
+            (NO, ("explain", "12345"), "no description"),
+            (NO, ("doctor",), None, broken),
+            (SUCCESS, ("current", DRIVER), None),
+            (SUCCESS, ("--version",), None),
+            (SUCCESS, ("--help",), None),
+        ]
         try:
-            for command in ("installed", "supported", "current"):
-                with self.subTest(command):
-                    self.assertLibraryFailure(lister(command, DRIVER, root=empty), -250275)
+            for status, args, message, *root in cases:
+                with self.subTest(args=args):
+                    result = lister(*args, root=root[0] if root else None)
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    if status in (USAGE, LIBRARY):
+                        self.assertEqual(result.stdout, b"")
+                        self.assertTrue(result.stderr.startswith(b"zuvarnok: "), result.stderr)
+                    if message:
+                        self.assertIn(message, result.stderr.decode())
         finally:
             empty.cleanup()
+            broken.cleanup()
 
-    def test_extended_text_follows_the_status_when_the_library_has_it(self) -> None:
-        result = lister("resource", DRIVER, "NoSuchDevice")
-        described = len(result.stderr.splitlines()) > 1
-        self.assertEqual(described, library_exports("zuVarnok_GetExtendedErrorInfo"), result.stderr)
+    def test_a_failed_write_exits_with_its_own_status(self) -> None:
+        commands = [("installed", DRIVER), ("--json", "supported", DRIVER), ("drivers",), ("explain", "DEVICE_NOT_FOUND"),
+                    ("doctor",), ("resource", DRIVER, PXI_DEVICE_NAME), ("--help",), ("--version",)]
+        with open("/dev/full", "wb") as full:
+            for args in commands:
+                with self.subTest(args=args):
+                    result = lister(*args, stdout=full)
+                    self.assertEqual(result.returncode, OUTPUT, result.stderr)
 
-    def test_usage_errors(self) -> None:
-        cases = [(), ("bogus",), ("installed",), ("installed", "a", "b"), ("resource", DRIVER),
-                 ("--frobnicate", "installed", DRIVER), ("--watch", "x", "current", DRIVER),
-                 ("--watch", "-1", "current", DRIVER), ("--watch", "99999999", "current", DRIVER),
-                 ("current", DRIVER, "--watch"), ("--watch", "1", "installed", DRIVER),
-                 ("--json", "resource", DRIVER, PXI_DEVICE_NAME)]
-        for args in cases:
-            with self.subTest(args=args):
-                result = lister(*args)
-                self.assertEqual((result.returncode, result.stdout), (USAGE, ""))
-                self.assertTrue(result.stderr.startswith("zuvarnok: "), result.stderr)
+    def test_doctor_names_a_broken_registration_file(self) -> None:
+        broken = TempRoot()
+        broken.write("system/shared/zuVarnok/broken.mir", "(driverRegistration ((version 1)\n  (products ())))\n")
+        try:
+            result = lister("doctor", DRIVER, root=broken)
+            self.assertEqual(result.returncode, NO)
+            path = os.path.join(broken.path, "system/shared/zuVarnok/broken.mir")
+            self.assertIn(f"{path}:2:4: error: 'products' found where 'namesToMatch' was expected", text(result))
+            self.assertIn("exampleDmm.mir: ok: registration file", text(result))
+        finally:
+            broken.cleanup()
 
-    def test_help(self) -> None:
-        result = lister("--help")
-        self.assertEqual((result.returncode, result.stderr), (0, ""))
-        for word in ("usage:", "installed", "supported", "resource", "current", "--json", "--watch"):
-            self.assertIn(word, result.stdout)
+    def test_a_broken_service_is_reported_with_the_loaders_reason(self) -> None:
+        library = os.environ["ZUVARNOK_LIBRARY"]
+        with tempfile.TemporaryDirectory() as directory:
+            for name in os.listdir(os.path.dirname(library)):
+                if name.startswith("libzuVarnok.so") or name == "libzuicfq32.so":
+                    shutil.copy(os.path.join(os.path.dirname(library), name), directory)
+            with open(os.path.join(directory, "libzusysapi.so"), "w") as file:
+                file.write("not a library\n")
+            env = dict(os.environ, LD_LIBRARY_PATH=directory)
+            doctor = lister("doctor", DRIVER, env=env)
+            self.assertEqual(doctor.returncode, NO)
+            self.assertRegex(text(doctor), f"{re.escape(directory)}/libzusysapi.so: error: the system configuration "
+                                           "service cannot be loaded: .*(invalid ELF header|file too short)")
+            listing = lister("installed", DRIVER, env=env)
+            self.assertEqual(listing.returncode, LIBRARY)
+            self.assertRegex(listing.stderr.decode(), "invalid ELF header|file too short")
 
 
 if __name__ == "__main__":

@@ -1,103 +1,77 @@
 #include "Output.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <iostream>
 
 namespace zucli {
 
-namespace {
+void printTable(const Row& headers, const std::vector<Row>& rows) {
+  std::vector<size_t> widths(headers.empty() ? (rows.empty() ? 0 : rows.front().size()) : headers.size(), 0);
+  const auto measure = [&](const Row& row) {
+    for (size_t column = 0; column < row.size() && column < widths.size(); ++column) {
+      widths[column] = std::max(widths[column], row[column].size());
+    }
+  };
+  if (!headers.empty()) measure(headers);
+  for (const Row& row : rows) measure(row);
+  const auto print = [&](const Row& row) {
+    std::string line;
+    for (size_t column = 0; column < row.size(); ++column) {
+      line += row[column];
+      if (column + 1 < row.size()) line.append(widths[column] - row[column].size() + 2, ' ');
+    }
+    std::cout << line << '\n';
+  };
+  if (!headers.empty()) print(headers);
+  for (const Row& row : rows) print(row);
+}
 
-// A cell is one line: version files usually end in a line end, and other
-// control characters would break the alignment.
-std::string textCell(std::string text) {
+void printJson(const nlohmann::ordered_json& document, bool pretty) {
+  std::cout << document.dump(pretty ? 2 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
+
+bool flushOutput() {
+  std::cout.flush();
+  errno = 0;
+  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+  if (!written && errno == 0) errno = EIO;
+  return written;
+}
+
+std::string validUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    bool valid = length > 0 && at + length <= text.size();
+    uint32_t point = length == 1 ? byte : length == 2 ? byte & 0x1F : length == 3 ? byte & 0x0F : byte & 0x07;
+    for (size_t i = 1; valid && i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      valid = (next & 0xC0) == 0x80;
+      point = (point << 6) | (next & 0x3F);
+    }
+    // Shortest form only, no surrogates, nothing past U+10FFFF.
+    static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && point >= kLeast[length] && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+    if (valid) {
+      out.append(text.substr(at, length));
+      at += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++at;
+    }
+  }
+  return out;
+}
+
+std::string oneLine(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text.empty() ? "-" : text;
-}
-
-std::string numberCell(ViInt32 value) { return value == -1 ? "-" : std::to_string(value); }
-
-std::string hexCell(ViInt32 value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
   return text;
-}
-
-using Row = std::vector<std::string>;
-
-Row tableRow(const Device& device) {
-  return {std::to_string(device.index), textCell(device.name), textCell(device.model),
-          textCell(device.serialNumber), textCell(device.iviClass), textCell(device.specificDriver),
-          textCell(device.guid), device.driverVersion ? textCell(*device.driverVersion) : "N/A",
-          numberCell(device.slot), numberCell(device.chassis), numberCell(device.bus),
-          numberCell(device.socket), hexCell(device.productId), numberCell(device.deviceNumber),
-          numberCell(device.function)};
-}
-
-}  // namespace
-
-void printTable(std::ostream& out, const std::vector<Device>& devices) {
-  if (!devices.empty()) {
-    std::vector<Row> rows{{"INDEX", "NAME", "MODEL", "SERIAL", "IVI CLASS", "DRIVER", "GUID", "VERSION",
-                           "SLOT", "CHASSIS", "BUS", "SOCKET", "PRODUCT", "NUMBER", "FUNCTION"}};
-    for (const Device& device : devices) rows.push_back(tableRow(device));
-    std::vector<size_t> widths(rows.front().size(), 0);
-    for (const Row& row : rows) {
-      for (size_t column = 0; column < row.size(); ++column) {
-        widths[column] = std::max(widths[column], row[column].size());
-      }
-    }
-    for (const Row& row : rows) {
-      std::string line;
-      for (size_t column = 0; column < row.size(); ++column) {
-        line += row[column];
-        if (column + 1 < row.size()) line.append(widths[column] - row[column].size() + 2, ' ');
-      }
-      out << line << '\n';
-    }
-  }
-  out << devices.size() << (devices.size() == 1 ? " device" : " devices") << '\n';
-}
-
-std::string jsonQuoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + '"';
-}
-
-void printJson(std::ostream& out, const std::string& driver, const char* session,
-               const std::vector<Device>& devices) {
-  out << "{\n  \"driver\": " << jsonQuoted(driver) << ",\n  \"session\": \"" << session
-      << "\",\n  \"count\": " << devices.size() << ",\n  \"devices\": [";
-  for (const Device& d : devices) {
-    out << (d.index == 0 ? "\n" : ",\n") << "    {\"index\": " << d.index
-        << ", \"name\": " << jsonQuoted(d.name) << ", \"model\": " << jsonQuoted(d.model)
-        << ", \"serial_number\": " << jsonQuoted(d.serialNumber)
-        << ", \"ivi_class\": " << jsonQuoted(d.iviClass)
-        << ", \"specific_driver\": " << jsonQuoted(d.specificDriver)
-        << ", \"guid\": " << jsonQuoted(d.guid)
-        << ", \"driver_version\": " << (d.driverVersion ? jsonQuoted(*d.driverVersion) : "null")
-        << ", \"slot\": " << d.slot << ", \"chassis\": " << d.chassis << ", \"bus\": " << d.bus
-        << ", \"socket\": " << d.socket << ", \"product_id\": " << static_cast<uint32_t>(d.productId)
-        << ", \"device_number\": " << d.deviceNumber << ", \"function\": " << d.function
-        << ", \"service_value_1\": " << d.serviceValue1 << ", \"service_value_2\": " << d.serviceValue2
-        << "}";
-  }
-  out << (devices.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace zucli

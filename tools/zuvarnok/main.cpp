@@ -1,170 +1,199 @@
 // zuvarnok: lists the installed or supported devices of a driver, gives a
-// device's VISA resource name, and tells whether a configuration is current.
-#include <algorithm>
-#include <charconv>
-#include <chrono>
-#include <iostream>
-#include <optional>
-#include <string>
-#include <thread>
-#include <vector>
+// device's VISA resource name, tells whether a configuration is current,
+// lists the registered drivers, explains status codes and checks a root.
+#include <CLI/CLI.hpp>
 
-#include "Devices.h"
-#include "Library.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "DeviceCommands.h"
+#include "ExitStatus.h"
 #include "Output.h"
+#include "diagnosis/Doctor.h"
+#include "diagnosis/Drivers.h"
+#include "diagnosis/Explain.h"
 
 namespace {
 
-constexpr int kExitUsage = 1;
-constexpr int kExitFailure = 2;
-constexpr int kMaxWatchSeconds = 24 * 60 * 60;
-
-constexpr const char* kUsage =
-    "usage: zuvarnok [--json] installed DRIVER\n"
-    "       zuvarnok [--json] supported DRIVER\n"
-    "       zuvarnok resource DRIVER DEVICE\n"
-    "       zuvarnok [--json] [--watch SECONDS] current DRIVER\n"
+constexpr const char* kFooter =
+    "The installation root is --root, else $ZU_RT_ROOT, else the library's built-in default.\n"
     "\n"
-    "  installed  list the installed devices of DRIVER with every attribute\n"
-    "  supported  list the devices DRIVER supports, installed or not\n"
-    "  resource   print the VISA resource name of the installed device named DEVICE\n"
-    "  current    tell whether DRIVER's list of installed devices is still current\n"
-    "\n"
-    "  --json             machine-readable output (installed, supported, current)\n"
-    "  --watch SECONDS    (current) check once a second, at most SECONDS seconds,\n"
-    "                     and stop at the first change\n"
-    "  -h, --help         show this text\n"
-    "\n"
-    "The installation root is $ZU_RT_ROOT, else the library's built-in default.\n"
-    "Exit status: 0 success, 1 usage error, 2 library failure (status and\n"
-    "description on standard error).\n";
+    "Exit status:\n"
+    "  0  success (current: the configuration is current; watching: no change seen)\n"
+    "  1  the answer is no: current saw a change, doctor found a problem,\n"
+    "     explain has no description of the code\n"
+    "  2  usage error (the command line is wrong)\n"
+    "  3  a library call failed (status, name and description on standard error)\n"
+    "  4  the output could not be written";
 
-struct UsageError {
-  std::string message;
-};
-
-struct Arguments {
-  bool help = false;
+struct Options {
+  std::string root;
+  std::string driver;
+  std::string device;
+  std::string code;
+  std::string language = "english";
+  std::string columns;
   bool json = false;
-  std::optional<int> watchSeconds;
-  std::vector<std::string> words;  // command and its operands
+  bool noHeadings = false;
+  zucli::WatchOptions watch;
+  std::optional<double> timeout;
+  std::optional<unsigned> changes;
 };
 
-int parseSeconds(const std::string& text) {
-  int seconds = -1;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (error != std::errc() || end != text.data() + text.size() || seconds < 0 ||
-      seconds > kMaxWatchSeconds) {
-    throw UsageError{"--watch needs a whole number of seconds from 0 to " +
-                     std::to_string(kMaxWatchSeconds) + ", not '" + text + "'"};
-  }
-  return seconds;
+void addListOptions(CLI::App& command, Options& options) {
+  command.add_flag("--json", options.json, "print one JSON document (unknown values are null)");
+  command.add_option("-o,--output", options.columns, "the columns to show, comma-separated (see --list-columns)");
+  command.add_flag("-n,--no-headings", options.noHeadings, "print the rows only, without headings and count");
 }
 
-Arguments parseArguments(int argc, char** argv) {
-  Arguments arguments;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (optionsEnded || word.empty() || word[0] != '-' || word == "-") {
-      arguments.words.push_back(word);
-    } else if (word == "--") {
-      optionsEnded = true;
-    } else if (word == "-h" || word == "--help") {
-      arguments.help = true;
-    } else if (word == "--json") {
-      arguments.json = true;
-    } else if (word == "--watch") {
-      if (++i == argc) throw UsageError{"--watch needs a number of seconds"};
-      arguments.watchSeconds = parseSeconds(argv[i]);
-    } else if (word.starts_with("--watch=")) {
-      arguments.watchSeconds = parseSeconds(word.substr(8));
-    } else {
-      throw UsageError{"unknown option '" + word + "'"};
-    }
+std::string columnHelp() {
+  std::string text = "Columns (-o, any case):\n";
+  for (const zucli::DeviceColumn& column : zucli::deviceColumns()) {
+    text += "  " + std::string(column.header) + std::string(10 - std::strlen(column.header), ' ') + column.meaning + "\n";
   }
-  return arguments;
+  return text;
 }
 
-void expectOperands(const Arguments& arguments, size_t count, const char* names) {
-  if (arguments.words.size() - 1 != count) throw UsageError{arguments.words.front() + " needs " + names};
+zucli::ListOptions listOptions(const Options& options) {
+  zucli::ListOptions list;
+  list.json = options.json;
+  list.headings = !options.noHeadings;
+  if (!options.columns.empty()) list.columns = zucli::parseDeviceColumns(options.columns);
+  return list;
 }
 
-int listDevices(const Arguments& arguments, zucli::SessionKind kind) {
-  expectOperands(arguments, 1, "DRIVER");
-  const std::string& driver = arguments.words[1];
-  zucli::Session session(kind, driver);
-  const std::vector<zucli::Device> devices = zucli::readDevices(session);
-  session.close();
-  if (arguments.json) {
-    const char* kindName = kind == zucli::SessionKind::kInstalled ? "installed" : "supported";
-    zucli::printJson(std::cout, driver, kindName, devices);
-  } else {
-    zucli::printTable(std::cout, devices);
-  }
-  return 0;
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+int reportUsage(const std::string& message) {
+  std::cerr << "zuvarnok: " << message << "\nTry 'zuvarnok --help'.\n";
+  return zucli::kExitUsage;
 }
 
-int printResource(const Arguments& arguments) {
-  expectOperands(arguments, 2, "DRIVER and DEVICE");
-  std::cout << zucli::visaResourceName(arguments.words[1], arguments.words[2]) << '\n';
-  return 0;
-}
-
-int printCurrent(const Arguments& arguments) {
-  expectOperands(arguments, 1, "DRIVER");
-  const std::string& driver = arguments.words[1];
-  zucli::Session session(zucli::SessionKind::kInstalled, driver);
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(arguments.watchSeconds.value_or(0));
-  bool current = session.isConfigurationCurrent();
-  while (current && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::seconds(1), deadline - Clock::now()));
-    current = session.isConfigurationCurrent();
+// CLI11's message for extra words, in the words of the tools users know.
+std::string usageMessage(const CLI::ParseError& error) {
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+    std::string message = error.what();
+    const size_t colon = message.find(": ");
+    return "too many operands" + (colon == std::string::npos ? std::string() : message.substr(colon));
   }
-  session.close();
-  if (arguments.json) {
-    std::cout << "{\"driver\": " << zucli::jsonQuoted(driver)
-              << ", \"current\": " << (current ? "true" : "false") << "}\n";
-  } else {
-    std::cout << (current ? "current" : "changed") << '\n';
-  }
-  return 0;
-}
-
-int run(const Arguments& arguments) {
-  if (arguments.help) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (arguments.words.empty()) throw UsageError{"no command given"};
-  const std::string& command = arguments.words.front();
-  if (arguments.watchSeconds && command != "current") throw UsageError{"--watch applies to current only"};
-  if (arguments.json && command == "resource") throw UsageError{"--json does not apply to resource"};
-  if (command == "installed") return listDevices(arguments, zucli::SessionKind::kInstalled);
-  if (command == "supported") return listDevices(arguments, zucli::SessionKind::kSupported);
-  if (command == "resource") return printResource(arguments);
-  if (command == "current") return printCurrent(arguments);
-  throw UsageError{"unknown command '" + command + "'"};
+  return error.what();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"zuvarnok: the instruments of a driver that zuVarnok finds, and what it needs to find them.",
+               "zuvarnok"};
+  app.set_version_flag("--version", std::string("zuvarnok ") + ZUVARNOK_VERSION);
+  app.require_subcommand(1);
+  app.fallthrough();
+  app.footer(kFooter);
+  app.add_flag("--json", options.json, "print JSON (before or after the command)");
+  app.add_option("--root", options.root, "use DIR as the installation root (sets ZU_RT_ROOT)")->type_name("DIR");
+
+  CLI::App* installed = app.add_subcommand("installed", "list the installed devices of DRIVER (\"\" for every driver)");
+  installed->add_option("DRIVER", options.driver, "driver name")->required();
+  addListOptions(*installed, options);
+  installed->footer(columnHelp());
+  CLI::App* supported = app.add_subcommand("supported", "list the devices DRIVER supports, installed or not");
+  supported->add_option("DRIVER", options.driver, "driver name")->required();
+  addListOptions(*supported, options);
+  supported->footer(columnHelp());
+
+  CLI::App* resource = app.add_subcommand("resource", "print the VISA resource name of the installed device DEVICE");
+  resource->add_option("DRIVER", options.driver, "driver name")->required();
+  resource->add_option("DEVICE", options.device, "device name, compared exactly")->required();
+
+  CLI::App* current = app.add_subcommand("current", "tell whether DRIVER's list of installed devices is current");
+  current->add_option("DRIVER", options.driver, "driver name")->required();
+  current->add_flag("--json", options.json, "print JSON");
+  current->add_flag("-w,--watch", options.watch.watch, "keep running and print one line (or JSON object) per change");
+  current->add_option("--interval", options.watch.interval, "seconds between two checks (default 1)")
+      ->check(CLI::Range(0.01, 3600.0));
+  current->add_option("--timeout", options.timeout, "stop watching after SECONDS")->check(CLI::Range(0.0, 1e9));
+  current->add_option("--count", options.changes, "stop watching after N changes")->check(CLI::Range(1u, 1000000u));
+
+  CLI::App* drivers = app.add_subcommand("drivers", "list the drivers the registration files name");
+  drivers->add_flag("--json", options.json, "print one JSON document");
+  drivers->add_flag("-n,--no-headings", options.noHeadings, "print the rows only");
+
+  CLI::App* explain = app.add_subcommand("explain", "print the description of a status code");
+  explain->add_option("CODE", options.code, "a code (-250211, 0x80004005) or a status name (DEVICE_NOT_FOUND)")
+      ->required();
+  explain->add_option("--lang", options.language,
+                      "english, french, german, japanese, korean or chinese (English where a text is missing)");
+
+  CLI::App* doctor = app.add_subcommand("doctor", "check the root and the installation, one line per finding");
+  doctor->add_option("DRIVER", options.driver, "check what this driver needs in particular");
+
   try {
-    return run(parseArguments(argc, argv));
+    app.parse(argc, argv);
+  } catch (const CLI::Success& success) {
+    app.exit(success);
+    return zucli::flushOutput() ? zucli::kExitSuccess : zucli::kExitOutput;
+  } catch (const CLI::ParseError& error) {
+    return reportUsage(usageMessage(error));
+  }
+  if (!options.root.empty()) setenv("ZU_RT_ROOT", options.root.c_str(), 1);
+
+  int status = zucli::kExitSuccess;
+  try {
+    if (installed->parsed() || supported->parsed()) {
+      const auto kind = installed->parsed() ? zuvarnok::Session::Kind::Installed : zuvarnok::Session::Kind::Supported;
+      zucli::ListOptions list;
+      try {
+        list = listOptions(options);
+      } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+      }
+      status = zucli::listDevices(kind, options.driver, list);
+    } else if (resource->parsed()) {
+      status = zucli::printResourceName(options.driver, options.device);
+    } else if (current->parsed()) {
+      if (!options.watch.watch && (options.timeout || options.changes)) {
+        throw UsageError("--timeout and --count apply to --watch only");
+      }
+      options.watch.json = options.json;
+      options.watch.timeout = options.timeout;
+      options.watch.changes = options.changes;
+      status = zucli::watchCurrent(options.driver, options.watch);
+    } else if (drivers->parsed()) {
+      status = zucli::driversCommand(options.json, !options.noHeadings);
+    } else if (explain->parsed()) {
+      try {
+        status = zucli::explainCommand(options.code, options.language);
+      } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+      }
+    } else if (doctor->parsed()) {
+      status = zucli::doctorCommand(options.driver);
+    }
   } catch (const UsageError& error) {
-    std::cerr << "zuvarnok: " << error.message << "\n" << "Try 'zuvarnok --help'.\n";
-    return kExitUsage;
-  } catch (const zucli::LibraryFailure& failure) {
-    std::cerr << "zuvarnok: " << failure.what();
-    const char* name = zucli::statusName(failure.code());
-    if (*name != '\0') std::cerr << " (" << name << ")";
+    return reportUsage(error.what());
+  } catch (const zuvarnok::Error& failure) {
+    std::cout.flush();
+    std::cerr << "zuvarnok: " << failure.operation() << " failed with status " << failure.code();
+    if (*failure.name() != '\0') std::cerr << " (" << failure.name() << ")";
     std::cerr << '\n';
-    if (!failure.text().empty()) std::cerr << failure.text() << '\n';
-    return kExitFailure;
+    if (!failure.description().empty()) std::cerr << failure.description() << '\n';
+    return zucli::kExitLibrary;
+  } catch (const std::system_error& error) {
+    std::cerr << "zuvarnok: " << error.what() << '\n';
+    return zucli::kExitOutput;
   } catch (const std::exception& error) {
     std::cerr << "zuvarnok: " << error.what() << '\n';
-    return kExitFailure;
+    return zucli::kExitLibrary;
   }
+  if (!zucli::flushOutput()) {
+    std::cerr << "zuvarnok: write error: " << std::strerror(errno) << '\n';
+    return zucli::kExitOutput;
+  }
+  return status;
 }

@@ -1,0 +1,175 @@
+#include "DeviceColumns.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string_view>
+
+namespace zucli {
+
+namespace {
+
+// A cell or a JSON value: text, number, or nothing (unknown).
+struct Value {
+  std::optional<std::string> text;
+  std::optional<int64_t> number;
+  bool hex = false;  // the table shows the number in hexadecimal
+};
+
+Value textValue(const std::string& text) { return {text, std::nullopt}; }
+Value optionalText(const std::optional<std::string>& text) { return {text, std::nullopt}; }
+Value numberValue(std::optional<ViInt32> number) {
+  return {std::nullopt, number ? std::optional<int64_t>(*number) : std::nullopt};
+}
+
+Value valueOf(const DeviceValues& d, std::string_view key) {
+  if (key == "index") return {std::nullopt, d.index};
+  if (key == "name") return textValue(d.name);
+  if (key == "model") return textValue(d.model);
+  if (key == "serial_number") return textValue(d.serialNumber);
+  if (key == "ivi_class") return textValue(d.iviClass);
+  if (key == "specific_driver") return textValue(d.specificDriver);
+  if (key == "guid") return textValue(d.guid);
+  if (key == "driver_version") return optionalText(d.driverVersion);
+  if (key == "slot") return numberValue(d.slot);
+  if (key == "chassis") return numberValue(d.chassis);
+  if (key == "bus") return numberValue(d.bus);
+  if (key == "socket") return numberValue(d.socket);
+  if (key == "product_id") return {std::nullopt, static_cast<int64_t>(d.productId), true};
+  if (key == "device_number") return numberValue(d.deviceNumber);
+  if (key == "function") return numberValue(d.function);
+  if (key == "service_value_1") return numberValue(d.serviceValue1);
+  if (key == "service_value_2") return numberValue(d.serviceValue2);
+  if (key == "resource") return optionalText(d.resource);
+  return {};
+}
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::vector<DeviceColumn>& deviceColumns() {
+  static const std::vector<DeviceColumn> kColumns{
+      {"INDEX", "index", "position in the list, from 0"},
+      {"NAME", "name", "device name"},
+      {"MODEL", "model", "model name"},
+      {"SERIAL", "serial_number", "serial number"},
+      {"IVICLASS", "ivi_class", "IVI class of the driver"},
+      {"DRIVER", "specific_driver", "specific driver"},
+      {"GUID", "guid", "device GUID"},
+      {"VERSION", "driver_version", "driver version (without its line end)"},
+      {"SLOT", "slot", "slot"},
+      {"CHASSIS", "chassis", "chassis number"},
+      {"BUS", "bus", "bus number"},
+      {"SOCKET", "socket", "socket (device) number"},
+      {"PRODUCT", "product_id", "product number (hexadecimal in the table)"},
+      {"NUMBER", "device_number", "device number, stable while the cache lasts"},
+      {"FUNCTION", "function", "function number"},
+      {"VALUE1", "service_value_1", "first service value"},
+      {"VALUE2", "service_value_2", "second service value"},
+      {"RESOURCE", "resource", "VISA resource name (installed devices)"},
+  };
+  return kColumns;
+}
+
+std::vector<const DeviceColumn*> defaultDeviceColumns(bool json) {
+  std::vector<const DeviceColumn*> columns;
+  for (const DeviceColumn& column : deviceColumns()) {
+    const std::string_view key = column.key;
+    if (key == "resource") continue;
+    if (!json && (key == "service_value_1" || key == "service_value_2")) continue;
+    columns.push_back(&column);
+  }
+  return columns;
+}
+
+std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list) {
+  std::vector<const DeviceColumn*> columns;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string name = list.substr(start, comma - start);
+    const DeviceColumn* found = nullptr;
+    for (const DeviceColumn& column : deviceColumns()) {
+      if (sameNoCase(name, column.header)) found = &column;
+    }
+    if (found == nullptr) throw std::invalid_argument("unknown column '" + name + "'");
+    columns.push_back(found);
+    start = comma + 1;
+  }
+  return columns;
+}
+
+DeviceValues readDevice(const zuvarnok::Device& device, bool withResource) {
+  DeviceValues values;
+  values.index = device.index();
+  values.name = device.name();
+  values.model = device.model();
+  values.serialNumber = device.serialNumber();
+  values.iviClass = device.iviClass();
+  values.specificDriver = device.specificDriver();
+  values.guid = device.guid();
+  values.driverVersion = device.driverVersion();
+  values.slot = device.slot();
+  values.chassis = device.chassis();
+  values.bus = device.bus();
+  values.socket = device.socket();
+  values.productId = device.productId();
+  values.deviceNumber = device.deviceNumber();
+  values.function = device.function();
+  values.serviceValue1 = device.serviceValue1();
+  values.serviceValue2 = device.serviceValue2();
+  if (withResource) {
+    try {
+      values.resource = device.resourceName();
+    } catch (const zuvarnok::Error& error) {
+      if (error.code() != ZUVARNOK_ERROR_DEVICE_NOT_FOUND) throw;
+    }
+  }
+  return values;
+}
+
+Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns) {
+  Row row;
+  for (const DeviceColumn* column : columns) {
+    const Value value = valueOf(device, column->key);
+    std::string cell = "-";
+    if (value.text) {
+      if (!value.text->empty()) cell = oneLine(*value.text);
+    } else if (value.number && value.hex) {
+      char text[16];
+      std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(*value.number));
+      cell = text;
+    } else if (value.number) {
+      cell = std::to_string(*value.number);
+    } else if (std::string_view(column->key) == "driver_version") {
+      cell = "N/A";
+    }
+    row.push_back(cell);
+  }
+  return row;
+}
+
+nlohmann::ordered_json jsonObject(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const DeviceColumn* column : columns) {
+    const Value value = valueOf(device, column->key);
+    if (value.text) {
+      object[column->key] = *value.text;
+    } else if (value.number) {
+      object[column->key] = *value.number;
+    } else {
+      object[column->key] = nullptr;
+    }
+  }
+  return object;
+}
+
+}  // namespace zucli

@@ -1,0 +1,44 @@
+#pragma once
+// The columns of a device list: one-word headers for the table, snake_case
+// keys for JSON, and the value of each for one device.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Output.h"
+#include "zuvarnok/zuvarnok.hpp"
+
+namespace zucli {
+
+struct DeviceColumn {
+  const char* header;   // table heading and the name -o takes (any case)
+  const char* key;      // JSON member
+  const char* meaning;  // for --help
+};
+
+const std::vector<DeviceColumn>& deviceColumns();
+// The columns listed without -o.
+std::vector<const DeviceColumn*> defaultDeviceColumns(bool json);
+// "NAME,MODEL,..." to columns; throws std::invalid_argument naming an unknown one.
+std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list);
+
+// A device's values, read once. Unknown numbers and a version that is not
+// set are empty; texts are as the library gives them, the version without
+// its trailing line end.
+struct DeviceValues {
+  ViInt32 index = 0;
+  std::string name, model, serialNumber, iviClass, specificDriver, guid;
+  std::optional<std::string> driverVersion;
+  std::optional<ViInt32> slot, chassis, bus, socket, deviceNumber, function, serviceValue1, serviceValue2;
+  uint32_t productId = 0;
+  std::optional<std::string> resource;  // read only when a column shows it
+};
+
+DeviceValues readDevice(const zuvarnok::Device& device, bool withResource);
+
+Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns);
+nlohmann::ordered_json jsonObject(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns);
+
+}  // namespace zucli

@@ -1,0 +1,46 @@
+#include "DeviceCommands.h"
+
+#include <iostream>
+
+#include "ExitStatus.h"
+
+namespace zucli {
+
+int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const ListOptions& options) {
+  const std::vector<const DeviceColumn*> columns = options.columns.value_or(defaultDeviceColumns(options.json));
+  bool withResource = false;
+  for (const DeviceColumn* column : columns) withResource = withResource || std::string_view(column->key) == "resource";
+  std::vector<DeviceValues> devices;
+  {
+    zuvarnok::Session session(kind, driver);
+    for (const zuvarnok::Device& device : session.devices()) devices.push_back(readDevice(device, withResource));
+    session.close();
+  }
+  if (options.json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const DeviceValues& device : devices) list.push_back(jsonObject(device, columns));
+    nlohmann::ordered_json document = {
+        {"driver", driver},
+        {"session", kind == zuvarnok::Session::Kind::Installed ? "installed" : "supported"},
+        {"count", devices.size()},
+        {"devices", list}};
+    printJson(document);
+    return kExitSuccess;
+  }
+  Row headers;
+  if (options.headings) {
+    for (const DeviceColumn* column : columns) headers.push_back(column->header);
+  }
+  std::vector<Row> rows;
+  for (const DeviceValues& device : devices) rows.push_back(tableRow(device, columns));
+  printTable(headers, rows);
+  if (options.headings) std::cout << devices.size() << (devices.size() == 1 ? " device\n" : " devices\n");
+  return kExitSuccess;
+}
+
+int printResourceName(const std::string& driver, const std::string& device) {
+  std::cout << zuvarnok::resourceName(driver, device) << '\n';
+  return kExitSuccess;
+}
+
+}  // namespace zucli

@@ -1,0 +1,104 @@
+#include <signal.h>
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "DeviceCommands.h"
+#include "ExitStatus.h"
+
+namespace zucli {
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void requestStop(int) { stopRequested = 1; }
+
+void stopOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = requestStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+// Sleeps up to `seconds`, waking early for a stop request.
+void pause(double seconds) {
+  const auto step = std::chrono::duration<double>(std::min(seconds, 0.1));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!stopRequested && std::chrono::steady_clock::now() < end) {
+    const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    const double now = std::min(left, step.count());
+    if (now <= 0) break;
+    timespec wait{static_cast<time_t>(now), static_cast<long>((now - std::floor(now)) * 1e9)};
+    nanosleep(&wait, nullptr);
+  }
+}
+
+std::string localTime() {
+  char text[64];
+  const time_t now = time(nullptr);
+  tm parts{};
+  localtime_r(&now, &parts);
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &parts);
+  return text;
+}
+
+void writeOrThrow() {
+  if (!flushOutput()) throw std::system_error(errno, std::generic_category(), "write error");
+}
+
+}  // namespace
+
+int watchCurrent(const std::string& driver, const WatchOptions& options) {
+  auto session = std::make_unique<zuvarnok::Session>(zuvarnok::Session::installed(driver));
+  if (!options.watch) {
+    const bool current = session->configurationCurrent();
+    session->close();
+    if (options.json) {
+      printJson({{"driver", driver}, {"current", current}}, false);
+    } else {
+      std::cout << (current ? "current" : "changed") << '\n';
+    }
+    return current ? kExitSuccess : kExitNo;
+  }
+  stopOnSignals();
+  using Clock = std::chrono::steady_clock;
+  const std::optional<Clock::time_point> deadline =
+      options.timeout ? std::optional(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(*options.timeout)))
+                      : std::nullopt;
+  unsigned reported = 0;
+  while (!stopRequested && (!deadline || Clock::now() < *deadline) &&
+         (!options.changes || reported < *options.changes)) {
+    if (!session->configurationCurrent()) {
+      // A fresh session takes the new view; its count is what is listed now.
+      session->close();
+      session.reset();
+      session = std::make_unique<zuvarnok::Session>(zuvarnok::Session::installed(driver));
+      ++reported;
+      if (options.json) {
+        printJson({{"time", localTime()}, {"driver", driver}, {"current", false}, {"count", session->size()}}, false);
+      } else {
+        std::cout << localTime() << " changed " << driver << ": " << session->size()
+                  << (session->size() == 1 ? " device" : " devices") << '\n';
+      }
+      writeOrThrow();
+      continue;
+    }
+    double wait = options.interval;
+    if (deadline) {
+      wait = std::min(wait, std::chrono::duration<double>(*deadline - Clock::now()).count());
+    }
+    if (wait > 0) pause(wait);
+  }
+  session->close();
+  return reported > 0 ? kExitNo : kExitSuccess;
+}
+
+}  // namespace zucli

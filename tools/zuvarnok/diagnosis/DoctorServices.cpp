@@ -1,0 +1,118 @@
+// The doctor's checks of the two services: present where the library looks
+// (beside libzuVarnok.so, then by the loader's rules), loadable, with the
+// entry points the library takes; then an installed-devices open through them.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "diagnosis/Doctor.h"
+#include "diagnosis/RegistrationFiles.h"
+#include "zuvarnok/zuvarnok.hpp"
+
+namespace zucli {
+
+namespace {
+
+struct Service {
+  const char* file;
+  const char* what;
+  std::vector<const char*> entryPoints;
+};
+
+const Service kSystemConfiguration{"libzusysapi.so", "system configuration service", {"zusysInstantiateFramework3"}};
+const Service kConfigurationQuery{
+    "libzuicfq32.so",
+    "configuration query library",
+    {"CfqGetCurrentConfiguration", "CfqIsCurrentConfigCurrent", "CfqDestroy", "CfqGetDevice", "CfqGetObject",
+     "CfqGetU32Attrib", "CfqGetCStringAttrib", "CfqGetDeviceNumber", "CfqGetDevices"}};
+
+std::string libraryFile() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&zuVarnok_OpenInstalledDevicesSession), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return "libzuVarnok.so";
+  }
+  return info.dli_fname;
+}
+
+std::string directoryOf(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+std::string loaderReason() {
+  const char* reason = ::dlerror();
+  return reason != nullptr ? reason : "no reason given";
+}
+
+// needed: false when no registration lists a device this service finds.
+void checkService(const Service& service, bool needed, Findings& findings) {
+  const std::string library = libraryFile();
+  const std::string beside = directoryOf(library) + "/" + service.file;
+  const bool isBeside = ::access(beside.c_str(), F_OK) == 0;
+  const std::string where = isBeside ? beside : service.file;
+  void* module = ::dlopen(isBeside ? beside.c_str() : service.file, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    const std::string what = std::string("the ") + service.what + " cannot be loaded: " + loaderReason();
+    const std::string todo = std::string("install ") + service.file + " beside " + library;
+    if (needed) {
+      findings.error(where, what, todo);
+    } else {
+      findings.note(where, what + " (no registration lists a device it finds)", todo);
+    }
+    return;
+  }
+  std::string missing;
+  for (const char* entry : service.entryPoints) {
+    if (::dlsym(module, entry) == nullptr) missing += std::string(missing.empty() ? "" : ", ") + entry;
+  }
+  if (!missing.empty()) {
+    findings.error(where, std::string("the ") + service.what + " lacks " + missing,
+                   "install the one that comes with " + library);
+  } else {
+    findings.ok(where, std::string("the ") + service.what + " loads" +
+                           (isBeside ? "" : " (found by the loader, not beside " + library + ")"));
+  }
+  ::dlclose(module);
+}
+
+void checkInstalledOpen(const std::string& driver, Findings& findings) {
+  const std::string label = driver.empty() ? std::string("every driver") : "driver " + driver;
+  try {
+    zuvarnok::Session session = zuvarnok::Session::installed(driver);
+    const ViInt32 count = session.size();
+    session.close();
+    findings.ok(libraryFile(), "an installed-devices session of " + label + " lists " + std::to_string(count) +
+                                   (count == 1 ? " device" : " devices"));
+  } catch (const zuvarnok::Error& error) {
+    std::string reason = error.description();
+    reason = reason.substr(0, reason.find('\n'));
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    findings.error(libraryFile(),
+                   "an installed-devices session of " + label + " fails with status " + std::to_string(error.code()) +
+                       (*error.name() ? std::string(" ") + error.name() : std::string()) +
+                       (reason.empty() ? std::string() : ": " + reason),
+                   "run 'zuvarnok installed " + (driver.empty() ? std::string("\"\"") : driver) +
+                       "' for the whole description");
+  }
+}
+
+}  // namespace
+
+void checkServices(const std::string& driver, Findings& findings) {
+  bool systemDevices = false, daqDevices = false;
+  for (const RegistrationFile& file : readRegistrationFiles()) {
+    for (const RegisteredDriver& block : file.drivers) {
+      if (!namesDriver(block, driver)) continue;
+      for (const RegisteredProduct& product : block.products) {
+        (product.category == "TraditionalDAQ" ? daqDevices : systemDevices) = true;
+      }
+    }
+  }
+  checkService(kSystemConfiguration, systemDevices || !daqDevices, findings);
+  checkService(kConfigurationQuery, daqDevices, findings);
+  checkInstalledOpen(driver, findings);
+}
+
+}  // namespace zucli

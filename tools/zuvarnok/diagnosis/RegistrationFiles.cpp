@@ -1,0 +1,122 @@
+#include "diagnosis/RegistrationFiles.h"
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "Output.h"
+#include "diagnosis/RootLayout.h"
+#include "platform/RegularFile.h"
+#include "platform/compareNoCase.h"
+#include "zuslid/DirSearcher.h"
+#include "zuslid/MirParser.h"
+
+namespace zucli {
+
+namespace {
+
+const char* categoryName(zuslid::RegistrationCategory category) {
+  switch (category) {
+    case zuslid::kSamplexDevices: return "Samplex";
+    case zuslid::kTraditionalDAQDevices: return "TraditionalDAQ";
+    default: return "SystemAPI";
+  }
+}
+
+// The failure's own items are the first line, position, bad value and
+// possible keywords of the parser's context; the enclosing constructs
+// append further pairs after them.
+ParseFailure parseFailure(const zuerr::Status& status) {
+  ParseFailure failure;
+  failure.code = status.code;
+  const auto context = nlohmann::json::parse(validUtf8(status.contextText()), nullptr, false);
+  if (!context.is_object()) return failure;
+  const auto info = context.find("translator_info");
+  if (info == context.end() || !info->contains("ordered_data")) return failure;
+  bool found = false, expected = false;
+  for (const auto& item : (*info)["ordered_data"]) {
+    if (!item.is_object() || !item.contains("usage") || !item.contains("value")) continue;
+    const std::string usage = item["usage"].get<std::string>();
+    const auto& value = item["value"];
+    if (usage == "kUsageTypeLineNumber" && value.is_number()) failure.line = value.get<uint32_t>();
+    if (usage == "kUsageTypePositionInLine" && value.is_number()) failure.column = value.get<uint32_t>();
+    if (usage == "kUsageTypeBadValue" && value.is_string() && !found) {
+      failure.found = value.get<std::string>();
+      found = true;
+      continue;
+    }
+    // Possible keywords belong to the bad value just before them; the
+    // first bad value without them was a name or a number wanted.
+    if (usage == "kUsageTypePossibleKeywords" && value.is_string() && !expected && found) {
+      failure.expected = value.get<std::string>();
+      expected = true;
+    }
+    if (usage == "kUsageTypeBadValue" && found) expected = true;
+  }
+  return failure;
+}
+
+std::vector<RegisteredDriver> blocksOf(const zuslid::Registrations& registrations, const zuslid::NameTable& names) {
+  const auto name = [&](uint32_t index) { return names.contains(index) ? names.at(index) : std::string(); };
+  using Key = std::tuple<std::vector<uint32_t>, uint32_t, uint32_t, uint32_t>;
+  std::map<Key, size_t> blockOf;
+  std::vector<RegisteredDriver> drivers;
+  for (const auto& [product, records] : registrations) {
+    for (const zuslid::RegistrationRecord& record : records) {
+      const Key key{record.namesToMatch, record.specificDriver, record.iviClass, record.driverName};
+      auto [at, added] = blockOf.emplace(key, drivers.size());
+      if (added) {
+        RegisteredDriver& driver = drivers.emplace_back();
+        for (const uint32_t index : record.namesToMatch) driver.namesToMatch.push_back(name(index));
+        driver.specificDriver = name(record.specificDriver);
+        driver.iviClass = name(record.iviClass);
+        if (record.driverName != zuslid::kNoName) driver.driverName = name(record.driverName);
+      }
+      drivers[at->second].products.push_back({product, name(record.productName), categoryName(record.category)});
+    }
+  }
+  return drivers;
+}
+
+}  // namespace
+
+std::vector<RegistrationFile> readRegistrationFiles() {
+  std::vector<RegistrationFile> files;
+  const std::string directory = registrationDirectory();
+  for (const zuslid::DirSearcher::Entry& entry : zuslid::DirSearcher::list(directory, "*.mir")) {
+    RegistrationFile& file = files.emplace_back();
+    file.name = entry.name;
+    file.path = directory + "/" + entry.name;
+    size_t size = 0;
+    const zusysq::FilePtr stream = zusysq::openRegularFile(registrationTargetDirectory() + "\\" + entry.name, &size);
+    if (!stream) continue;
+    file.readable = true;
+    std::unique_ptr<char[]> text(new char[size + 1]);
+    text[std::fread(text.get(), 1, size, stream.get())] = '\0';
+    zuslid::MirParser parser;
+    zuslid::Registrations registrations;
+    zuslid::NameTable names;
+    std::vector<uint32_t> experts;
+    bool samplex = false, daq = false, systemApi = false;
+    zuerr::Status status;
+    parser.parse(text.get(), registrations, names, experts, samplex, daq, systemApi, status);
+    if (status.isError()) {
+      file.failure = parseFailure(status);
+    } else {
+      file.drivers = blocksOf(registrations, names);
+    }
+  }
+  return files;
+}
+
+bool namesDriver(const RegisteredDriver& driver, const std::string& name) {
+  if (name.empty()) return true;
+  for (const std::string& candidate : driver.namesToMatch) {
+    if (zuhtl::compareNoCase(candidate.c_str(), name.c_str()) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace zucli

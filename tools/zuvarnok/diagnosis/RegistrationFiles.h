@@ -1,0 +1,47 @@
+#pragma once
+// Each registration file of the root parsed on its own with the library's
+// parser, so a broken file is named with its line and position and the
+// good ones still tell what they declare.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zucli {
+
+struct RegisteredProduct {
+  uint32_t productNumber = 0;
+  std::string model;
+  std::string category;  // "Samplex", "TraditionalDAQ" or "SystemAPI"
+};
+
+// One registration block: the names a caller may ask for and what they share.
+struct RegisteredDriver {
+  std::vector<std::string> namesToMatch;
+  std::string specificDriver, iviClass;
+  std::optional<std::string> driverName;  // names the version file
+  std::vector<RegisteredProduct> products;
+};
+
+struct ParseFailure {
+  int32_t code = 0;
+  uint32_t line = 0, column = 0;
+  std::string found;     // the text at that place
+  std::string expected;  // "" where a name or a number was wanted
+};
+
+struct RegistrationFile {
+  std::string name;  // in the registration directory
+  std::string path;  // native
+  bool readable = false;
+  std::optional<ParseFailure> failure;
+  std::vector<RegisteredDriver> drivers;  // empty after a failure
+};
+
+// Every "*.mir" of the registration directory, in the library's order.
+std::vector<RegistrationFile> readRegistrationFiles();
+
+// Whether a block answers to the driver name ("" answers every block).
+bool namesDriver(const RegisteredDriver& driver, const std::string& name);
+
+}  // namespace zucli

@@ -1,0 +1,21 @@
+#pragma once
+// Where below the root the library and its services look for each kind of
+// file, as native paths (mapped by the library's own path rules, so letter
+// case below the root is resolved the way the library resolves it).
+#include <string>
+
+namespace zucli {
+
+std::string rootDirectory();
+// True when ZU_RT_ROOT chose the root, false for the built-in default.
+bool rootFromEnvironment();
+std::string registrationDirectory();
+// The registration directory as the library names it (a target path).
+std::string registrationTargetDirectory();
+std::string versionFile(const std::string& driverName);
+std::string errorsDirectory();
+std::string deviceDescriptionDirectory();
+std::string traditionalDaqFile();
+std::string deviceCacheDirectory();
+
+}  // namespace zucli
