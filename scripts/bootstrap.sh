@@ -8,6 +8,9 @@ packages=(
   liblua5.1-0-dev lua-filesystem-dev lua-cjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data
+  libcli11-dev nlohmann-json3-dev
+  python3-setuptools python3-pip python3-venv
+  man-db groff-base
 )
 
 missing=()

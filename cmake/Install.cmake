@@ -1,0 +1,59 @@
+# What `cmake --install` puts where (GNUInstallDirs): the library with its
+# soname and the two services beside it (the library looks for them in its
+# own directory first), the headers, the lister with its man page and bash
+# completion, the docs and the sample tree, a skeleton root, a CMake package
+# and a pkg-config file. Installed run paths are relative ($ORIGIN), so an
+# installed tree works wherever it is moved and never reaches into the build.
+include(CMakePackageConfigHelpers)
+
+file(RELATIVE_PATH ZU_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+set_target_properties(zuVarnok zusysapi zuicfq32 PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(zuvarnok PROPERTIES INSTALL_RPATH "$ORIGIN/${ZU_BIN_TO_LIB}")
+
+install(TARGETS zuVarnok EXPORT zuVarnokTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS zusysapi zuicfq32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS zuvarnok RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_BINARY_DIR}/tools/zuvarnok/zuvarnok.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zuvarnok)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/root DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# The skeleton root: the directories drivers and users fill, and our
+# explanation texts. A root below the prefix follows `--prefix` and DESTDIR;
+# one outside it (/var/lib/zuvarnok for the prefix /usr) follows DESTDIR.
+file(RELATIVE_PATH ZU_ROOT_IN_PREFIX ${CMAKE_INSTALL_PREFIX} ${ZU_RT_DEFAULT_ROOT})
+if(ZU_ROOT_IN_PREFIX MATCHES "^\\.\\./" OR IS_ABSOLUTE "${ZU_ROOT_IN_PREFIX}")
+  set(ZU_ROOT_DESTINATION ${ZU_RT_DEFAULT_ROOT})
+else()
+  set(ZU_ROOT_DESTINATION ${ZU_ROOT_IN_PREFIX})
+endif()
+foreach(directory system/shared/zuVarnok/version system/shared/MIerrors system/zusysapi/devices
+                  system/zuicfq32)
+  install(DIRECTORY DESTINATION ${ZU_ROOT_DESTINATION}/${directory})
+endforeach()
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/root/system/errors DESTINATION ${ZU_ROOT_DESTINATION}/system)
+
+# find_package(zuVarnok) gives zuVarnok::zuVarnok.
+set(ZU_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zuVarnok)
+install(EXPORT zuVarnokTargets NAMESPACE zuVarnok:: DESTINATION ${ZU_CMAKE_PACKAGE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/install/zuVarnokConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/zuVarnokConfig.cmake INSTALL_DESTINATION ${ZU_CMAKE_PACKAGE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/zuVarnokConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/zuVarnokConfig.cmake ${CMAKE_BINARY_DIR}/zuVarnokConfigVersion.cmake
+        DESTINATION ${ZU_CMAKE_PACKAGE_DIR})
+
+# zuVarnok.pc, written at install time with the prefix actually installed to.
+install(CODE "
+  set(ZU_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(ZU_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(ZU_PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/cmake/install/zuVarnok.pc.in\" \"${CMAKE_BINARY_DIR}/zuVarnok.pc\" @ONLY)
+  file(INSTALL \"${CMAKE_BINARY_DIR}/zuVarnok.pc\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+")

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and uses it as a new user
+# would: builds the C consumer with CMake and with pkg-config and runs both,
+# runs the installed lister, reads its man page, loads its bash completion,
+# and checks that nothing installed points back into the build or the source.
+#   install_test.sh BUILD_DIR SOURCE_DIR LIBDIR BINDIR ROOTDIR
+# LIBDIR, BINDIR and ROOTDIR are the install directories relative to the prefix.
+set -euo pipefail
+build=$1 source=$2 libdir=$3 bindir=$4 rootdir=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+unset LD_LIBRARY_PATH ZU_RT_ROOT ZUVARNOK_LIBRARY
+
+fail() { echo "install test: $*" >&2; exit 1; }
+loads_installed_library() {  # loads_installed_library PROGRAM: it resolves libzuVarnok.so.0 in the prefix
+  local loaded
+  loaded=$(ldd "$1" | sed -n 's/.*libzuVarnok.so.0 => \(.*\) (0x.*/\1/p')
+  [[ -n $loaded && $(realpath "$loaded") == $(realpath "$prefix/$libdir/libzuVarnok.so.0") ]]
+}
+expect_output() {  # expect_output TEXT COMMAND...: runs it, fails unless its output holds TEXT
+  local text=$1 output
+  shift
+  output=$("$@" 2>&1) || true
+  grep -qF -- "$text" <<<"$output" || fail "'$*' printed no '$text':"$'\n'"$output"
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+
+for file in "$libdir/libzuVarnok.so" "$libdir/libzuVarnok.so.0" "$libdir/libzusysapi.so" \
+            "$libdir/libzuicfq32.so" include/zuVarnok.h include/zuvarnok/zuvarnok.hpp "$bindir/zuvarnok" \
+            share/man/man1/zuvarnok.1 share/bash-completion/completions/zuvarnok \
+            share/doc/zuVarnok/README.md share/doc/zuVarnok/registration-files.md \
+            share/doc/zuVarnok/examples/root/system/shared/zuVarnok/exampleDmm.mir \
+            "$libdir/cmake/zuVarnok/zuVarnokConfig.cmake" "$libdir/pkgconfig/zuVarnok.pc" \
+            "$rootdir/system/errors/English/zuVarnok.txt" "$rootdir/system/errors/French/zuVarnok.txt"; do
+  [[ -e $prefix/$file ]] || fail "$file was not installed"
+done
+for directory in system/shared/zuVarnok/version system/zusysapi/devices system/zuicfq32; do
+  [[ -d $prefix/$rootdir/$directory ]] || fail "the skeleton root lacks $directory"
+done
+
+# The soname carries the major version; run paths are relative to the file;
+# no text the programs use names the build or the source tree.
+readelf -d "$prefix/$libdir/libzuVarnok.so.0" | grep -q 'Library soname: \[libzuVarnok.so.0\]' \
+  || fail "libzuVarnok.so.0 has another soname"
+for elf in "$prefix/$libdir"/lib*.so* "$prefix/$bindir/zuvarnok"; do
+  [[ -L $elf ]] && continue
+  readelf -d "$elf" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p' | tr ':' '\n' | while read -r entry; do
+    [[ -z $entry || $entry == '$ORIGIN'* ]] || fail "$elf has the run path entry $entry"
+  done
+  objcopy -O binary --only-section=.rodata "$elf" "$work/rodata"
+  for tree in "$build" "$source"; do
+    ! grep -qaF "$tree" "$work/rodata" || fail "$elf names $tree"
+  done
+done
+
+# A writable copy of the installed sample tree, and a skeleton root with one
+# broken registration file (the failure is described by the installed texts).
+cp -r "$prefix/share/doc/zuVarnok/examples/root" "$work/root"
+cp -r "$prefix/$rootdir" "$work/broken"
+printf '(driverRegistration ((version 1) (products ())))\n' >"$work/broken/system/shared/zuVarnok/broken.mir"
+
+# The consumer, built with CMake's package and with pkg-config.
+cmake -S "$source/tests/install/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_BUILD_TYPE=Release >"$work/consumer.log" || { cat "$work/consumer.log"; fail "find_package failed"; }
+cmake --build "$work/consumer" >>"$work/consumer.log" || { cat "$work/consumer.log"; fail "the CMake consumer did not build"; }
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
+[[ $(pkg-config --modversion zuVarnok) == "$(sed -n 's/^#define ZUVARNOK_VERSION "\(.*\)"/\1/p' "$source/include/zuVarnok.h")" ]] \
+  || fail "zuVarnok.pc has another version"
+# shellcheck disable=SC2046
+cc -o "$work/consumer-pc" "$source/tests/install/consumer/consumer.c" $(pkg-config --cflags --libs zuVarnok) \
+   -Wl,-rpath,"$(pkg-config --variable=libdir zuVarnok)" || fail "the pkg-config consumer did not build"
+for consumer in "$work/consumer/consumer" "$work/consumer-pc"; do
+  loads_installed_library "$consumer" || fail "$consumer does not load the installed library"
+  output=$(ZU_RT_ROOT=$work/root "$consumer" exampleDmm) || fail "$consumer failed: $output"
+  grep -qx 'version 0.1.0 100' <<<"$output" || fail "$consumer printed no version: $output"
+  [[ $(grep -c '^device ' <<<"$output") == 3 ]] || fail "$consumer did not list 3 devices: $output"
+  expect_output "A driver registration file (.mir) is not written correctly" \
+    env ZU_RT_ROOT="$work/broken" "$consumer" exampleDmm
+done
+
+# The installed lister, its man page and its completion.
+lister=$prefix/$bindir/zuvarnok
+loads_installed_library "$lister" || fail "the lister does not load the installed library"
+expect_output "zuvarnok 0.1.0" "$lister" --version
+expect_output "PXI1Slot5" env ZU_RT_ROOT="$work/root" "$lister" installed exampleDmm
+expect_output "broken.mir:1:" env ZU_RT_ROOT="$work/broken" "$lister" doctor
+expect_output "EXIT STATUS" env MANPATH="$prefix/share/man" MANWIDTH=80 man -P cat zuvarnok
+expect_output "zuvarnok" bash -c "source '$prefix/share/bash-completion/completions/zuvarnok' && complete -p zuvarnok"
+
+# Moved elsewhere, the tree still works: every run path is relative.
+mv "$prefix" "$work/moved"
+expect_output "PXI1Slot5" env ZU_RT_ROOT="$work/root" "$work/moved/$bindir/zuvarnok" installed exampleDmm
+echo "install test: passed"
