@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   unicode-data
   libcli11-dev nlohmann-json3-dev
-  python3-setuptools python3-pip python3-venv
+  python3-setuptools python3-pip python3-wheel python3-venv
   man-db groff-base
 )
 

@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -51,6 +52,8 @@ class SupportedSessionTest(unittest.TestCase):
             skip_unless_listed(self, len(session), "supported devices")
             devices = list(session)
             self.assertEqual(session[-1], devices[-1])
+            self.assertEqual((session[1:], session[::-1], session[5:9]), (devices[1:], devices[::-1], []))
+            self.assertEqual(session.get_int(0, Attribute.SLOT), -1)
             self.assertTrue(session.is_configuration_current())
         self.assertEqual([(d.product_id, d.model) for d in devices], PRODUCTS)
         self.assertEqual([d.index for d in devices], [0, 1, 2])
@@ -60,8 +63,9 @@ class SupportedSessionTest(unittest.TestCase):
                 self.assertEqual((device.ivi_class, device.specific_driver), ("IviDmm", DRIVER))
                 # Not set in supported sessions: empty text, not an error.
                 self.assertEqual(device.driver_version, "")
+                # Unknown numbers are None (the raw getter gives the bit pattern, -1).
                 self.assertEqual({device.slot, device.chassis, device.bus, device.socket, device.device_number,
-                                  device.function}, {-1})
+                                  device.function}, {None})
 
     def test_empty_driver_name_lists_each_product_once(self) -> None:
         with zuvarnok.supported("") as session:
@@ -96,21 +100,52 @@ class InstalledSessionTest(unittest.TestCase):
         self.assertEqual((device.ivi_class, device.specific_driver), ("IviDmm", DRIVER))
         self.assertIsNone(device.driver_version, "no version file")
         self.assertEqual(zuvarnok.resource_name(DRIVER, device.name), PXI_DEVICE_RESOURCE)
+        self.assertEqual(device.resource_name, PXI_DEVICE_RESOURCE)
+        self.assertEqual(device.as_dict()["slot"], 3)
         with zuvarnok.installed(DRIVER) as session:
             self.assertTrue(session.is_configuration_current())
+            self.assertFalse(session.wait_for_change(timeout=0))
 
     def test_driver_version_from_the_version_file(self) -> None:
-        versioned = TempRoot(version="1.2.3\n")
+        # Without its line end; the raw getter keeps the bytes. Not UTF-8:
+        # U+FFFD for the bad byte, so the values always encode as JSON.
+        for content, shown in ((b"1.2.3\r\n", "1.2.3"), (b"caf\xe9\n", "caf\ufffd")):
+            with self.subTest(content=content):
+                versioned = TempRoot()
+                with open(versioned.write("system/shared/zuVarnok/version/EXAMPLE-DMM.txt", ""), "wb") as file:
+                    file.write(content)
+                result = run_python("""
+                    import json, zuvarnok
+                    with zuvarnok.installed("exampleDmm") as session:
+                        print(json.dumps([[device.driver_version, session.get_string(device.index, 6)]
+                                          for device in session]))
+                    """, ZU_RT_ROOT=versioned.path)
+                versioned.cleanup()
+                self.assertEqual(result.returncode, 0, result.stderr)
+                versions = json.loads(result.stdout)
+                skip_unless_listed(self, len(versions), "installed devices")
+                self.assertEqual(versions, [[shown, content.decode("utf-8", errors="replace")]] * len(versions))
+
+    def test_wait_for_change_sees_a_new_device(self) -> None:
+        watched = TempRoot()
         result = run_python("""
-            import json, zuvarnok
+            import os, threading, time, zuvarnok
+            root = os.environ["ZU_RT_ROOT"]
             with zuvarnok.installed("exampleDmm") as session:
-                print(json.dumps([device.driver_version for device in session]))
-            """, ZU_RT_ROOT=versioned.path)
-        versioned.cleanup()
-        self.assertEqual(result.returncode, 0, result.stderr)
-        versions = json.loads(result.stdout)
-        skip_unless_listed(self, len(versions), "installed devices")
-        self.assertEqual(set(versions), {"1.2.3\n"})
+                stop = threading.Event()
+                def add_devices():
+                    # Until the session notices, whatever second it opened in.
+                    number = 0
+                    while not stop.wait(0.3):
+                        number += 1
+                        with open(os.path.join(root, "system/zusysapi/devices", f"new{number}.ini"), "w") as file:
+                            file.write(open(os.path.join(root, "system/zusysapi/devices/pxi1-slot3.ini")).read())
+                threading.Thread(target=add_devices, daemon=True).start()
+                print(session.wait_for_change(timeout=60))
+                stop.set()
+            """, ZU_RT_ROOT=watched.path)
+        watched.cleanup()
+        self.assertEqual((result.returncode, result.stdout), (0, "True\n"), result.stderr)
 
     def test_a_changed_configuration_is_no_longer_current(self) -> None:
         daq = TempRoot(devices=False)
@@ -149,12 +184,31 @@ class FailureTest(unittest.TestCase):
         self.assertTrue(error.operation.startswith("zuVarnok_"))
         return error
 
+    def test_arguments_of_the_wrong_type_or_value(self) -> None:
+        with zuvarnok.supported(DRIVER) as session:
+            cases = [
+                (TypeError, zuvarnok.installed, None),
+                (TypeError, zuvarnok.supported, 42),
+                (TypeError, zuvarnok.resource_name, None, PXI_DEVICE_NAME),
+                (TypeError, zuvarnok.resource_name, DRIVER, None),
+                (ValueError, zuvarnok.installed, "example\0Dmm"),
+                (ValueError, zuvarnok.resource_name, DRIVER, b"PXI1\0Slot3"),
+                (TypeError, session.get_int, "0", Attribute.SLOT),
+                (TypeError, session.get_int, True, Attribute.SLOT),
+                (TypeError, session.get_string, 0, 1.0),
+                (ValueError, session.get_int, 1 << 31, Attribute.SLOT),
+                (ValueError, session.get_string, 0, -(1 << 31) - 1),
+                (ValueError, session.get_int, 1 << 32, Attribute.SLOT),  # would wrap to 0
+                (TypeError, session.__getitem__, "1"),
+                (TypeError, session.wait_for_change, "1"),
+                (ValueError, session.wait_for_change, -1),
+            ]
+            for error, call, *args in cases:
+                with self.subTest(call=call.__name__, args=args), self.assertRaises(error):
+                    call(*args)
+
     def test_bad_arguments(self) -> None:
         cases = [
-            (Status.NULL_DRIVER, zuvarnok.installed, None),
-            (Status.NULL_DRIVER, zuvarnok.supported, None),
-            (Status.NULL_DRIVER, zuvarnok.resource_name, None, PXI_DEVICE_NAME),
-            (Status.DEVICE_NOT_FOUND, zuvarnok.resource_name, DRIVER, None),
             (Status.DEVICE_NOT_FOUND, zuvarnok.resource_name, DRIVER, "NoSuchDevice"),
             # Device names compare with case.
             (Status.DEVICE_NOT_FOUND, zuvarnok.resource_name, DRIVER, PXI_DEVICE_NAME.lower()),
@@ -189,14 +243,16 @@ class ErrorTextTest(unittest.TestCase):
     def test_each_failure_gets_its_own_description_or_none(self) -> None:
         # Only the process's first failure can be described through the store.
         result = run_python("""
-            import json, zuvarnok
+            import ctypes, json, zuvarnok
             # Reads every driver version, which is not set: expected, so it
             # must not take the store's place.
             with zuvarnok.installed("exampleDmm") as session:
                 versions = [device.driver_version for device in session]
+            library = zuvarnok.load_library()
             calls = [lambda: zuvarnok.resource_name("exampleDmm", "NoSuchDevice"),
-                     lambda: zuvarnok.resource_name(None, "x"),
-                     lambda: zuvarnok.installed(None)]
+                     lambda: library.sized_text("zuVarnok_GetVISAResourceName", None, b"x"),
+                     lambda: library.call("zuVarnok_OpenInstalledDevicesSession", None,
+                                          ctypes.byref(ctypes.c_uint32()), ctypes.byref(ctypes.c_int32()))]
             failures = []
             for call in calls:
                 try:
@@ -217,6 +273,27 @@ class ErrorTextTest(unittest.TestCase):
         self.assertIsNone(second_text, "the store describes the first failure, not this one")
         # Opens go through the _Wirebench twin, which describes each failure.
         self.assertEqual(bool(third_text), report["wirebench"])
+
+
+class PackageTest(unittest.TestCase):
+    def test_version_is_the_headers(self) -> None:
+        header = os.path.join(os.path.dirname(__file__), "..", "..", "include", "zuVarnok.h")
+        with open(header, encoding="utf-8") as file:
+            version = re.search(r'#define ZUVARNOK_VERSION "(.*)"', file.read()).group(1)
+        self.assertEqual(zuvarnok.__version__, version)
+
+    def test_typed_with_public_names(self) -> None:
+        self.assertTrue(os.path.exists(os.path.join(os.path.dirname(zuvarnok.__file__), "py.typed")))
+        for name in zuvarnok.__all__:
+            value = getattr(zuvarnok, name)
+            if isinstance(value, type):
+                with self.subTest(name):
+                    self.assertEqual(f"{value.__module__}.{value.__qualname__}", f"zuvarnok.{name}")
+        result = run_python("""
+            import zuvarnok
+            zuvarnok.resource_name("exampleDmm", "NoSuchDevice")
+            """)
+        self.assertIn("zuvarnok.ZuVarnokError: zuVarnok_GetVISAResourceName failed", result.stderr)
 
 
 class LoadingTest(unittest.TestCase):
@@ -246,7 +323,7 @@ class LoadingTest(unittest.TestCase):
     def test_library_beside_the_package_is_found_without_the_variable(self) -> None:
         package = os.path.join(_root.path, "site", "zuvarnok")
         shutil.copytree(os.path.dirname(zuvarnok.__file__), package)
-        beside = os.path.join(package, "libzuVarnok.so")
+        beside = os.path.join(package, "libzuVarnok.so.0")
         os.symlink(zuvarnok.load_library().path, beside)
         result = run_python("""
             import zuvarnok

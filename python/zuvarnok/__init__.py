@@ -3,7 +3,7 @@
     import zuvarnok
     with zuvarnok.installed("exampleDmm") as session:
         for device in session:
-            print(device.name, device.model, zuvarnok.resource_name("exampleDmm", device.name))
+            print(device.name, device.model, device.resource_name)
 """
 
 from ._library import LibraryNotFoundError, Status, ZuVarnokError, load_library
@@ -18,6 +18,7 @@ from ._session import (
     resource_name,
     supported,
 )
+from ._version import __version__
 
 __all__ = [
     "Attribute",
@@ -28,6 +29,7 @@ __all__ = [
     "Session",
     "Status",
     "ZuVarnokError",
+    "__version__",
     "find_device",
     "installed",
     "load_library",

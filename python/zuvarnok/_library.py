@@ -5,11 +5,16 @@ from __future__ import annotations
 import ctypes
 import enum
 import os
+import sys
+import sysconfig
 import threading
-from typing import Callable, Optional
+from typing import Any, Callable, Optional
 
-LIBRARY_NAME = "libzuVarnok.so"
-_ERROR_BUFFER_SIZE = 4096
+# The runtime name (the soname); the unversioned link comes only with the
+# development files.
+LIBRARY_NAME = "libzuVarnok.so.0"
+_ERROR_BUFFER_SIZE = 8192
+_INT32_MIN, _INT32_MAX = -(1 << 31), (1 << 31) - 1
 
 ViStatus = ctypes.c_int32
 ViSession = ctypes.c_uint32
@@ -19,7 +24,7 @@ ViString = ctypes.c_char_p
 
 
 class Status(enum.IntEnum):
-    """Status codes of the library."""
+    """Status codes of the library (``zuvarnok explain CODE`` describes each)."""
 
     SUCCESS = 0
     INVALID_SESSION = -250200
@@ -75,18 +80,44 @@ class ZuVarnokError(Exception):
 
 
 class LibraryNotFoundError(OSError):
-    """libzuVarnok.so could not be loaded."""
+    """libzuVarnok.so.0 could not be loaded."""
+
+
+# Tracebacks and reprs show the names users import.
+for _public in (Status, ZuVarnokError, LibraryNotFoundError):
+    _public.__module__ = "zuvarnok"
 
 
 def decode(raw: bytes) -> str:
-    try:
-        return raw.decode("utf-8")
-    except UnicodeDecodeError:
-        return raw.decode("cp1252", errors="replace")
+    """An attribute's bytes as text: UTF-8, each bad byte as U+FFFD."""
+    return raw.decode("utf-8", errors="replace")
 
 
-def encode(text: Optional[str]) -> Optional[bytes]:
-    return None if text is None else text.encode("utf-8")
+def decode_description(raw: bytes) -> str:
+    """The library describes failures in the code page of English, 1252."""
+    return raw.decode("cp1252", errors="replace")
+
+
+def encode(text: Any, what: str) -> bytes:
+    """A name for the library: str (as UTF-8) or bytes, without NUL."""
+    if isinstance(text, str):
+        raw = text.encode("utf-8")
+    elif isinstance(text, (bytes, bytearray)):
+        raw = bytes(text)
+    else:
+        raise TypeError(f"{what} must be str or bytes, not {type(text).__name__}")
+    if b"\0" in raw:
+        raise ValueError(f"{what} must not contain a NUL character")
+    return raw
+
+
+def int32(value: Any, what: str) -> int:
+    """An integer argument that the library takes as a 32-bit signed number."""
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{what} must be an int, not {type(value).__name__}")
+    if not _INT32_MIN <= value <= _INT32_MAX:
+        raise ValueError(f"{what} {value} is out of the 32-bit range")
+    return int(value)
 
 
 _SIGNATURES = {
@@ -129,7 +160,7 @@ class Library:
         self._store_used = False
         self._lock = threading.Lock()
 
-    def call(self, name: str, *args) -> int:
+    def call(self, name: str, *args: Any) -> int:
         """Calls function ``name``; a negative status raises ZuVarnokError.
 
         Prefers the _Wirebench twin, which describes its own failure.
@@ -139,7 +170,7 @@ class Library:
             error = ctypes.create_string_buffer(_ERROR_BUFFER_SIZE)
             status = wirebench(*args, _ERROR_BUFFER_SIZE - 1, error)
             if status < 0:
-                raise ZuVarnokError(status, decode(error.value).rstrip() or None, name)
+                raise ZuVarnokError(status, decode_description(error.value).rstrip() or None, name)
             return status
         function = self.functions[name]
         if function is None:
@@ -168,9 +199,9 @@ class Library:
         buffer = ctypes.create_string_buffer(needed)
         if describe(needed, buffer) != code:
             return None  # another thread's failure got there first
-        return decode(buffer.value).rstrip() or None
+        return decode_description(buffer.value).rstrip() or None
 
-    def sized_text(self, name: str, *args) -> str:
+    def sized_text(self, name: str, *args: Any) -> str:
         """Calls a text output function with the size protocol: size first, then the text."""
         needed = self.call(name, *args, 0, None)
         for _ in range(3):
@@ -185,19 +216,53 @@ _loaded: Optional[Library] = None
 _load_lock = threading.Lock()
 
 
+def _prefixes_of_package() -> list[str]:
+    """The prefix the package is installed in (<prefix>/lib/pythonX.Y/...)."""
+    parts = os.path.dirname(os.path.abspath(__file__)).split(os.sep)
+    for at in range(len(parts) - 1, 0, -1):
+        if parts[at].startswith("python") and parts[at - 1] in ("lib", "lib64"):
+            prefix = os.sep.join(parts[:at - 1])
+            # Debian's pip installs below <prefix>/local for a --prefix.
+            if prefix.endswith(os.sep + "local"):
+                return [prefix, prefix[: -len(os.sep + "local")]]
+            return [prefix]
+    return []
+
+
+def _library_directories() -> list[str]:
+    """Where an installed library is looked for: the package's own prefix,
+    the interpreter's, then the usual prefixes, each with the multiarch
+    directory Debian uses for the prefix /usr."""
+    multiarch = sysconfig.get_config_var("MULTIARCH") or ""
+    prefixes = _prefixes_of_package() + [sys.prefix, "/usr/local", "/usr"]
+    seen: list[str] = []
+    for prefix in prefixes:
+        if not prefix:
+            continue
+        for libdir in ("lib", os.path.join("lib", multiarch) if multiarch else "", "lib64"):
+            if libdir and os.path.join(prefix, libdir) not in seen:
+                seen.append(os.path.join(prefix, libdir))
+    return seen
+
+
 def _candidates() -> list[str]:
     explicit = os.environ.get("ZUVARNOK_LIBRARY")
     if explicit:
         return [explicit]
-    beside = os.path.join(os.path.dirname(os.path.abspath(__file__)), LIBRARY_NAME)
-    return ([beside] if os.path.exists(beside) else []) + [LIBRARY_NAME]
+    package = os.path.dirname(os.path.abspath(__file__))
+    found = [os.path.join(package, name) for name in (LIBRARY_NAME, "libzuVarnok.so")]
+    found += [os.path.join(directory, LIBRARY_NAME) for directory in _library_directories()]
+    # Then the dynamic loader's own rules (LD_LIBRARY_PATH, the ld.so cache).
+    return [path for path in found if os.path.exists(path)] + [LIBRARY_NAME]
 
 
 def load_library(path: Optional[str] = None) -> Library:
     """Loads the library once and returns it.
 
-    ``path``, else $ZUVARNOK_LIBRARY, else libzuVarnok.so beside this package,
-    else libzuVarnok.so by the dynamic loader's rules. Raises LibraryNotFoundError.
+    ``path``, else $ZUVARNOK_LIBRARY, else the library beside this package,
+    else libzuVarnok.so.0 in the prefix this package is installed in, the
+    interpreter's prefix, /usr/local or /usr, else by the dynamic loader's
+    rules. Raises LibraryNotFoundError.
     """
     global _loaded
     with _load_lock:

@@ -5,9 +5,13 @@ from __future__ import annotations
 import ctypes
 import dataclasses
 import enum
-from typing import Iterator, Optional
+import time
+from typing import Any, Iterator, Optional, Union, overload
 
-from ._library import Status, ViBoolean, ViInt32, ViSession, ZuVarnokError, encode, load_library
+from ._library import Status, ViBoolean, ViInt32, ViSession, ZuVarnokError, encode, int32, load_library
+
+Name = Union[str, bytes]
+_UNKNOWN = -1  # the library's 0xFFFFFFFF
 
 
 class Attribute(enum.IntEnum):
@@ -39,9 +43,15 @@ class Kind(enum.Enum):
 
 @dataclasses.dataclass(frozen=True)
 class Device:
-    """One listed device. Integers are as the library reads them: -1 means
-    unknown; ``product_id`` is unsigned. ``driver_version`` is None when the
-    library reports it as not set."""
+    """One listed device, read once.
+
+    A number the library reports as unknown (0xFFFFFFFF) is None, and so is
+    ``driver_version`` when the library reports it as not set; the version is
+    the version file's text without its trailing line end (the C getter keeps
+    it: ``Session.get_string(index, Attribute.DRIVER_VERSION)``).
+    ``product_id`` is unsigned. Text that is not UTF-8 has U+FFFD in place of
+    each bad byte.
+    """
 
     index: int
     name: str
@@ -51,15 +61,30 @@ class Device:
     specific_driver: str
     guid: str
     driver_version: Optional[str]
-    slot: int
-    chassis: int
-    bus: int
-    socket: int
+    slot: Optional[int]
+    chassis: Optional[int]
+    bus: Optional[int]
+    socket: Optional[int]
     product_id: int
-    device_number: int
-    function: int
-    service_value_1: int
-    service_value_2: int
+    device_number: Optional[int]
+    function: Optional[int]
+    service_value_1: Optional[int]
+    service_value_2: Optional[int]
+    driver: str = dataclasses.field(default="", repr=False, compare=False)
+
+    @property
+    def resource_name(self) -> str:
+        """The VISA resource name of this installed device ("PXI2::13::INSTR").
+
+        Raises ZuVarnokError (DEVICE_NOT_FOUND) for a device that is not
+        installed, such as one of a supported-devices session."""
+        return resource_name(self.driver, self.name)
+
+    def as_dict(self) -> dict[str, Any]:
+        """The values under the names the lister's JSON uses (None is null)."""
+        values = dataclasses.asdict(self)
+        values.pop("driver")
+        return values
 
 
 _OPEN = {
@@ -68,17 +93,27 @@ _OPEN = {
 }
 
 
-class Session:
-    """An open device-list session; use it as a context manager or call close()."""
+def _known(value: int) -> Optional[int]:
+    return None if value == _UNKNOWN else value
 
-    def __init__(self, driver: Optional[str], kind: Kind = Kind.INSTALLED) -> None:
+
+class Session:
+    """An open device-list session; use it as a context manager or call close().
+
+    ``len(session)``, ``session[i]`` (negative indices count from the end),
+    ``session[i:j]`` (a list) and iteration read the devices."""
+
+    def __init__(self, driver: Name, kind: Kind = Kind.INSTALLED) -> None:
         self._handle: Optional[int] = None
+        raw = encode(driver, "driver")
+        if not isinstance(kind, Kind):
+            raise TypeError(f"kind must be a zuvarnok.Kind, not {type(kind).__name__}")
         self._library = load_library()
-        self.driver = driver
+        self.driver: str = raw.decode("utf-8", errors="replace")
         self.kind = kind
         handle = ViSession(0)
         count = ViInt32(0)
-        self._library.call(_OPEN[kind], encode(driver), ctypes.byref(handle), ctypes.byref(count))
+        self._library.call(_OPEN[kind], raw, ctypes.byref(handle), ctypes.byref(count))
         self._handle = handle.value
         self.count: int = count.value
 
@@ -114,18 +149,16 @@ class Session:
         return self._handle
 
     def get_int(self, index: int, attribute: int) -> int:
-        """Reads an integer attribute of device ``index`` (the signed bit pattern)."""
+        """Reads an integer attribute of device ``index`` (the signed bit pattern, -1 for unknown)."""
         value = ViInt32(0)
-        self._library.call(
-            "zuVarnok_GetInstalledDeviceAttributeViInt32", self._open_handle(), index, attribute, ctypes.byref(value)
-        )
+        self._library.call("zuVarnok_GetInstalledDeviceAttributeViInt32", self._open_handle(),
+                           int32(index, "index"), int32(attribute, "attribute"), ctypes.byref(value))
         return value.value
 
     def get_string(self, index: int, attribute: int) -> str:
-        """Reads a text attribute of device ``index``."""
-        return self._library.sized_text(
-            "zuVarnok_GetInstalledDeviceAttributeViString", self._open_handle(), index, attribute
-        )
+        """Reads a text attribute of device ``index`` as the library gives it."""
+        return self._library.sized_text("zuVarnok_GetInstalledDeviceAttributeViString", self._open_handle(),
+                                        int32(index, "index"), int32(attribute, "attribute"))
 
     def is_configuration_current(self) -> bool:
         """Whether the devices listed are still the ones installed."""
@@ -133,9 +166,27 @@ class Session:
         self._library.call("zuVarnok_IsConfigurationCurrent", self._open_handle(), ctypes.byref(current))
         return current.value != 0
 
+    def wait_for_change(self, timeout: Optional[float] = None, interval: float = 0.1) -> bool:
+        """Waits until the configuration is no longer current: True when it
+        changed, False when ``timeout`` seconds (None: no limit) passed first."""
+        for value, what in ((timeout, "timeout"), (interval, "interval")):
+            if value is not None and (isinstance(value, bool) or not isinstance(value, (int, float))):
+                raise TypeError(f"{what} must be a number of seconds, not {type(value).__name__}")
+        if timeout is not None and timeout < 0:
+            raise ValueError("timeout must not be negative")
+        if not interval > 0:
+            raise ValueError("interval must be positive")
+        deadline = None if timeout is None else time.monotonic() + timeout
+        while self.is_configuration_current():
+            left = None if deadline is None else deadline - time.monotonic()
+            if left is not None and left <= 0:
+                return False
+            time.sleep(interval if left is None else min(interval, left))
+        return True
+
     def _driver_version(self, index: int) -> Optional[str]:
         try:
-            return self.get_string(index, Attribute.DRIVER_VERSION)
+            return self.get_string(index, Attribute.DRIVER_VERSION).rstrip("\r\n")
         except ZuVarnokError as error:
             if error.code == Status.DRIVER_VERSION_NOT_SET:
                 return None
@@ -143,8 +194,14 @@ class Session:
 
     def device(self, index: int) -> Device:
         """Reads every attribute of device ``index``."""
-        text = lambda attribute: self.get_string(index, attribute)  # noqa: E731
-        number = lambda attribute: self.get_int(index, attribute)  # noqa: E731
+        int32(index, "index")
+
+        def text(attribute: Attribute) -> str:
+            return self.get_string(index, attribute)
+
+        def number(attribute: Attribute) -> Optional[int]:
+            return _known(self.get_int(index, attribute))
+
         return Device(
             index=index,
             name=text(Attribute.DEVICE_NAME),
@@ -158,11 +215,12 @@ class Session:
             chassis=number(Attribute.CHASSIS),
             bus=number(Attribute.BUS),
             socket=number(Attribute.SOCKET),
-            product_id=number(Attribute.PRODUCT_ID) & 0xFFFFFFFF,
+            product_id=self.get_int(index, Attribute.PRODUCT_ID) & 0xFFFFFFFF,
             device_number=number(Attribute.DEVICE_NUMBER),
             function=number(Attribute.FUNCTION),
             service_value_1=number(Attribute.SERVICE_VALUE_1),
             service_value_2=number(Attribute.SERVICE_VALUE_2),
+            driver=self.driver,
         )
 
     def devices(self) -> list[Device]:
@@ -174,32 +232,43 @@ class Session:
     def __iter__(self) -> Iterator[Device]:
         return iter(self.devices())
 
-    def __getitem__(self, index: int) -> Device:
+    @overload
+    def __getitem__(self, index: int) -> Device: ...
+
+    @overload
+    def __getitem__(self, index: slice) -> list[Device]: ...
+
+    def __getitem__(self, index: Union[int, slice]) -> Union[Device, list[Device]]:
+        if isinstance(index, slice):
+            return [self.device(i) for i in range(*index.indices(self.count))]
+        if isinstance(index, bool) or not isinstance(index, int):
+            raise TypeError(f"device indices must be int or slice, not {type(index).__name__}")
         if not -self.count <= index < self.count:
             raise IndexError(f"device index {index} out of range for {self.count} devices")
         return self.device(index % self.count)
 
 
-def installed(driver: Optional[str]) -> Session:
-    """Opens a session listing the installed devices of ``driver``."""
+def installed(driver: Name) -> Session:
+    """Opens a session listing the installed devices of ``driver`` ("" for every driver)."""
     return Session(driver, Kind.INSTALLED)
 
 
-def supported(driver: Optional[str]) -> Session:
+def supported(driver: Name) -> Session:
     """Opens a session listing the devices ``driver`` supports, installed or not."""
     return Session(driver, Kind.SUPPORTED)
 
 
-def resource_name(driver: Optional[str], device: Optional[str]) -> str:
-    """The VISA resource name of the installed device named ``device``."""
-    return load_library().sized_text("zuVarnok_GetVISAResourceName", encode(driver), encode(device))
+def resource_name(driver: Name, device: Name) -> str:
+    """The VISA resource name of the installed device named ``device`` (compared exactly)."""
+    return load_library().sized_text("zuVarnok_GetVISAResourceName", encode(driver, "driver"),
+                                     encode(device, "device"))
 
 
 class NoDeviceError(LookupError):
     """find_device found no installed device that matches."""
 
 
-def find_device(driver: str, model: Optional[str] = None) -> Device:
+def find_device(driver: Name, model: Optional[str] = None) -> Device:
     """The first installed device of ``driver`` (with model ``model`` when given).
 
     Raises NoDeviceError when none matches, so a test can skip.
@@ -209,6 +278,11 @@ def find_device(driver: str, model: Optional[str] = None) -> Device:
     for device in devices:
         if model is None or device.model == model:
             return device
-    wanted = f"{driver} device" + (f" with model {model!r}" if model is not None else "")
+    name = driver if isinstance(driver, str) else driver.decode("utf-8", errors="replace")
+    wanted = f"{name} device" + (f" with model {model!r}" if model is not None else "")
     found = ", ".join(sorted({d.model for d in devices})) or "none"
     raise NoDeviceError(f"no installed {wanted} (installed models: {found})")
+
+
+for _public in (Attribute, Kind, Device, Session, NoDeviceError):
+    _public.__module__ = "zuvarnok"

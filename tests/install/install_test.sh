@@ -89,6 +89,20 @@ expect_output "broken.mir:1:" env ZU_RT_ROOT="$work/broken" "$lister" doctor
 expect_output "EXIT STATUS" env MANPATH="$prefix/share/man" MANWIDTH=80 man -P cat zuvarnok
 expect_output "zuvarnok" bash -c "source '$prefix/share/bash-completion/completions/zuvarnok' && complete -p zuvarnok"
 
+# The binding, installed offline by Debian's pip into the same prefix, finds
+# the library there by itself and runs the README's example.
+# (A copy: the build writes beside the sources.)
+python=${ZU_SYSTEM_PYTHON:-/usr/bin/python3}
+cp -r "$source/python" "$work/python"
+"$python" -m pip install --no-build-isolation --no-index --no-deps --root-user-action=ignore --quiet \
+  --prefix "$prefix" "$work/python" || fail "pip could not install the binding"
+site=$(dirname "$(find "$prefix" -path '*-packages/zuvarnok/__init__.py' | head -n 1)")
+[[ -f $site/py.typed ]] || fail "the binding was installed without py.typed"
+sed -n '/^    import zuvarnok$/,/^[^ ]/p' "$source/README.md" | sed -e '/^[^ ]/d' -e 's/^    //' >"$work/example.py"
+output=$(cd "$work" && ZU_RT_ROOT=$work/root PYTHONPATH=$(dirname "$site") "$python" example.py) \
+  || fail "the README's Python example failed: $output"
+grep -qx 'PXI1Slot5 Model-200 1.0.0 PXI3::15::INSTR' <<<"$output" || fail "the README's example printed: $output"
+
 # Moved elsewhere, the tree still works: every run path is relative.
 mv "$prefix" "$work/moved"
 expect_output "PXI1Slot5" env ZU_RT_ROOT="$work/root" "$work/moved/$bindir/zuvarnok" installed exampleDmm
