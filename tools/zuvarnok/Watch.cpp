@@ -1,12 +1,15 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "DeviceCommands.h"
 #include "ExitStatus.h"
@@ -69,12 +72,13 @@ int watchCurrent(const std::string& driver, const WatchOptions& options) {
   }
   stopOnSignals();
   using Clock = std::chrono::steady_clock;
-  const std::optional<Clock::time_point> deadline =
-      options.timeout ? std::optional(Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                         std::chrono::duration<double>(*options.timeout)))
-                      : std::nullopt;
+  // No timeout: a deadline that never comes.
+  const Clock::time_point deadline =
+      options.timeout ? Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(*options.timeout))
+                      : Clock::time_point::max();
   unsigned reported = 0;
-  while (!stopRequested && (!deadline || Clock::now() < *deadline) &&
+  while (!stopRequested && Clock::now() < deadline &&
          (!options.changes || reported < *options.changes)) {
     if (!session->configurationCurrent()) {
       // A fresh session takes the new view; its count is what is listed now.
@@ -92,9 +96,7 @@ int watchCurrent(const std::string& driver, const WatchOptions& options) {
       continue;
     }
     double wait = options.interval;
-    if (deadline) {
-      wait = std::min(wait, std::chrono::duration<double>(*deadline - Clock::now()).count());
-    }
+    if (options.timeout) wait = std::min(wait, std::chrono::duration<double>(deadline - Clock::now()).count());
     if (wait > 0) pause(wait);
   }
   session->close();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
@@ -64,18 +65,20 @@ void checkHardwareConfiguration(Findings&) {}
 // user must be able to create it or to write it.
 void checkDeviceCache(Findings& findings) {
   const std::string directory = deviceCacheDirectory();
-  std::string existing = directory;
-  while (!zuslid::DirSearcher::isDirectory(existing) && existing.find('/') != std::string::npos) {
-    existing = existing.substr(0, existing.rfind('/'));
-    if (existing.empty()) existing = "/";
+  std::filesystem::path nearest = directory;
+  while (!zuslid::DirSearcher::isDirectory(nearest.string()) && nearest.has_relative_path()) {
+    nearest = nearest.parent_path();
   }
+  const std::string existing = nearest.string();
+  const bool exists = existing == directory;
   if (::access(existing.c_str(), W_OK | X_OK) != 0) {
-    const std::string reason = std::strerror(errno);
-    findings.error(existing, std::string("the device cache ") + (existing == directory ? "directory" : "cannot be created, its parent") +
-                                 " cannot be written by this user (" + reason + "), so installed-devices sessions fail",
-                   "give this user write access (for example through the group that owns the root)");
+    std::string what = exists ? "the device cache directory" : "the device cache cannot be created, its parent";
+    what += " cannot be written by this user (";
+    what += std::strerror(errno);
+    what += "), so installed-devices sessions fail";
+    findings.error(existing, what, "give this user write access (for example through the group that owns the root)");
   } else {
-    findings.ok(directory, existing == directory ? "device cache directory, writable" : "device cache directory, created on first use");
+    findings.ok(directory, exists ? "device cache directory, writable" : "device cache directory, created on first use");
   }
 }
 

@@ -88,9 +88,10 @@ std::vector<RegistrationFile> readRegistrationFiles() {
   for (const zuslid::DirSearcher::Entry& entry : zuslid::DirSearcher::list(directory, "*.mir")) {
     RegistrationFile& file = files.emplace_back();
     file.name = entry.name;
-    file.path = directory + "/" + entry.name;
+    // By its real name, as the library opens it.
+    file.path = zuslid::DirSearcher::entryPath(directory, entry.name);
     size_t size = 0;
-    const zusysq::FilePtr stream = zusysq::openRegularFile(registrationTargetDirectory() + "\\" + entry.name, &size);
+    const zusysq::FilePtr stream = zusysq::openNativeRegularFile(file.path, &size);
     if (!stream) continue;
     file.readable = true;
     std::unique_ptr<char[]> text(new char[size + 1]);

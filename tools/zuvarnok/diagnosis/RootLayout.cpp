@@ -23,8 +23,7 @@ bool rootFromEnvironment() {
   return root != nullptr && *root != '\0';
 }
 
-std::string registrationTargetDirectory() { return std::string(kSystem) + "\\shared\\zuVarnok"; }
-std::string registrationDirectory() { return zusysq::nativePath(registrationTargetDirectory()); }
+std::string registrationDirectory() { return system("\\shared\\zuVarnok"); }
 std::string versionFile(const std::string& driverName) {
   return system("\\shared\\zuVarnok\\version\\" + driverName + ".txt");
 }

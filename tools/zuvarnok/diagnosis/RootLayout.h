@@ -10,8 +10,6 @@ std::string rootDirectory();
 // True when ZU_RT_ROOT chose the root, false for the built-in default.
 bool rootFromEnvironment();
 std::string registrationDirectory();
-// The registration directory as the library names it (a target path).
-std::string registrationTargetDirectory();
 std::string versionFile(const std::string& driverName);
 std::string errorsDirectory();
 std::string deviceDescriptionDirectory();
