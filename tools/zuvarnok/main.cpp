@@ -46,7 +46,7 @@ struct Options {
 
 void addListOptions(CLI::App& command, Options& options) {
   command.add_flag("--json", options.json, "print one JSON document (unknown values are null)");
-  command.add_option("-o,--output", options.columns, "the columns to show, comma-separated (see --list-columns)");
+  command.add_option("-o,--output", options.columns, "the columns to show, comma-separated (listed below)");
   command.add_flag("-n,--no-headings", options.noHeadings, "print the rows only, without headings and count");
 }
 
