@@ -99,7 +99,7 @@ void checkRegistrations(const std::string& driver, Findings& findings) {
   bool named = false;
   for (const RegistrationFile& file : files) {
     if (!file.readable) {
-      findings.error(file.path, "the registration file cannot be opened as a regular file (status -250276)",
+      findings.error(file.path, "the registration file cannot be read (" + file.unreadable + "), so every session fails with status -250276",
                      "make it a readable file or remove it");
     } else if (file.failure) {
       reportFailure(file, *file.failure, findings);

@@ -1,7 +1,6 @@
 #include "diagnosis/RegistrationFiles.h"
 
 #include <map>
-#include <memory>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -90,19 +89,20 @@ std::vector<RegistrationFile> readRegistrationFiles() {
     file.name = entry.name;
     // By its real name, as the library opens it.
     file.path = zuslid::DirSearcher::entryPath(directory, entry.name);
-    size_t size = 0;
-    const zusysq::FilePtr stream = zusysq::openNativeRegularFile(file.path, &size);
-    if (!stream) continue;
+    std::string text;
+    zufile::Problem problem;
+    if (!zusysq::readNativeRegularFile(file.path, text, problem)) {
+      file.unreadable = problem.describe();
+      continue;
+    }
     file.readable = true;
-    std::unique_ptr<char[]> text(new char[size + 1]);
-    text[std::fread(text.get(), 1, size, stream.get())] = '\0';
     zuslid::MirParser parser;
     zuslid::Registrations registrations;
     zuslid::NameTable names;
     std::vector<uint32_t> experts;
     bool samplex = false, daq = false, systemApi = false;
     zuerr::Status status;
-    parser.parse(text.get(), registrations, names, experts, samplex, daq, systemApi, status);
+    parser.parse(text.c_str(), registrations, names, experts, samplex, daq, systemApi, status);
     if (status.isError()) {
       file.failure = parseFailure(status);
     } else {

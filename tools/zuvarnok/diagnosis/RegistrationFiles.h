@@ -34,6 +34,7 @@ struct RegistrationFile {
   std::string name;  // in the registration directory
   std::string path;  // native
   bool readable = false;
+  std::string unreadable;  // why it could not be read
   std::optional<ParseFailure> failure;
   std::vector<RegisteredDriver> drivers;  // empty after a failure
 };
