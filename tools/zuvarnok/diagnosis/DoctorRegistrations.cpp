@@ -1,15 +1,13 @@
 // The doctor's checks of the registration files and the version files they name.
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "Output.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"
-#include "platform/compareNoCase.h"
+#include "platform/RegularFile.h"
 #include "zuslid/DirSearcher.h"
 #include "zuvarnok/zuvarnok.hpp"
 
@@ -61,20 +59,19 @@ void checkVersionFile(const RegisteredDriver& driver, Findings& findings) {
     return;
   }
   const std::string path = versionFile(*driver.driverName);
-  if (!zuslid::DirSearcher::isRegularFile(path)) {
-    const bool exists = ::access(path.c_str(), F_OK) == 0;
-    findings.warning(path, exists ? "the version file of driver " + *driver.driverName + " is not a regular file"
-                                  : "no version file for driver " + *driver.driverName +
-                                        ", so its devices show the version as not set",
+  if (::access(path.c_str(), F_OK) != 0) {
+    findings.warning(path, "no version file for driver " + *driver.driverName + ", so its devices show the version as not set",
                      "write the driver's version into this file");
     return;
   }
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) {
-    findings.error(path, "the version file cannot be read by this user", "make it readable");
+  // The library's own bounded reader, which refuses FIFOs and devices.
+  std::string content;
+  zufile::Problem problem;
+  if (!zusysq::readNativeRegularFile(path, content, problem)) {
+    findings.error(path, "the version file cannot be read (" + problem.describe() + "), so its devices show the version as not set",
+                   "make it a readable regular file");
     return;
   }
-  const std::string content((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
   if (validUtf8(content) != content) {
     findings.warning(path, "the version file is not UTF-8, so JSON and Python show replacement characters",
                      "write it in UTF-8");
