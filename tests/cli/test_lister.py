@@ -336,6 +336,19 @@ class FailureTest(unittest.TestCase):
         finally:
             broken.cleanup()
 
+    def test_doctor_checks_the_hardware_settings_files(self) -> None:
+        root = TempRoot()
+        try:
+            root.write("system/zusysapi/hardware.ini", "[pci]\n")
+            os.makedirs(os.path.join(root.path, "system/zusysapi/chassis.ini"))
+            os.mkfifo(os.path.join(root.path, "system/zusysapi/aliases.ini"))
+            lines = text(lister("doctor", root=root)).splitlines()
+            settings = {line.split(": ")[0].rsplit("/", 1)[1]: line.split(": ")[1] for line in lines
+                        if "/system/zusysapi/" in line and line.split(": ")[0].endswith(".ini")}
+            self.assertEqual(settings, {"hardware.ini": "ok", "chassis.ini": "error", "aliases.ini": "error"})
+        finally:
+            root.cleanup()
+
     def test_a_broken_service_is_reported_with_the_loaders_reason(self) -> None:
         library = os.environ["ZUVARNOK_LIBRARY"]
         with tempfile.TemporaryDirectory() as directory:

@@ -8,6 +8,7 @@
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
+#include "platform/RegularFile.h"
 #include "zuslid/DirSearcher.h"
 
 namespace zucli {
@@ -57,9 +58,31 @@ void checkExplanationTexts(Findings& findings) {
   }
 }
 
-// Hook for the hardware expert's files (hardware.ini, the chassis map and
-// the aliases file): checked here once the service reads them.
-void checkHardwareConfiguration(Findings&) {}
+// The hardware expert's settings files: present and readable. Their
+// contents are the service's to judge; it reports a faulty line itself, as
+// a trace line naming the file, when the doctor's installed open reads them.
+void checkHardwareConfiguration(Findings& findings) {
+  const struct {
+    const char* file;
+    const char* without;
+  } kFiles[] = {{"hardware.ini", "no vendors are configured, so no hardware is listed"},
+                {"chassis.ini", "no chassis map, so no device is placed in a chassis"},
+                {"aliases.ini", "no aliases, so every device has its default name"}};
+  for (const auto& settings : kFiles) {
+    const std::string path = serviceFile(settings.file);
+    if (::access(path.c_str(), F_OK) != 0) {
+      findings.note(path, settings.without);
+      continue;
+    }
+    std::string content;
+    zufile::Problem problem;
+    if (!zusysq::readNativeRegularFile(path, content, problem)) {
+      findings.error(path, "cannot be read (" + problem.describe() + ")", "make it a readable regular file");
+    } else {
+      findings.ok(path, "hardware settings file");
+    }
+  }
+}
 
 // The cache lives in a directory the library creates on first use; this
 // user must be able to create it or to write it.
