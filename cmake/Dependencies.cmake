@@ -5,3 +5,11 @@ find_package(Boost 1.74 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
+# The hardware expert of the system configuration service.
+pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
+# Mocked hardware for the tests and the benchmark; without it they are not built.
+pkg_check_modules(UMOCKDEV QUIET IMPORTED_TARGET umockdev-1.0)
+if(UMOCKDEV_FOUND)
+  find_library(UMOCKDEV_PRELOAD NAMES libumockdev-preload.so.0 libumockdev-preload.so
+               PATHS ${UMOCKDEV_LIBRARY_DIRS} REQUIRED)
+endif()

@@ -66,7 +66,10 @@ inline constexpr uint32_t kZuSysPropProductId = 0x103E000;       // product_id, 
 
 // Bus type (kZuSysPropBusType) of PXI devices, which have a slot, a chassis
 // and bus, socket and function numbers; bus types 8 and 10 have a slot only.
+// Every PCI and PCI Express device the hardware expert finds is of type 1.
 inline constexpr uint32_t kZuSysBusPxi = 1;
+// Bus type of USB devices: no slot, chassis or PCI location.
+inline constexpr uint32_t kZuSysBusUsb = 2;
 
 // Arguments of zusysInstantiateFramework3 and findResources.
 inline constexpr uint32_t kZuSysVersionMajor = 1;
@@ -75,9 +78,9 @@ inline constexpr uint32_t kZuSysLocalFramework = 2;
 inline constexpr uint32_t kZuSysFindAll = 2;
 
 // First argument of onConfigurationChanged.
-inline constexpr uint32_t kZuSysChangeAdded = 1;      // a description file appeared
-inline constexpr uint32_t kZuSysChangeModified = 2;   // a description file was rewritten
-inline constexpr uint32_t kZuSysChangeRemoved = 3;    // a description file went away
+inline constexpr uint32_t kZuSysChangeAdded = 1;     // a description file or a device appeared
+inline constexpr uint32_t kZuSysChangeModified = 2;  // a description file or hardware setting was written
+inline constexpr uint32_t kZuSysChangeRemoved = 3;   // a description file or a device went away
 inline constexpr uint32_t kZuSysChangeRescanned = 4;  // the description directory itself changed
 
 class ImxSysUnknown {
@@ -179,14 +182,16 @@ public:
 
   // scope: "//localhost/" followed by comma-separated expert names (any
   // case); no names means every expert. mode: kZuSysFindAll. filter may be
-  // null. *out lists the matching resources, ordered by description file.
+  // null. *out lists the matching resources: the description files' in file
+  // order, then the hardware's (PCI by address, then USB by port).
   virtual ZuSysResult findResources(const char16_t* scope, uint32_t mode, ImxSysFilter* filter,
                                     ImxSysEnumerator** out) = 0;
   // filter: "" (or null) for every expert, else comma-separated names.
   virtual ZuSysResult enumerateExperts(const char16_t* filter, ImxSysEnumerator** out) = 0;
   virtual ZuSysResult createFilter(ImxSysFilter** out) = 0;
   // The framework keeps a reference to handler until it is destroyed and
-  // calls it after every change of the description files. filter: "" (or
+  // calls it after every change of the description files, of the hardware
+  // settings and of the configured vendors' devices. filter: "" (or
   // null); flags: 0. The last Release of the framework waits for a running
   // call of a handler, so it must not hold a lock that the handler takes.
   virtual ZuSysResult registerNotificationHandler(const char16_t* filter,

@@ -1,35 +1,48 @@
-// Watches the description directory with inotify on a thread of its own and
-// reports every change of a description file.
+// Watches the description directory and the hardware settings files with
+// inotify and reports every change of them.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <functional>
-#include <memory>
-#include <thread>
+#include <map>
+#include <string>
+
+#include "ChangeSource.h"
+
+struct inotify_event;
 
 namespace zusys {
 
-class DescriptionWatcher {
+class DescriptionWatcher final : public ChangeSource {
 public:
-  // change: one of kZuSysChange*.
-  using ChangeCallback = std::function<void(uint32_t change)>;
-
-  // The watches are in place when the constructor returns, so no change
-  // made after it is missed. The directory (and the root) need not exist
-  // yet: the nearest existing ancestor is watched until they appear.
-  DescriptionWatcher(std::filesystem::path root, ChangeCallback callback);
-  // Stops the thread; no callback runs after it returns, unless it is
-  // called from a callback, in which case that was the last one.
-  ~DescriptionWatcher();
+  // The watches are in place when the constructor returns. The directory
+  // (and the root) need not exist yet: the nearest existing ancestor is
+  // watched until they appear.
+  explicit DescriptionWatcher(std::filesystem::path root);
+  ~DescriptionWatcher() override;
 
   DescriptionWatcher(const DescriptionWatcher&) = delete;
   DescriptionWatcher& operator=(const DescriptionWatcher&) = delete;
 
+  int descriptor() const override { return inotifyFd_; }
+  void drain(const Report& report) override;
+
 private:
-  class State;
-  std::shared_ptr<State> state_;
-  std::thread thread_;
+  // A watched directory: one on the way to the description directory,
+  // waiting for its next component, or the description directory itself.
+  struct Watch {
+    std::string next;  // empty for the description directory
+    bool ignoreCase;
+    bool settings;  // the service directory, which holds the hardware settings
+  };
+
+  void unwatchAll();
+  void watch(const std::filesystem::path& dir, uint32_t mask, Watch what);
+  void arm();
+  void handle(const inotify_event& event, const Report& report);
+
+  const std::filesystem::path root_;
+  int inotifyFd_ = -1;
+  std::map<int, Watch> watches_;
 };
 
 }  // namespace zusys

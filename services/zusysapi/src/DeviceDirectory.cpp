@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "NoCase.h"
+#include "ParsedFile.h"
 #include "ServicePaths.h"
-#include "TextFile.h"
 #include "Trace.h"
 
 namespace zusys {
@@ -39,21 +39,9 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
   const auto dir = resolveBelow(root, kDevicesDirectory);
   if (!dir) return devices;
   for (const auto& file : listDescriptionFiles(*dir)) {
-    std::string why;
-    const auto text = readWholeFile(file, why);
-    if (!text) {
-      traceLine(file.string() + ": cannot be read (" + why + "); description skipped");
-      continue;
-    }
-    auto parsed = parseDeviceDescription(*text);
-    if (const auto* problem = std::get_if<TextProblem>(&parsed)) {
-      const std::string where =
-          problem->line > 0 ? file.string() + ":" + std::to_string(problem->line) : file.string();
-      traceLine(where + ": " + problem->message + "; description skipped");
-      continue;
-    }
-    devices.push_back(
-        std::make_shared<const DeviceDescription>(std::move(std::get<DeviceDescription>(parsed))));
+    auto device =
+        readParsedFile<DeviceDescription>(file, parseDeviceDescription, "description skipped");
+    if (device) devices.push_back(std::make_shared<const DeviceDescription>(std::move(*device)));
   }
   return devices;
 }

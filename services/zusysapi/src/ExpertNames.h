@@ -8,9 +8,12 @@
 
 namespace zusys {
 
+// The expert of the real hardware (PCI, PCI Express, PXI and USB devices).
+inline constexpr std::string_view kHardwareExpert = "zu-hardware";
+
 // The experts the service offers even when no description file names them.
 inline constexpr std::string_view kBuiltInExperts[] = {"samplex", "zu-orvo", "zu-kesta", "zuTolm",
-                                                      "zuwendrik"};
+                                                      "zuwendrik", kHardwareExpert};
 
 // "a, b,,c" -> {a, b, c}: items trimmed, empty items dropped.
 std::vector<std::string> splitExpertList(std::string_view text);

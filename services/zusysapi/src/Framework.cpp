@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "DescriptionWatcher.h"
 #include "DeviceDirectory.h"
 #include "Enumerator.h"
 #include "Expert.h"
@@ -12,6 +13,8 @@
 #include "Resource.h"
 #include "ServiceSwitches.h"
 #include "WideText.h"
+#include "hardware/HardwareExpert.h"
+#include "hardware/HardwareMonitor.h"
 
 namespace zusys {
 
@@ -31,8 +34,11 @@ std::vector<std::string> offeredExperts(const std::filesystem::path& root) {
 
 Framework::Framework(std::filesystem::path root)
     : root_(std::move(root)), hub_(std::make_shared<NotificationHub>()) {
-  watcher_ = std::make_unique<DescriptionWatcher>(
-      root_, [hub = hub_](uint32_t change) { hub->notifyAll(change); });
+  std::vector<std::unique_ptr<ChangeSource>> sources;
+  sources.push_back(std::make_unique<DescriptionWatcher>(root_));
+  sources.push_back(std::make_unique<HardwareMonitor>(root_));
+  watcher_ = std::make_unique<ServiceWatcher>(
+      std::move(sources), [hub = hub_](uint32_t change) { hub->notifyAll(change); });
 }
 
 Framework::~Framework() {
@@ -58,8 +64,14 @@ ZuSysResult Framework::findResources(const char16_t* scope, uint32_t mode, ImxSy
     const ServiceSwitches switches = loadServiceSwitches(root_);
     if (switches.findResources) return *switches.findResources;
 
+    auto devices = loadDevices(root_);
+    if (admits(*experts, kHardwareExpert)) {
+      auto hardware = loadHardwareDevices(root_);
+      devices.insert(devices.end(), std::make_move_iterator(hardware.begin()),
+                     std::make_move_iterator(hardware.end()));
+    }
     std::vector<ComRef<ImxSysUnknown>> found;
-    for (auto& device : loadDevices(root_)) {
+    for (auto& device : devices) {
       if (admits(*experts, device->expert) && Filter::matches(conditions, *device))
         found.push_back(ComRef<ImxSysUnknown>::adopt(new Resource(std::move(device))));
     }

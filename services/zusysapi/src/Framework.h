@@ -1,13 +1,14 @@
-// The framework object: searches the description files, lists the experts,
-// and passes change notifications to the registered handlers.
+// The framework object: searches the description files and the hardware,
+// lists the experts, and passes change notifications to the registered
+// handlers.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 
 #include "ComObject.h"
-#include "DescriptionWatcher.h"
 #include "NotificationHub.h"
+#include "ServiceWatcher.h"
 
 namespace zusys {
 
@@ -28,7 +29,7 @@ private:
 
   const std::filesystem::path root_;
   const std::shared_ptr<NotificationHub> hub_;
-  std::unique_ptr<DescriptionWatcher> watcher_;
+  std::unique_ptr<ServiceWatcher> watcher_;
 };
 
 }  // namespace zusys

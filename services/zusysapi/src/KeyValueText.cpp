@@ -19,7 +19,7 @@ bool isKeyCharacter(char c) {
 
 }  // namespace
 
-KeyValueText readKeyValueText(std::string_view text) {
+KeyValueText readKeyValueText(std::string_view text, KeyForm form) {
   KeyValueText result;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int lineNumber = 0;
@@ -40,13 +40,14 @@ KeyValueText readKeyValueText(std::string_view text) {
       result.problem = TextProblem{lineNumber, "expected 'key = value'"};
       return result;
     }
-    std::string key = lowerCase(trim(line.substr(0, equals)));
+    const std::string_view written = trim(line.substr(0, equals));
+    std::string key = form == KeyForm::Identifier ? lowerCase(written) : std::string(written);
     if (key.empty()) {
       result.problem = TextProblem{lineNumber, "missing key before '='"};
       return result;
     }
     for (char c : key) {
-      if (!isKeyCharacter(c)) {
+      if (form == KeyForm::Identifier && !isKeyCharacter(c)) {
         result.problem = TextProblem{lineNumber, "invalid key '" + key + "'"};
         return result;
       }

@@ -11,7 +11,7 @@ namespace zusys {
 
 struct KeyValueEntry {
   int line;
-  std::string key;    // lower case
+  std::string key;    // lower case, or as written for KeyForm::Text
   std::string value;  // trimmed, quotes kept
 };
 
@@ -25,7 +25,12 @@ struct KeyValueText {
   std::optional<TextProblem> problem;  // set: the text is unusable
 };
 
-// Keys are letters, digits and "_", in any case; a key given twice is a problem.
-KeyValueText readKeyValueText(std::string_view text);
+enum class KeyForm {
+  Identifier,  // letters, digits and "_", in any case
+  Text,        // any text before the first "=", trimmed, case kept
+};
+
+// A key given twice is a problem (Identifier keys compare without case).
+KeyValueText readKeyValueText(std::string_view text, KeyForm form = KeyForm::Identifier);
 
 }  // namespace zusys

@@ -36,6 +36,12 @@ std::optional<fs::path> resolveEntry(const fs::path& dir, std::string_view name)
   return best;
 }
 
+std::optional<fs::path> serviceFile(const fs::path& root, std::string_view name) {
+  const auto dir = resolveBelow(root, kServiceDirectory);
+  if (!dir) return std::nullopt;
+  return resolveEntry(*dir, name);
+}
+
 bool isDirectory(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);

@@ -16,6 +16,12 @@ std::filesystem::path installationRoot();
 inline constexpr std::array<std::string_view, 3> kDevicesDirectory{"system", "zusysapi", "devices"};
 inline constexpr std::array<std::string_view, 2> kServiceDirectory{"system", "zusysapi"};
 inline constexpr std::string_view kServiceSwitchesFile = "service.ini";
+// The hardware expert's settings, in the service directory.
+inline constexpr std::string_view kHardwareFile = "hardware.ini";
+inline constexpr std::string_view kChassisFile = "chassis.ini";
+inline constexpr std::string_view kAliasesFile = "aliases.ini";
+inline constexpr std::array<std::string_view, 3> kHardwareSettingsFiles{kHardwareFile, kChassisFile,
+                                                                        kAliasesFile};
 
 // The entry of dir called name: the exact name when it exists, else the
 // first entry (in case-insensitive order) whose name differs only in case.
@@ -32,6 +38,10 @@ std::optional<std::filesystem::path> resolveBelow(std::filesystem::path dir,
   }
   return dir;
 }
+
+// A file of the service directory, resolved as above; nullopt when missing.
+std::optional<std::filesystem::path> serviceFile(const std::filesystem::path& root,
+                                                 std::string_view name);
 
 bool isDirectory(const std::filesystem::path& path);
 

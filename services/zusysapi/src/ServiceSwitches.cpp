@@ -4,9 +4,8 @@
 #include <string_view>
 
 #include "KeyValueText.h"
+#include "ParsedFile.h"
 #include "ServicePaths.h"
-#include "TextFile.h"
-#include "Trace.h"
 #include "ValueParsing.h"
 
 namespace zusys {
@@ -50,27 +49,17 @@ std::optional<TextProblem> apply(const KeyValueEntry& entry, ServiceSwitches& sw
 }  // namespace
 
 ServiceSwitches loadServiceSwitches(const fs::path& root) {
-  const auto dir = resolveBelow(root, kServiceDirectory);
-  if (!dir) return {};
-  const auto file = resolveEntry(*dir, kServiceSwitchesFile);
+  const auto file = serviceFile(root, kServiceSwitchesFile);
   if (!file) return {};
-  std::string why;
-  const auto text = readWholeFile(*file, why);
-  if (!text) {
-    traceLine(file->string() + ": cannot be read (" + why + "); switches ignored");
-    return {};
-  }
-  const KeyValueText lines = readKeyValueText(*text);
-  std::optional<TextProblem> problem = lines.problem;
-  ServiceSwitches switches;
-  for (size_t i = 0; !problem && i < lines.entries.size(); ++i)
-    problem = apply(lines.entries[i], switches);
-  if (problem) {
-    traceLine(file->string() + ":" + std::to_string(problem->line) + ": " + problem->message +
-              "; switches ignored");
-    return {};
-  }
-  return switches;
+  const auto parse = [](std::string_view text) -> std::variant<ServiceSwitches, TextProblem> {
+    const KeyValueText lines = readKeyValueText(text);
+    if (lines.problem) return *lines.problem;
+    ServiceSwitches switches;
+    for (const auto& entry : lines.entries)
+      if (auto problem = apply(entry, switches)) return *problem;
+    return switches;
+  };
+  return readParsedFile<ServiceSwitches>(*file, parse, "switches ignored").value_or(ServiceSwitches{});
 }
 
 }  // namespace zusys

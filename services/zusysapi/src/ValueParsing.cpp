@@ -45,6 +45,16 @@ std::optional<int32_t> parseInt32(std::string_view text) {
   return parseWhole<int32_t>(text, 10);
 }
 
+ZuSysGuid guidFromBytes(const uint8_t* bytes) {
+  ZuSysGuid guid{};
+  guid.data1 = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
+               bytes[3];
+  guid.data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
+  guid.data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
+  for (int k = 0; k < 8; ++k) guid.data4[k] = bytes[8 + k];
+  return guid;
+}
+
 std::optional<ZuSysGuid> parseGuid(std::string_view text) {
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
   if (text.size() != 36) return std::nullopt;
@@ -60,13 +70,7 @@ std::optional<ZuSysGuid> parseGuid(std::string_view text) {
     if (high < 0 || low < 0) return std::nullopt;
     bytes[count++] = static_cast<uint8_t>(high * 16 + low);
   }
-  ZuSysGuid guid{};
-  guid.data1 = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-               bytes[3];
-  guid.data2 = static_cast<uint16_t>((bytes[4] << 8) | bytes[5]);
-  guid.data3 = static_cast<uint16_t>((bytes[6] << 8) | bytes[7]);
-  for (int k = 0; k < 8; ++k) guid.data4[k] = bytes[8 + k];
-  return guid;
+  return guidFromBytes(bytes);
 }
 
 std::optional<ZuSysResult> parseFailMarker(std::string_view value) {

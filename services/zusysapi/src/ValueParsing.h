@@ -14,6 +14,10 @@ namespace zusys {
 std::optional<int32_t> parseInt32(std::string_view text);
 std::optional<uint32_t> parseUInt32(std::string_view text);
 
+// The GUID whose fields, in big-endian order, are the 16 bytes (the
+// layout of a UUID's bytes).
+ZuSysGuid guidFromBytes(const uint8_t* bytes);
+
 // "{8-4-4-4-12}" hexadecimal digits, the braces optional.
 std::optional<ZuSysGuid> parseGuid(std::string_view text);
 

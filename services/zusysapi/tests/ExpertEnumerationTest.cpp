@@ -1,4 +1,5 @@
-// enumerateExperts: the built-in experts and those the files name.
+// enumerateExperts: the built-in experts (the hardware's among them) and
+// those the files name.
 #include "SysApiTestSupport.h"
 
 namespace zusys::test {
@@ -13,7 +14,7 @@ protected:
 };
 
 TEST_F(ZuSysApiExperts, BuiltInExpertsComeFirstAndFileExpertsOnce) {
-  EXPECT_EQ(expertNames(*framework), (Names{"samplex", "zu-orvo", "zu-kesta", "zuTolm", "zuwendrik"}));
+  EXPECT_EQ(expertNames(*framework), (Names{"samplex", "zu-orvo", "zu-kesta", "zuTolm", "zuwendrik", "zu-hardware"}));
 
   root.writeDevice("a.ini", device("exampleExpert", "A"));
   root.writeDevice("b.ini", device("SAMPLEX", "B"));
@@ -22,14 +23,15 @@ TEST_F(ZuSysApiExperts, BuiltInExpertsComeFirstAndFileExpertsOnce) {
   root.writeDevice("e.ini", "expert = broken\nslot = x\n");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(expertNames(*framework), (Names{"samplex", "zu-orvo", "zu-kesta", "zuTolm", "zuwendrik",
-                                            "exampleExpert", "zu-extra"}));
+                                            "zu-hardware", "exampleExpert", "zu-extra"}));
   ::testing::internal::GetCapturedStderr();
 }
 
 TEST_F(ZuSysApiExperts, FilterTextNamesTheExpertsWanted) {
   root.writeDevice("a.ini", device("exampleExpert", "A"));
   const std::pair<const char16_t*, Names> cases[] = {
-      {nullptr, {"samplex", "zu-orvo", "zu-kesta", "zuTolm", "zuwendrik", "exampleExpert"}},
+      {nullptr,
+       {"samplex", "zu-orvo", "zu-kesta", "zuTolm", "zuwendrik", "zu-hardware", "exampleExpert"}},
       {u"exampleexpert, ZUTOLM", {"zuTolm", "exampleExpert"}},
       {u"nobody", {}},
   };

@@ -1,0 +1,31 @@
+// The service's watcher thread: waits on every change source and passes
+// their changes to one callback.
+#pragma once
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "ChangeSource.h"
+
+namespace zusys {
+
+class ServiceWatcher {
+public:
+  // The sources are set up when they are handed over, so no change made
+  // after the constructor returns is missed.
+  ServiceWatcher(std::vector<std::unique_ptr<ChangeSource>> sources, ChangeSource::Report callback);
+  // Stops the thread; no callback runs after it returns, unless it is
+  // called from a callback, in which case that was the last one.
+  ~ServiceWatcher();
+
+  ServiceWatcher(const ServiceWatcher&) = delete;
+  ServiceWatcher& operator=(const ServiceWatcher&) = delete;
+
+private:
+  class State;
+  std::shared_ptr<State> state_;
+  std::thread thread_;
+};
+
+}  // namespace zusys

@@ -1,0 +1,146 @@
+#include "HardwareDescription.h"
+
+#include <map>
+#include <string>
+
+#include "ChassisPlacement.h"
+#include "ExpertNames.h"
+#include "UsbDeviceGuid.h"
+#include "WideText.h"
+#include "zusysapi.h"
+
+namespace zusys {
+
+namespace {
+
+class Builder {
+public:
+  Builder() {
+    device_.expert = kHardwareExpert;
+    number(kZuSysPropIsDevice, uint32_t{1});
+    number(kZuSysPropIsPresent, int32_t{1});
+  }
+
+  template <class T>
+  void number(uint32_t id, T value) {
+    device_.properties[id] = PropertySetting{kZuSysOk, value};
+  }
+  // In a text from sysfs or the database that is not UTF-8, every byte
+  // beyond ASCII becomes "?".
+  void text(uint32_t id, const std::string& value) {
+    auto wide = utf8ToUtf16(value);
+    if (!wide) {
+      std::string ascii = value;
+      for (char& c : ascii)
+        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+      wide = utf8ToUtf16(ascii);
+    }
+    device_.properties[id] = PropertySetting{kZuSysOk, std::move(*wide)};
+  }
+  void guid(const ZuSysGuid& value) {
+    device_.properties[kZuSysPropDeviceGuid] = PropertySetting{kZuSysOk, value};
+  }
+  DeviceDescription take() { return std::move(device_); }
+
+private:
+  DeviceDescription device_;
+};
+
+std::string idPair(uint16_t a, uint16_t b) { return formatHexId(a) + ":" + formatHexId(b); }
+
+template <class Key>
+void setAlias(const std::map<Key, std::string>& aliases, const Key& key, Builder& builder) {
+  if (const auto alias = aliases.find(key); alias != aliases.end())
+    builder.text(kZuSysPropAlias, alias->second);
+}
+
+// Returns the default name before it is made unique.
+std::string describePci(const PciFunctionData& function, const HardwareInventory& inventory,
+                        const HardwareSettings& settings, Builder& builder) {
+  const PciAddress& address = function.address();
+  const PciIds& ids = function.ids;
+  builder.number(kZuSysPropProductId, settings.config.pciProductNumber(ids));
+  builder.number(kZuSysPropBusType, kZuSysBusPxi);
+  builder.number(kZuSysPropBusNumber, pciBusNumber(address));
+  builder.number(kZuSysPropSocketNumber, uint32_t{address.device});
+  builder.number(kZuSysPropFunctionNumber, uint32_t{address.function});
+  builder.text(kZuSysPropModel, function.modelFromDatabase.empty()
+                                    ? "PCI device " + idPair(ids.vendor, ids.device)
+                                    : function.modelFromDatabase);
+  builder.text(kZuSysPropSerialNumber, "");
+  builder.number(kZuSysPropExtraValue1, int32_t{ids.vendor});
+  // The subsystem ids as one 32-bit pattern, the subsystem vendor in the high half.
+  builder.number(kZuSysPropExtraValue2, static_cast<int32_t>((uint32_t{ids.subsystemVendor} << 16) |
+                                                             ids.subsystemDevice));
+  setAlias(settings.aliases.pci, address, builder);
+
+  if (const auto place = placeInChassis(settings.chassis, function.chain)) {
+    const std::string chassis = "PXI" + std::to_string(place->chassis);
+    builder.number(kZuSysPropSlot, place->slot);
+    builder.text(kZuSysPropChassis, chassis);
+    return chassis + "Slot" + std::to_string(place->slot);
+  }
+  PciAddress slotAddress = address;
+  slotAddress.function = 0;
+  const auto physical = inventory.physicalSlots.find(slotAddress);
+  builder.number(kZuSysPropSlot, physical == inventory.physicalSlots.end() ? -1 : physical->second);
+  builder.text(kZuSysPropChassis, "");
+  return "PCI" + formatPciAddress(address);
+}
+
+std::string describeUsb(const UsbDeviceData& device, const HardwareSettings& settings,
+                        Builder& builder) {
+  builder.number(kZuSysPropProductId, uint32_t{device.product});
+  builder.number(kZuSysPropBusType, kZuSysBusUsb);
+  std::string model = device.modelFromDatabase;
+  if (model.empty()) model = device.productText;
+  if (model.empty()) model = "USB device " + idPair(device.vendor, device.product);
+  builder.text(kZuSysPropModel, model);
+  builder.text(kZuSysPropSerialNumber, device.serial);
+  builder.guid(usbDeviceGuid(device));
+  builder.number(kZuSysPropExtraValue1, int32_t{device.vendor});
+  builder.number(kZuSysPropExtraValue2, int32_t{device.release});
+  if (!device.serial.empty())
+    setAlias(settings.aliases.usb, UsbIdentity{device.vendor, device.product, device.serial}, builder);
+  return device.serial.empty() ? "USB" + device.port
+                               : "USB" + idPair(device.vendor, device.product) + ":" + device.serial;
+}
+
+// The first of several devices with one default name keeps it; the others
+// get "_2", "_3" and so on, in listing order.
+class UniqueNames {
+public:
+  std::string take(const std::string& name) {
+    for (int k = ++uses_[name]; k > 1; ++k) {
+      std::string candidate = name + "_" + std::to_string(k);
+      if (uses_.emplace(candidate, 1).second) return candidate;
+    }
+    return name;
+  }
+
+private:
+  std::map<std::string, int> uses_;
+};
+
+}  // namespace
+
+std::vector<std::shared_ptr<const DeviceDescription>> describeHardware(
+    const HardwareInventory& inventory, const HardwareSettings& settings) {
+  std::vector<std::shared_ptr<const DeviceDescription>> devices;
+  UniqueNames names;
+  const auto add = [&](Builder& builder, const std::string& name) {
+    builder.text(kZuSysPropName, names.take(name));
+    devices.push_back(std::make_shared<const DeviceDescription>(builder.take()));
+  };
+  for (const auto& function : inventory.pci) {
+    Builder builder;
+    add(builder, describePci(function, inventory, settings, builder));
+  }
+  for (const auto& device : inventory.usb) {
+    Builder builder;
+    add(builder, describeUsb(device, settings, builder));
+  }
+  return devices;
+}
+
+}  // namespace zusys

@@ -1,0 +1,25 @@
+// Finding the configured vendors' PCI functions and USB devices with
+// libudev: sysfs attributes and the udev database, no privileges needed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HardwareInventory.h"
+#include "UdevObjects.h"
+
+namespace zusys {
+
+// Every device the expert offers, with the physical slots.
+HardwareInventory scanHardware(const HardwareConfig& config);
+
+// The steps of scanHardware. A device that is gone by the time it is read,
+// or whose ids cannot be read, gives nullopt, as does one of another vendor.
+std::vector<std::string> listDevices(udev& context, const char* subsystem);
+std::optional<PciFunctionData> readPciFunction(udev& context, const std::string& syspath,
+                                               const HardwareConfig& config);
+std::optional<UsbDeviceData> readUsbDevice(udev& context, const std::string& syspath,
+                                           const HardwareConfig& config);
+
+}  // namespace zusys
