@@ -1,8 +1,9 @@
-# zu_add_test(NAME sources... LIBS libs...): one GoogleTest program, each test
-# run in its own process so process-wide state starts clean.
+# zu_add_test(NAME SOURCES sources... LIBS libs... [PROPERTIES props...]): one
+# GoogleTest program, each test run in its own process so process-wide state
+# starts clean.
 include(GoogleTest)
 function(zu_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -10,5 +11,20 @@ function(zu_add_test name)
     ZU_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     ZU_BUILD_LIB_DIR="${CMAKE_BINARY_DIR}/lib"
     ZU_BUILD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+endfunction()
+
+# zu_add_mocked_hardware_test(NAME SOURCES ... LIBS ...): a GoogleTest program
+# over umockdev's test bed. ctest runs each test with umockdev's preload
+# library, and tells it so, so that a test run without it fails instead of
+# skipping. Not built without umockdev.
+function(zu_add_mocked_hardware_test name)
+  if(NOT UMOCKDEV_FOUND)
+    message(STATUS "umockdev not found: ${name} is not built")
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  zu_add_test(${name} SOURCES ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/MockHardwareRuntime.cpp
+              LIBS ${ARG_LIBS} PkgConfig::UMOCKDEV
+              PROPERTIES ENVIRONMENT "LD_PRELOAD=${UMOCKDEV_PRELOAD};ZU_TEST_UMOCKDEV=1")
 endfunction()

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "HardwareSettings.h"
 #include "PciAddress.h"
@@ -49,7 +50,9 @@ bool concernsConfiguredVendor(udev_device& device, const HardwareConfig& config)
 }  // namespace
 
 HardwareMonitor::HardwareMonitor(std::filesystem::path root)
-    : root_(std::move(root)), context_(udev_new()) {
+    : root_(std::move(root)) {
+  const std::lock_guard lock(udevLock());
+  context_.reset(udev_new());
   const char* source = ::access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
   if (context_) monitor_.reset(udev_monitor_new_from_netlink(context_.get(), source));
   if (monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "pci", nullptr) >= 0 &&
@@ -61,20 +64,32 @@ HardwareMonitor::HardwareMonitor(std::filesystem::path root)
   monitor_.reset();
 }
 
+HardwareMonitor::~HardwareMonitor() {
+  const std::lock_guard lock(udevLock());
+  monitor_.reset();
+  context_.reset();
+}
+
 int HardwareMonitor::descriptor() const {
   return monitor_ ? udev_monitor_get_fd(monitor_.get()) : -1;
 }
 
 void HardwareMonitor::drain(const Report& report) {
-  std::optional<std::optional<HardwareConfig>> config;
-  while (UdevDevice device{udev_monitor_receive_device(monitor_.get())}) {
-    const char* action = udev_device_get_action(device.get());
-    const std::string_view what = action == nullptr ? "" : action;
-    if (what != "add" && what != "remove") continue;
-    if (!config) config = loadHardwareConfig(root_);
-    if (*config && concernsConfiguredVendor(*device, **config))
-      report(what == "add" ? kZuSysChangeAdded : kZuSysChangeRemoved);
+  // Handlers are called with no lock of the service held.
+  std::vector<uint32_t> changes;
+  {
+    const std::lock_guard lock(udevLock());
+    std::optional<std::optional<HardwareConfig>> config;
+    while (UdevDevice device{udev_monitor_receive_device(monitor_.get())}) {
+      const char* action = udev_device_get_action(device.get());
+      const std::string_view what = action == nullptr ? "" : action;
+      if (what != "add" && what != "remove") continue;
+      if (!config) config = loadHardwareConfig(root_);
+      if (*config && concernsConfiguredVendor(*device, **config))
+        changes.push_back(what == "add" ? kZuSysChangeAdded : kZuSysChangeRemoved);
+    }
   }
+  for (uint32_t change : changes) report(change);
 }
 
 }  // namespace zusys

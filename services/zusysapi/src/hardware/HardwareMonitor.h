@@ -14,6 +14,7 @@ public:
   // Listens to udev's events once the udev daemon runs (its database is
   // then complete when an event arrives), else to the kernel's.
   explicit HardwareMonitor(std::filesystem::path root);
+  ~HardwareMonitor() override;
 
   int descriptor() const override;
   // hardware.ini is read for each event, so a vendor added to it counts at once.

@@ -94,6 +94,7 @@ std::optional<UsbDeviceData> readUsbDevice(udev& context, const std::string& sys
 HardwareInventory scanHardware(const HardwareConfig& config) {
   HardwareInventory inventory;
   if (config.pciVendors.empty() && config.usbVendors.empty()) return inventory;
+  const std::lock_guard lock(udevLock());
   UdevContext context(udev_new());
   if (!context) {
     traceLine(std::string("cannot open the device database (udev_new: ") + std::strerror(errno) +

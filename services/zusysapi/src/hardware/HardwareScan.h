@@ -14,8 +14,9 @@ namespace zusys {
 // Every device the expert offers, with the physical slots.
 HardwareInventory scanHardware(const HardwareConfig& config);
 
-// The steps of scanHardware. A device that is gone by the time it is read,
-// or whose ids cannot be read, gives nullopt, as does one of another vendor.
+// The steps of scanHardware, for a caller that holds udevLock(). A device
+// that is gone by the time it is read, or whose ids cannot be read, gives
+// nullopt, as does one of another vendor.
 std::vector<std::string> listDevices(udev& context, const char* subsystem);
 std::optional<PciFunctionData> readPciFunction(udev& context, const std::string& syspath,
                                                const HardwareConfig& config);

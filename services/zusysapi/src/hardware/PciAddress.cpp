@@ -7,63 +7,70 @@ namespace zusys {
 
 namespace {
 
-// Exactly digits hexadecimal digits, at most max.
-std::optional<unsigned> hexField(std::string_view text, size_t digits, unsigned max) {
-  if (text.size() != digits) return std::nullopt;
-  unsigned value = 0;
+// Hexadecimal digits, from fewest to most of them, at most max.
+std::optional<uint32_t> hexField(std::string_view text, size_t fewest, size_t most, uint32_t max) {
+  if (text.size() < fewest || text.size() > most) return std::nullopt;
+  uint32_t value = 0;
   const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
   if (error != std::errc() || stop != text.data() + text.size() || value > max) return std::nullopt;
   return value;
 }
 
 // "[dddd:]bb:dd" into address.
-bool parseBusAndDevice(std::string_view text, PciAddress& address) {
+bool parseBusAndDevice(std::string_view text, bool needDomain, PciAddress& address) {
   const auto last = text.rfind(':');
   if (last == std::string_view::npos) return false;
   const std::string_view head = text.substr(0, last);
   const auto first = head.find(':');
-  std::optional<unsigned> domain = 0;
+  if (needDomain && first == std::string_view::npos) return false;
+  std::optional<uint32_t> domain = 0;
   std::string_view bus = head;
   if (first != std::string_view::npos) {
-    domain = hexField(head.substr(0, first), 4, 0xFFFF);
+    domain = hexField(head.substr(0, first), 4, 8, 0xFFFFFFFF);
     bus = head.substr(first + 1);
   }
-  const auto busValue = hexField(bus, 2, 0xFF);
-  const auto device = hexField(text.substr(last + 1), 2, 31);
+  const auto busValue = hexField(bus, 2, 2, 0xFF);
+  const auto device = hexField(text.substr(last + 1), 2, 2, 31);
   if (!domain || !busValue || !device) return false;
-  address.domain = static_cast<uint16_t>(*domain);
+  address.domain = *domain;
   address.bus = static_cast<uint8_t>(*busValue);
   address.device = static_cast<uint8_t>(*device);
   return true;
 }
 
-}  // namespace
-
-std::optional<PciAddress> parsePciAddress(std::string_view text) {
+std::optional<PciAddress> parseFunction(std::string_view text, bool needDomain) {
   const auto dot = text.rfind('.');
   if (dot == std::string_view::npos) return std::nullopt;
   PciAddress address;
-  const auto function = hexField(text.substr(dot + 1), 1, 7);
-  if (!function || !parseBusAndDevice(text.substr(0, dot), address)) return std::nullopt;
+  const auto function = hexField(text.substr(dot + 1), 1, 1, 7);
+  if (!function || !parseBusAndDevice(text.substr(0, dot), needDomain, address)) return std::nullopt;
   address.function = static_cast<uint8_t>(*function);
   return address;
 }
 
+}  // namespace
+
+std::optional<PciAddress> parsePciAddress(std::string_view text) { return parseFunction(text, false); }
+
+std::optional<PciAddress> parsePciFunctionName(std::string_view text) {
+  return parseFunction(text, true);
+}
+
 std::optional<PciAddress> parsePciSlotAddress(std::string_view text) {
   PciAddress address;
-  if (!parseBusAndDevice(text, address)) return std::nullopt;
+  if (!parseBusAndDevice(text, false, address)) return std::nullopt;
   return address;
 }
 
 std::string formatPciAddress(const PciAddress& address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04x:%02x:%02x.%x", address.domain, address.bus, address.device,
-                address.function);
+  char text[24];
+  std::snprintf(text, sizeof text, "%04x:%02x:%02x.%x", unsigned{address.domain}, unsigned{address.bus},
+                unsigned{address.device}, unsigned{address.function});
   return text;
 }
 
 uint32_t pciBusNumber(const PciAddress& address) {
-  return uint32_t{address.domain} * 256 + address.bus;
+  return address.domain * 256 + address.bus;
 }
 
 std::optional<uint16_t> parseHexId(std::string_view text) {

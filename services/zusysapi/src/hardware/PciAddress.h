@@ -11,7 +11,7 @@
 namespace zusys {
 
 struct PciAddress {
-  uint16_t domain = 0;
+  uint32_t domain = 0;  // four hexadecimal digits, more for some controllers (VMD)
   uint8_t bus = 0;
   uint8_t device = 0;  // 0 to 31
   uint8_t function = 0;  // 0 to 7
@@ -21,6 +21,8 @@ struct PciAddress {
 
 // "dddd:bb:dd.f", or "bb:dd.f" in domain 0; hexadecimal digits in any case.
 std::optional<PciAddress> parsePciAddress(std::string_view text);
+// The same with the domain given, as sysfs names functions.
+std::optional<PciAddress> parsePciFunctionName(std::string_view text);
 // "dddd:bb:dd" or "bb:dd", the form of /sys/bus/pci/slots/*/address; the
 // function is 0.
 std::optional<PciAddress> parsePciSlotAddress(std::string_view text);
@@ -28,7 +30,8 @@ std::optional<PciAddress> parsePciSlotAddress(std::string_view text);
 std::string formatPciAddress(const PciAddress& address);
 
 // The bus number the service reports for an address: the bus in domain 0,
-// domain * 256 + bus beyond it, so that no two buses share a number.
+// domain * 256 + bus beyond it (modulo 2^32), so that buses do not share a
+// number.
 uint32_t pciBusNumber(const PciAddress& address);
 
 // A 16-bit id in hexadecimal, "0x" optional: "1093" or "0x1093".

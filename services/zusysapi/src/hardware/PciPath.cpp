@@ -34,11 +34,11 @@ std::optional<PciPath> parsePciPath(std::string_view text) {
   if (!parts.empty() && parts.front().substr(0, 3) == "pci" && parts.size() > 1)
     parts.erase(parts.begin());
   if (parts.empty()) return std::nullopt;
-  const auto root = parsePciAddress(parts.front());
-  if (!root || parts.front().size() != 12) return std::nullopt;
+  const auto root = parsePciFunctionName(parts.front());
+  if (!root) return std::nullopt;
   PciPath path{*root, {}};
   for (size_t i = 1; i < parts.size(); ++i) {
-    if (const auto full = parsePciAddress(parts[i]); full && parts[i].size() == 12) {
+    if (const auto full = parsePciFunctionName(parts[i])) {
       path.steps.emplace_back(full->device, full->function);
     } else if (const auto step = parseStep(parts[i])) {
       path.steps.push_back(*step);
@@ -52,7 +52,7 @@ std::optional<PciPath> parsePciPath(std::string_view text) {
 std::vector<PciAddress> pciChain(std::string_view devpath) {
   std::vector<PciAddress> chain;
   for (std::string_view part : components(devpath)) {
-    const auto address = part.size() == 12 ? parsePciAddress(part) : std::nullopt;
+    const auto address = parsePciFunctionName(part);
     if (address)
       chain.push_back(*address);
     else if (!chain.empty())

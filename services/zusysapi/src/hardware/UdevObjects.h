@@ -4,8 +4,17 @@
 #include <libudev.h>
 
 #include <memory>
+#include <mutex>
 
 namespace zusys {
+
+// libudev keeps process-wide state of its own (its hash tables' random
+// seed among it) that it sets up without a lock, so the service's threads
+// take turns with it: every use of libudev holds this lock.
+inline std::mutex& udevLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 struct UdevUnref {
   void operator()(udev* object) const { udev_unref(object); }

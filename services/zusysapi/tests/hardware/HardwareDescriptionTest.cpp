@@ -1,0 +1,156 @@
+// From what was read about the hardware to the resources' properties:
+// names, places, product numbers, GUIDs and the extra values.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HardwareDescription.h"
+#include "ParserCases.h"
+#include "PciPath.h"
+#include "WideText.h"
+
+namespace zusys {
+namespace {
+
+HardwareSettings settings(std::string_view chassis = "", std::string_view aliases = "") {
+  return {test::parsedOrFail<HardwareConfig>(parseHardwareConfig, "pci_vendors = 1093\nusb_vendors = 3923"),
+          test::parsedOrFail<ChassisMap>(parseChassisMap, chassis),
+          test::parsedOrFail<Aliases>(parseAliases, aliases)};
+}
+
+PciFunctionData pci(std::string_view devpath, PciIds ids, std::string model = "") {
+  return {pciChain(devpath), ids, std::move(model)};
+}
+
+UsbDeviceData usb(std::string port, uint16_t product, std::string serial, std::string productText = "",
+                  std::string model = "") {
+  return {std::move(port), 0x3923, product, 0x0100, std::move(serial), std::move(productText),
+          std::move(model)};
+}
+
+// Reads one property of a description as its C++ value.
+template <class T>
+T value(const DeviceDescription& device, uint32_t id) {
+  const PropertySetting* setting = device.find(id);
+  if (setting == nullptr) {
+    ADD_FAILURE() << "property 0x" << std::hex << id << " absent";
+    return T{};
+  }
+  return std::get<T>(setting->value);
+}
+
+std::string text(const DeviceDescription& device, uint32_t id) {
+  return utf16ToUtf8(value<std::u16string>(device, id).c_str());
+}
+
+constexpr PciIds kBoard{0x1093, 0x7357, 0x1093, 0x72A4};
+
+TEST(HardwareDescription, APciFunctionCarriesItsLocationIdsAndTheRuleProductNumber) {
+  HardwareInventory inventory;
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:03:0d.1", kBoard, "PXIe-Board"));
+  const auto devices = describeHardware(inventory, settings());
+  ASSERT_EQ(devices.size(), 1u);
+  const DeviceDescription& d = *devices[0];
+  EXPECT_EQ(d.expert, "zu-hardware");
+  EXPECT_EQ(value<uint32_t>(d, kZuSysPropIsDevice), 1u);
+  EXPECT_EQ(value<int32_t>(d, kZuSysPropIsPresent), 1);
+  EXPECT_EQ(value<uint32_t>(d, kZuSysPropProductId), 0x72A4u);
+  EXPECT_EQ(value<uint32_t>(d, kZuSysPropBusType), kZuSysBusPxi);
+  EXPECT_EQ(value<uint32_t>(d, kZuSysPropBusNumber), 3u);
+  EXPECT_EQ(value<uint32_t>(d, kZuSysPropSocketNumber), 13u);
+  EXPECT_EQ(value<uint32_t>(d, kZuSysPropFunctionNumber), 1u);
+  EXPECT_EQ(value<int32_t>(d, kZuSysPropSlot), -1);
+  EXPECT_EQ(text(d, kZuSysPropChassis), "");
+  EXPECT_EQ(text(d, kZuSysPropModel), "PXIe-Board");
+  EXPECT_EQ(text(d, kZuSysPropSerialNumber), "");
+  EXPECT_EQ(text(d, kZuSysPropName), "PCI0000:03:0d.1");
+  EXPECT_EQ(d.find(kZuSysPropAlias), nullptr);
+  EXPECT_EQ(d.find(kZuSysPropDeviceGuid), nullptr) << "the library numbers PCI devices by location";
+  EXPECT_EQ(value<int32_t>(d, kZuSysPropExtraValue1), 0x1093);
+  EXPECT_EQ(static_cast<uint32_t>(value<int32_t>(d, kZuSysPropExtraValue2)), 0x109372A4u);
+}
+
+TEST(HardwareDescription, SlotsChassisAndUniqueDefaultNames) {
+  HardwareInventory inventory;
+  // In a chassis slot: two functions of one card and a device behind its bridge.
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:04:00.0", kBoard));
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:04:00.1", kBoard));
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:04:00.2/0000:05:00.0", kBoard));
+  // In a physical slot of the firmware, and in none.
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1d.0/0000:06:00.0", kBoard));
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1e.0/0000:07:00.0", kBoard));
+  inventory.physicalSlots[{0, 6, 0, 0}] = 5;
+  inventory.physicalSlots[{0, 7, 1, 0}] = 6;  // another device number
+  const auto devices = describeHardware(inventory, settings("chassis2_slot3 = bridge 0000:00:1c.0"));
+  ASSERT_EQ(devices.size(), 5u);
+  struct Expected {
+    const char* name;
+    int32_t slot;
+    const char* chassis;
+  };
+  const Expected expected[] = {{"PXI2Slot3", 3, "PXI2"},
+                               {"PXI2Slot3_2", 3, "PXI2"},
+                               {"PXI2Slot3_3", 3, "PXI2"},
+                               {"PCI0000:06:00.0", 5, ""},
+                               {"PCI0000:07:00.0", -1, ""}};
+  for (size_t i = 0; i < devices.size(); ++i) {
+    EXPECT_EQ(text(*devices[i], kZuSysPropName), expected[i].name) << i;
+    EXPECT_EQ(value<int32_t>(*devices[i], kZuSysPropSlot), expected[i].slot) << i;
+    EXPECT_EQ(text(*devices[i], kZuSysPropChassis), expected[i].chassis) << i;
+  }
+}
+
+TEST(HardwareDescription, UsbDevicesByIdentityOrPort) {
+  HardwareInventory inventory;
+  inventory.usb.push_back(usb("1-2", 0x7334, "01A1C0DE", "USB-Thing", "USB Thing (database)"));
+  inventory.usb.push_back(usb("1-3", 0x7334, "", "USB-Thing"));
+  inventory.usb.push_back(usb("1-4", 0x7335, ""));
+  const auto devices = describeHardware(inventory, settings());
+  ASSERT_EQ(devices.size(), 3u);
+  const DeviceDescription& withSerial = *devices[0];
+  EXPECT_EQ(value<uint32_t>(withSerial, kZuSysPropProductId), 0x7334u);
+  EXPECT_EQ(value<uint32_t>(withSerial, kZuSysPropBusType), kZuSysBusUsb);
+  EXPECT_EQ(text(withSerial, kZuSysPropName), "USB3923:7334:01A1C0DE");
+  EXPECT_EQ(text(withSerial, kZuSysPropModel), "USB Thing (database)");
+  EXPECT_EQ(text(withSerial, kZuSysPropSerialNumber), "01A1C0DE");
+  EXPECT_EQ(value<int32_t>(withSerial, kZuSysPropExtraValue1), 0x3923);
+  EXPECT_EQ(value<int32_t>(withSerial, kZuSysPropExtraValue2), 0x0100);
+  for (uint32_t pciOnly : {kZuSysPropSlot, kZuSysPropChassis, kZuSysPropBusNumber,
+                           kZuSysPropSocketNumber, kZuSysPropFunctionNumber})
+    EXPECT_EQ(withSerial.find(pciOnly), nullptr) << std::hex << pciOnly;
+  // Python's uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), name).
+  EXPECT_EQ(value<ZuSysGuid>(withSerial, kZuSysPropDeviceGuid),
+            (ZuSysGuid{0x18AE4BCE, 0xACEA, 0x5196, {0x96, 0x25, 0x47, 0x60, 0xF5, 0x16, 0x1D, 0x19}}))
+      << "usb 3923:7334 serial 01A1C0DE";
+  EXPECT_EQ(value<ZuSysGuid>(*devices[1], kZuSysPropDeviceGuid),
+            (ZuSysGuid{0xCA0FB57F, 0x8BB7, 0x561A, {0xAC, 0xF5, 0xCE, 0x57, 0x1C, 0x00, 0xD9, 0x45}}))
+      << "usb 3923:7334 port 1-3 names the port of a device without serial number";
+
+  EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB1-3");
+  EXPECT_EQ(text(*devices[1], kZuSysPropModel), "USB-Thing") << "the device's own product text";
+  EXPECT_EQ(text(*devices[1], kZuSysPropSerialNumber), "");
+  EXPECT_EQ(text(*devices[2], kZuSysPropModel), "USB device 3923:7335");
+}
+
+TEST(HardwareDescription, AliasesAndTextsThatAreNotUtf8) {
+  HardwareInventory inventory;
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:03:00.0", kBoard, "Card \xE9t\xE9"));
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:03:00.1", {0x1093, 0x7357, 0, 0}));
+  inventory.usb.push_back(usb("1-2", 0x7334, "01A1C0DE"));
+  inventory.usb.push_back(usb("1-3", 0x7334, "S\xFF"));
+  const auto devices = describeHardware(
+      inventory, settings("", "DMM1 = pci 03:00.0\nScope = usb 3923:7334 01A1C0DE\nLower = usb 3923:7334 01a1c0de\n"));
+  ASSERT_EQ(devices.size(), 4u);
+  EXPECT_EQ(text(*devices[0], kZuSysPropAlias), "DMM1");
+  EXPECT_EQ(text(*devices[0], kZuSysPropModel), "Card ?t?");
+  EXPECT_EQ(text(*devices[1], kZuSysPropModel), "PCI device 1093:7357");
+  EXPECT_EQ(value<uint32_t>(*devices[1], kZuSysPropProductId), 0x7357u)
+      << "no configured subsystem vendor: the device id";
+  EXPECT_EQ(devices[1]->find(kZuSysPropAlias), nullptr);
+  EXPECT_EQ(text(*devices[2], kZuSysPropAlias), "Scope") << "serial numbers compare exactly";
+  EXPECT_EQ(text(*devices[3], kZuSysPropSerialNumber), "S?");
+  EXPECT_EQ(text(*devices[3], kZuSysPropName), "USB3923:7334:S?");
+}
+
+}  // namespace
+}  // namespace zusys

@@ -1,0 +1,106 @@
+// Hot-plug over mocked uevents: which events the monitor reports.
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <functional>
+#include <vector>
+
+#include "HardwareMonitor.h"
+#include "support/MockHardware.h"
+#include "support/TempRoot.h"
+#include "zusysapi.h"
+
+namespace zusys {
+namespace {
+
+using zutest::MockPci;
+using zutest::MockUsb;
+
+class HardwareMonitorEvents : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ZU_REQUIRE_UMOCKDEV();
+    root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\nusb_vendors = 3923\n");
+    monitor = std::make_unique<HardwareMonitor>(root.path());
+    ASSERT_GE(monitor->descriptor(), 0);
+  }
+
+  // Runs each step, then reads what has come, so the test bed's queue never
+  // fills up.
+  void run(std::initializer_list<std::function<void()>> steps) {
+    for (const auto& step : steps) {
+      step();
+      drain(0);
+    }
+  }
+
+  // The reports, once there are at least count. Events arrive in order, so
+  // an event that was not reported before the last one that was never will be.
+  std::vector<uint32_t> waitForReports(size_t count) {
+    while (reports.size() < count) drain(-1);
+    return reports;
+  }
+
+  void drain(int timeout) {
+    pollfd fd{monitor->descriptor(), POLLIN, 0};
+    if (::poll(&fd, 1, timeout) > 0)
+      monitor->drain([this](uint32_t change) { reports.push_back(change); });
+  }
+
+  zutest::TempRoot root;
+  zutest::MockHardware hardware;
+  std::unique_ptr<HardwareMonitor> monitor;
+  std::vector<uint32_t> reports;
+};
+
+TEST_F(HardwareMonitorEvents, OnlyTheConfiguredVendorsDevicesComingAndGoingAreReported) {
+  const std::string usbPath = "pci0000:00/0000:00:14.0/usb1/1-2";
+  std::string other, board, mouse, usb, interface;
+  run({
+      [&] { other = hardware.add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1}); },
+      [&] { board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357}); },
+      [&] { mouse = hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x046D, 0xC077}); },
+      [&] { usb = hardware.add(MockUsb{usbPath, 0x3923, 0x7334, "01A1C0DE"}); },
+      [&] { interface = hardware.addUsbInterface(usbPath, "1-2:1.0"); },
+      [&] { hardware.uevent(board, "change"); },
+      [&] { hardware.uevent(board, "bind"); },
+      [&] { hardware.unplug(other); },
+      [&] { hardware.unplug(interface); },
+      [&] { hardware.unplug(mouse); },
+      [&] { hardware.unplug(usb); },
+      // By subsystem vendor, as the expert takes it.
+      [&] { hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x10B5, 0x9050, 0x1093, 0x70D6}); },
+  });
+  EXPECT_EQ(waitForReports(4), (std::vector<uint32_t>{kZuSysChangeAdded, kZuSysChangeAdded,
+                                                      kZuSysChangeRemoved, kZuSysChangeAdded}));
+}
+
+// Each phase ends in an event of the other kind than a wrong report would
+// be, so a wrong report shows in the list at once.
+TEST_F(HardwareMonitorEvents, HardwareIniIsReadForEachEvent) {
+  const auto added = kZuSysChangeAdded;
+  const auto removed = kZuSysChangeRemoved;
+  const std::string board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  const std::string other = hardware.add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1});
+  hardware.unplug(board);
+  EXPECT_EQ(waitForReports(2), (std::vector<uint32_t>{added, removed}));
+
+  root.write("system/zusysapi/hardware.ini", "pci_vendors = 8086\n");
+  hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1093, 0x7357});
+  hardware.unplug(other);
+  EXPECT_EQ(waitForReports(3), (std::vector<uint32_t>{added, removed, removed}));
+
+  // A faulty file configures no vendor.
+  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\npci_vendors = 1093\n");
+  ::testing::internal::CaptureStderr();
+  const std::string late = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x1093, 0x7357});
+  drain(-1);
+  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\n");
+  hardware.unplug(late);
+  EXPECT_EQ(waitForReports(4), (std::vector<uint32_t>{added, removed, removed, removed}));
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("hardware.ini:2: 'pci_vendors' given twice"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace zusys
