@@ -64,6 +64,31 @@ TEST_F(ZuSysApiNotifications, OtherFilesAndDirectoriesAreNotReported) {
       << "events come in order, so nothing before the removal was reported";
 }
 
+// Events come in order, so a removal of the description after the settings
+// steps tells that nothing else was reported for them.
+TEST_F(ZuSysApiNotifications, EveryChangeOfAHardwareSettingsFileIsReported) {
+  const fs::path service = root.path() / "system" / "zusysapi";
+  const std::function<void()> steps[] = {
+      [&] { writeFile(service / "hardware.ini", "pci_vendors = 1093\n"); },
+      [&] { writeFile(service / "Chassis.INI", "chassis1_slot2 = bus 4 device 0\n"); },
+      [&] {
+        writeFile(service / "aliases.tmp", "DMM = pci 0000:04:00.0\n");
+        fs::rename(service / "aliases.tmp", service / "aliases.ini");
+      },
+      [&] { fs::remove(service / "Chassis.INI"); },
+  };
+  for (const auto& step : steps) {
+    const size_t before = handler->received();
+    step();
+    handler->waitFor(kZuSysChangeModified, before);
+  }
+  const size_t before = handler->received();
+  writeFile(service / "other.ini", "");
+  fs::create_directory(service / "HARDWARE.ini");  // a folder, named like a settings file
+  root.removeDevice("kept.ini");
+  EXPECT_EQ(handler->waitForCount(before + 1)[before], kZuSysChangeRemoved);
+}
+
 TEST_F(ZuSysApiNotifications, DirectoryThatAppearsLaterIsWatched) {
   fs::remove_all(root.path() / "system");
   handler->waitFor(kZuSysChangeRescanned);
