@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "hardware/HardwareRoot.h"
@@ -24,12 +24,15 @@ class HardwarePlug : public ::testing::Test {
     board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B});
   }
 
-  // The session's view and the change must fall in different seconds for
-  // the change to count, so each change waits for the next second.
-  static void afterTheNextSecond(const std::function<void()>& change) {
-    const std::time_t now = std::time(nullptr);
-    while (std::time(nullptr) == now) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    change();
+  // A session whose view comes after every notification of the steps
+  // before (a file written is reported once when it appears and once when
+  // it is closed, so a late second report may still be on its way).
+  static std::unique_ptr<InstalledSession> currentSession() {
+    while (true) {
+      auto session = std::make_unique<InstalledSession>();
+      EXPECT_EQ(session->status, 0);
+      if (session->status != 0 || session->isCurrent()) return session;
+    }
   }
 
   // No time limit of its own: ctest's ends a notification that never comes.
@@ -49,12 +52,10 @@ TEST_F(HardwarePlug, ADeviceAddedOrRemovedMakesTheSessionNotCurrent) {
   };
   int listed = 1;
   for (const auto& change : changes) {
-    InstalledSession session;
-    ASSERT_EQ(session.status, 0);
-    EXPECT_EQ(session.count, listed);
-    EXPECT_TRUE(session.isCurrent());
-    afterTheNextSecond(change);
-    waitUntilNotCurrent(session);
+    const auto session = currentSession();
+    EXPECT_EQ(session->count, listed);
+    change();
+    waitUntilNotCurrent(*session);
     listed = InstalledSession().count;
   }
   EXPECT_EQ(listed, 1) << "the USB box is left";
@@ -68,11 +69,9 @@ TEST_F(HardwarePlug, AChangeOfEachSettingsFileMakesTheSessionNotCurrent) {
       [&] { std::filesystem::remove(root / "system/zusysapi/chassis.ini"); },
   };
   for (const auto& change : changes) {
-    InstalledSession session;
-    ASSERT_EQ(session.status, 0);
-    EXPECT_TRUE(session.isCurrent());
-    afterTheNextSecond(change);
-    waitUntilNotCurrent(session);
+    const auto session = currentSession();
+    change();
+    waitUntilNotCurrent(*session);
   }
   InstalledSession session;
   ASSERT_EQ(session.count, 1);
