@@ -6,15 +6,16 @@
 // to check the order; it then works, since the preload library only passes
 // calls on. LeakSanitizer would report what GLib and umockdev keep for the
 // life of the process (type registrations, the test bed's caches), which no
-// test can free. ThreadSanitizer does not see the descriptors the preload
-// library opens by itself, so a descriptor number that one thread reuses
-// after another closed it looks like a race on it; and libudev sets up the
-// random seed of its hash tables on first use without a lock, which the
-// service guards against with a lock of its own but the test bed, which
-// uses libudev on the test's thread, does not (each table copies the seed
-// it saw, so that race is harmless). Reports of races inside these two
-// libraries are suppressed, nothing else. So every build, plain, ASan and
-// TSan, runs these tests; none skips them.
+// test can free. ThreadSanitizer sees neither the descriptors the preload
+// library opens by itself (a descriptor number one thread reuses after
+// another closed it then looks like a race) nor how GLib synchronises the
+// test bed's worker thread (with futexes of its own); and libudev sets up
+// the random seed of its hash tables on first use without a lock, which the
+// service guards against with a lock of its own but the test bed, using
+// libudev on the test's thread, does not (each table copies the seed it saw,
+// so that race is harmless). Reports of races inside these libraries are
+// suppressed, nothing else. So every build, plain, ASan and TSan, runs these
+// tests; none skips them.
 extern "C" {
 
 __attribute__((visibility("default"), used)) const char* __asan_default_options() {
@@ -26,7 +27,8 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
 }
 
 __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions() {
-  return "race:libumockdev-preload.so\nrace:libudev.so.1\n";
+  return "race:libumockdev-preload.so\nrace:libumockdev.so\nrace:libglib-2.0.so\n"
+         "race:libgobject-2.0.so\nrace:libudev.so.1\n";
 }
 
 }

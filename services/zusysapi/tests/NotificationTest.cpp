@@ -64,29 +64,34 @@ TEST_F(ZuSysApiNotifications, OtherFilesAndDirectoriesAreNotReported) {
       << "events come in order, so nothing before the removal was reported";
 }
 
-// Events come in order, so a removal of the description after the settings
-// steps tells that nothing else was reported for them.
+// Each step makes one event, and events come in order, so each step is
+// reported exactly once and the folder and the other file not at all.
 TEST_F(ZuSysApiNotifications, EveryChangeOfAHardwareSettingsFileIsReported) {
   const fs::path service = root.path() / "system" / "zusysapi";
-  const std::function<void()> steps[] = {
-      [&] { writeFile(service / "hardware.ini", "pci_vendors = 1093\n"); },
-      [&] { writeFile(service / "Chassis.INI", "chassis1_slot2 = bus 4 device 0\n"); },
-      [&] {
-        writeFile(service / "aliases.tmp", "DMM = pci 0000:04:00.0\n");
-        fs::rename(service / "aliases.tmp", service / "aliases.ini");
-      },
-      [&] { fs::remove(service / "Chassis.INI"); },
+  const auto moveIn = [&](const std::string& name, const std::string& text) {
+    writeFile(service / "settings.tmp", text);
+    fs::rename(service / "settings.tmp", service / name);
   };
-  for (const auto& step : steps) {
-    const size_t before = handler->received();
-    step();
-    handler->waitFor(kZuSysChangeModified, before);
+  const std::function<void()> steps[] = {
+      [&] { moveIn("hardware.ini", "pci_vendors = 1093\n"); },
+      [&] { moveIn("Chassis.INI", "chassis1_slot2 = bus 4 device 0\n"); },
+      [&] { moveIn("aliases.ini", "DMM = pci 0000:04:00.0\n"); },
+      [&] { writeFile(service / "hardware.ini", "pci_vendors = 10b5\n"); },  // rewritten in place
+      [&] { fs::rename(service / "aliases.ini", service / "aliases.old"); },
+      [&] { fs::remove(service / "Chassis.INI"); },
+      [&] {
+        writeFile(service / "other.ini", "");
+        fs::create_directory(service / "ALIASES.ini");  // a folder, named like a settings file
+        root.removeDevice("kept.ini");
+      },
+  };
+  std::vector<uint32_t> expected(std::size(steps) - 1, kZuSysChangeModified);
+  expected.push_back(kZuSysChangeRemoved);
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i]();
+    EXPECT_EQ(handler->waitForCount(i + 1)[i], expected[i]) << "step " << i;
   }
-  const size_t before = handler->received();
-  writeFile(service / "other.ini", "");
-  fs::create_directory(service / "HARDWARE.ini");  // a folder, named like a settings file
-  root.removeDevice("kept.ini");
-  EXPECT_EQ(handler->waitForCount(before + 1)[before], kZuSysChangeRemoved);
+  EXPECT_EQ(handler->waitForCount(expected.size()), expected);
 }
 
 TEST_F(ZuSysApiNotifications, DirectoryThatAppearsLaterIsWatched) {
