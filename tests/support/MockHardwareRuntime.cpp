@@ -16,19 +16,20 @@
 // so that race is harmless). Reports of races inside these libraries are
 // suppressed, nothing else. So every build, plain, ASan and TSan, runs these
 // tests; none skips them.
+#include "support/MockHardwareSanitizers.h"
+
 extern "C" {
 
 __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-  return "verify_asan_link_order=0";
+  return zutest::kMockHardwareAsanOptions;
 }
 
 __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libumockdev\n";
+  return zutest::kMockHardwareLeaks;
 }
 
 __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions() {
-  return "race:libumockdev-preload.so\nrace:libumockdev.so\nrace:libglib-2.0.so\n"
-         "race:libgobject-2.0.so\nrace:libudev.so.1\n";
+  return zutest::kMockHardwareRaces;
 }
 
 }

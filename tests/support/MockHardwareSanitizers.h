@@ -1,0 +1,14 @@
+#pragma once
+// What the sanitizers are told in programs over umockdev's test bed; why,
+// in MockHardwareRuntime.cpp. A program started from such a test gets the
+// same through its environment.
+namespace zutest {
+
+inline constexpr const char* kMockHardwareAsanOptions = "verify_asan_link_order=0";
+inline constexpr const char* kMockHardwareLeaks =
+    "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libumockdev\n";
+inline constexpr const char* kMockHardwareRaces =
+    "race:libumockdev-preload.so\nrace:libumockdev.so\nrace:libglib-2.0.so\n"
+    "race:libgobject-2.0.so\nrace:libudev.so.1\n";
+
+}  // namespace zutest
