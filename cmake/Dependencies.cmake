@@ -10,6 +10,11 @@ pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 # Mocked hardware for the tests and the benchmark; without it they are not built.
 pkg_check_modules(UMOCKDEV QUIET IMPORTED_TARGET umockdev-1.0)
 if(UMOCKDEV_FOUND)
+  # The preload library comes with Debian's umockdev package, not with libumockdev-dev.
   find_library(UMOCKDEV_PRELOAD NAMES libumockdev-preload.so.0 libumockdev-preload.so
-               PATHS ${UMOCKDEV_LIBRARY_DIRS} REQUIRED)
+               PATHS ${UMOCKDEV_LIBRARY_DIRS})
+  if(NOT UMOCKDEV_PRELOAD)
+    message(STATUS "umockdev's preload library not found (package umockdev): no mocked-hardware tests")
+    set(UMOCKDEV_FOUND FALSE)
+  endif()
 endif()
