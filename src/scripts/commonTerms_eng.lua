@@ -24,6 +24,7 @@ local terms = {
   kSidlInvalidResourceName = "Invalid resource name.",
   kSidlInvalidFileHandle = "Invalid file handle.",
   kSidlUsageTypeErrno = "Value of errno from system call.",
+  kSidlUsageTypeReason = "Reason",
   kSidlMaxNumSessionsExceeded = "Maximum number of active sessions exceeded.",
   kSidlSharedMemMutex = "Error or timeout trying to access inter-process session information.",
   atat_kUsageTypeMinimumNumberOfElements = "Minimum number of elements",

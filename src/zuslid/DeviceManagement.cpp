@@ -3,11 +3,13 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 
 #include "platform/BasicString.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
 #include "zuslid/DeviceBlock.h"
+#include "zuslid/DeviceBlockCheck.h"
 #include "zuslid/utilities/MutexCrossProcess.h"
 #include "zuslid/utilities/sharedMem.h"
 
@@ -20,7 +22,7 @@ namespace block = deviceblock;
 constexpr const char* kSource = "zuslid\\DeviceManagement";
 constexpr const char* kBaseName = "zuVarnok_DevMgmt";
 constexpr int kInconsistentLine = 232;
-constexpr int kVersionLine = 300;
+constexpr int kRefusedBlockLine = 300;
 constexpr int kKeyFullLine = 78;
 constexpr int kGuidFullLine = 140;
 constexpr int kLocationFullLine = 206;
@@ -49,12 +51,33 @@ void recordMemoryFull(zuerr::Status& status) {
       .recordInto(status);
 }
 
-void initialise(unsigned char* data) {
+// An existing block that cannot be believed: another version, or contents
+// no user of the layout would have written.
+void recordRefusedBlock(const std::string& path, const std::string& why, zuerr::Status& status) {
+  zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
+                 {kSource, kRefusedBlockLine})
+      .elaboration("kSidlInitialization")
+      .usage("kUsageTypeFilePath", path)
+      .usage("kSidlUsageTypeReason", why)
+      .recordInto(status);
+}
+
+// The block from its file, checked. Under the mutex.
+void loadChecked(const SharedMemHolder& shared, zuerr::Status& status) {
+  sharedMem::load(shared, status);
+  if (status.isError()) return;
+  const std::string why = block::findCorruption(static_cast<const unsigned char*>(shared.data));
+  if (!why.empty()) recordRefusedBlock(sharedMem::path(shared), why, status);
+}
+
+void initialise(const SharedMemHolder& shared, zuerr::Status& status) {
+  auto* data = static_cast<unsigned char*>(shared.data);
   block::storeWord(data + block::kNextNumberOffset, 1);
   block::storeWord(data + block::kVersionOffset, block::kVersion);
   for (uint32_t i = 0; i < block::kSlotCount; ++i) {
     block::storeWord(block::slot(data, i) + block::kNumberOffset, 0);
   }
+  sharedMem::store(shared, 0, block::kSize, status);
 }
 
 unsigned char* getBlock(zuerr::Status& status) {
@@ -87,11 +110,10 @@ unsigned char* getBlock(zuerr::Status& status) {
   bool created = false;
   if (shared != nullptr) created = sharedMem::open(block::kSize, blockName.c_str(), *shared, status);
   if (!status.isError()) {
-    auto* data = static_cast<unsigned char*>(shared->data);
     if (created) {
-      initialise(data);
-    } else if (block::loadWord(data + block::kVersionOffset) != block::kVersion) {
-      recordFault(kVersionLine, status);
+      initialise(*shared, status);
+    } else {
+      loadChecked(*shared, status);
     }
   }
   mutex->unlock();
@@ -114,7 +136,11 @@ bool matches(unsigned char* slot, const Identity& identity) {
          std::memcmp(slot + block::kIdentityOffset, identity.bytes, identity.compared) == 0;
 }
 
-uint32_t numberFor(unsigned char* data, const Identity& identity) {
+constexpr uint32_t kNoSlot = block::kSlotCount;
+
+// The identity's number; `taken` is the slot given to it now, if any.
+uint32_t numberFor(unsigned char* data, const Identity& identity, uint32_t& taken) {
+  taken = kNoSlot;
   for (uint32_t i = 0; i < block::kSlotCount; ++i) {
     unsigned char* slot = block::slot(data, i);
     if (!matches(slot, identity)) continue;
@@ -130,9 +156,18 @@ uint32_t numberFor(unsigned char* data, const Identity& identity) {
     block::storeWord(slot + block::kNumberOffset, number);
     block::storeWord(slot + block::kKindOffset, identity.kind);
     std::memcpy(slot + block::kIdentityOffset, identity.bytes, identity.compared);
+    taken = i;
     return number;
   }
   return 0;
+}
+
+// nextNumber first: a process that stops in between leaves a number
+// unused, never a slot whose number is not below nextNumber.
+void storeTaken(unsigned char* data, uint32_t taken, zuerr::Status& status) {
+  sharedMem::store(*holder, block::kNextNumberOffset, 4, status);
+  const auto slotOffset = static_cast<uint32_t>(block::slot(data, taken) - data);
+  sharedMem::store(*holder, slotOffset, block::kSlotSize, status);
 }
 
 uint32_t lookup(const Identity& identity, int fullLine, zuerr::Status& status) {
@@ -141,8 +176,15 @@ uint32_t lookup(const Identity& identity, int fullLine, zuerr::Status& status) {
   if (data == nullptr) return 0;
   mutexObject->lock(status);
   if (status.isError()) return 0;
-  const uint32_t number = numberFor(data, identity);
+  uint32_t number = 0;
+  loadChecked(*holder, status);
+  if (!status.isError()) {
+    uint32_t taken = kNoSlot;
+    number = numberFor(data, identity, taken);
+    if (taken != kNoSlot) storeTaken(data, taken, status);
+  }
   mutexObject->unlock();
+  if (status.isError()) return 0;
   if (number == 0) recordFault(fullLine, status);
   return number;
 }

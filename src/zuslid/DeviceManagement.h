@@ -8,8 +8,11 @@
 //   uint32_t n = zuslid::DeviceManagement::getDeviceNumberByLocation(bus, socket, function, status);
 //   uint32_t n = zuslid::DeviceManagement::getDeviceNumberByKey(key, status);
 // 0 means failure, and the status then holds it (-52003 when all slots are
-// used or the block is of another version; the lock's and block's own
-// codes otherwise). Each returns 0 at once when the status holds an error.
+// used, or when the block found is refused: another version, or contents
+// no user of the layout writes, reported with the block's path; the
+// lock's and block's own codes otherwise). Each returns 0 at once when the
+// status holds an error. Every lookup reads the block from its file under
+// the lock, so what another process numbered is seen at once.
 #include <cstdint>
 
 #include "zuerr/Status.h"

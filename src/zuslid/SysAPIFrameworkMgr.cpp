@@ -50,6 +50,12 @@ void dropFinishedThread() {
 
 Toolcrib::CzuCS& SysAPIFrameworkMgr::lock() { return *notificationLock; }
 
+void SysAPIFrameworkMgr::renewLockInChild() {
+  // Its storage is reused: a lock held by a thread the child lacks can be
+  // neither unlocked nor destroyed.
+  new (notificationLock) Toolcrib::CzuCS;
+}
+
 bool SysAPIFrameworkMgr::startFrameworkInitialization(int64_t& viewStamp, const std::u16string& experts,
                                                       zuerr::Status& status) {
   if (status.isError()) return false;

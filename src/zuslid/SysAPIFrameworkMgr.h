@@ -36,6 +36,9 @@ class SysAPIFrameworkMgr {
   static void recordConfigurationChange();
   // Guards the initialisation run and the change count.
   static Toolcrib::CzuCS& lock();
+  // In a forked child: the lock made afresh, as the thread that may have
+  // held it (a service thread reporting a change) is not there.
+  static void renewLockInChild();
 };
 
 }  // namespace zuslid

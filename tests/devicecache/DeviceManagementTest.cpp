@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Identities.h"
+#include "support/ChildProcess.h"
 #include "support/ContextText.h"
 #include "support/TempRoot.h"
 #include "zuslid/DeviceBlock.h"
@@ -22,6 +23,19 @@ namespace {
 
 using zuslid::DeviceManagement;
 using zutest::guidOf;
+
+bool refusedAs(const zuerr::Status& status, const std::filesystem::path& path, const std::string& why) {
+  const std::string context = status.contextText();
+  return status.code == -52003 &&
+         context.find(R"("file":"zuslid\\DeviceManagement","line":300,)") != std::string::npos &&
+         zutest::withoutLocation(context) ==
+             R"({"error_constant":"zuapalerr_softwareFaultAPALInternalUseOnly","translator":"mxlator_zuVarnok",)"
+             R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
+             R"({"type":"elaboration","usage":"kSidlInitialization"},)"
+             R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" + path.string() +
+                 R"(","value_type":"string"},{"type":"usage","usage":"kSidlUsageTypeReason","value":")" + why +
+                 R"(","value_type":"string"}]}})";
+}
 
 bool failedAtLine(const zuerr::Status& status, int line) {
   const std::string context = status.contextText();
@@ -103,18 +117,77 @@ TEST(DeviceManagement, FullBlockFailsNewIdentitiesOnly) {
   EXPECT_EQ(status.code, 0);
 }
 
-TEST(DeviceManagement, OtherVersionFailsEveryLookup) {
+// A block that no user of the layout would have written, held by another
+// opener (else it would simply be made afresh): every lookup refuses it,
+// naming the file and what is wrong.
+TEST(DeviceManagement, PlantedBlocksAreRefused) {
+  namespace block = zuslid::deviceblock;
+  const auto word = [](unsigned char* data, size_t at, uint32_t value) { block::storeWord(data + at, value); };
+  // Slot i's word at `field`.
+  const auto slotWord = [](unsigned char* data, uint32_t i, size_t field, uint32_t value) {
+    block::storeWord(block::slot(data, i) + field, value);
+  };
+  const struct {
+    const char* why;
+    void (*plant)(unsigned char* data);
+  } cases[] = {
+      {"version 2, expected 1", [](unsigned char* d) { block::storeWord(d + block::kVersionOffset, 2); }},
+      {"next number 0", [](unsigned char* d) { block::storeWord(d + block::kNextNumberOffset, 0); }},
+      {"slot 1 has kind 7",
+       [](unsigned char* d) { block::storeWord(block::slot(d, 1) + block::kKindOffset, 7); }},
+      {"slot 1 has number 9, not below the next number 3",
+       [](unsigned char* d) { block::storeWord(block::slot(d, 1) + block::kNumberOffset, 9); }},
+      {"slot 3 is in use after the free slot 2",
+       [](unsigned char* d) { block::storeWord(block::slot(d, 3) + block::kNumberOffset, 2); }},
+      {"number 1 is given twice",
+       [](unsigned char* d) { block::storeWord(block::slot(d, 1) + block::kNumberOffset, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    zutest::TempRoot root;
+    const zutest::ChildEnd end = zutest::runInChild([&](std::string& report) {
+      zuerr::Status status;
+      zuslid::SharedMemHolder planted;
+      zuslid::sharedMem::open(block::kSize, "zuVarnok_DevMgmtSharedMem", planted, status);
+      auto* data = static_cast<unsigned char*>(planted.data);
+      // A sound block with two numbers, then the one fault.
+      word(data, block::kNextNumberOffset, 3);
+      word(data, block::kVersionOffset, 1);
+      slotWord(data, 0, block::kNumberOffset, 1);
+      slotWord(data, 1, block::kNumberOffset, 2);
+      slotWord(data, 1, block::kKindOffset, block::kGuid);
+      c.plant(data);
+      zuslid::sharedMem::store(planted, 0, block::kSize, status);
+      for (const char* identity : {"g1", "k1", "l1.1.1"}) {
+        zuerr::Status lookup;
+        const uint32_t number = zutest::numberOf(identity, lookup);
+        report = std::string(identity) + " " + std::to_string(number) + " " + lookup.contextText();
+        if (number != 0 || !refusedAs(lookup, root / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem", c.why)) {
+          return 1;
+        }
+      }
+      return status.code == 0 ? 0 : 2;
+    });
+    EXPECT_TRUE(end.succeeded()) << end.describe();
+  }
+}
+
+// The same planting with no fault: a block from a trusted writer is believed.
+TEST(DeviceManagement, ASoundBlockHeldByAnotherOpenerIsJoined) {
+  namespace block = zuslid::deviceblock;
   zutest::TempRoot root;
   zuerr::Status status;
-  zuslid::SharedMemHolder existing;
-  ASSERT_TRUE(zuslid::sharedMem::open(12296, "zuVarnok_DevMgmtSharedMem", existing, status));
-  zuslid::deviceblock::storeWord(static_cast<unsigned char*>(existing.data) + 4, 2);
-  for (const char* identity : {"g1", "k1", "l1.1.1", "g1"}) {
-    SCOPED_TRACE(identity);
-    zuerr::Status lookup;
-    EXPECT_EQ(zutest::numberOf(identity, lookup), 0u);
-    EXPECT_TRUE(failedAtLine(lookup, 300)) << lookup.contextText();
-  }
+  zuslid::SharedMemHolder planted;
+  ASSERT_TRUE(zuslid::sharedMem::open(block::kSize, "zuVarnok_DevMgmtSharedMem", planted, status));
+  auto* data = static_cast<unsigned char*>(planted.data);
+  block::storeWord(data + block::kNextNumberOffset, 8);
+  block::storeWord(data + block::kVersionOffset, 1);
+  block::storeWord(block::slot(data, 0) + block::kNumberOffset, 5);
+  block::storeWord(block::slot(data, 0) + block::kIdentityOffset, 77);
+  zuslid::sharedMem::store(planted, 0, block::kSize, status);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(77, status), 5u);
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(78, status), 8u);
+  EXPECT_EQ(status.code, 0) << status.contextText();
 }
 
 TEST(DeviceManagement, MissingSharedMemoryDirectoryIsCreated) {
@@ -127,22 +200,23 @@ TEST(DeviceManagement, MissingSharedMemoryDirectoryIsCreated) {
   EXPECT_TRUE(std::filesystem::is_regular_file(fresh / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem"));
 }
 
-TEST(DeviceManagement, UncreatableDirectoryFailsAtTheMarkerAndRetries) {
+// A root where the shared directory cannot be made: this user's own place.
+TEST(DeviceManagement, AnUnusableSharedDirectoryFallsBackToThisUsersOwn) {
   zutest::TempRoot root;
   std::ofstream(root / "blocker") << "x";
+  const std::filesystem::path runtime = root.makeDirectory("run");
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("ZU_RT_ROOT", (root / "blocker").c_str(), 1);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    SCOPED_TRACE(attempt);
-    zuerr::Status status;
-    EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, status), 0u);
-    EXPECT_EQ(status.code, -52006);
-    EXPECT_NE(std::string(status.contextText()).find("blocker/Shared Memory/slid/zuVarnok_DevMgmtMutex"),
-              std::string::npos);
-  }
-  // Once the root is usable the cache works.
-  setenv("ZU_RT_ROOT", root.path().c_str(), 1);
   zuerr::Status status;
   EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, status), 1u) << status.contextText();
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(2, status), 2u);
+  std::vector<std::filesystem::path> places;
+  for (const auto& entry : std::filesystem::directory_iterator(runtime / "zuVarnok")) places.push_back(entry.path());
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(places[0] / "zuVarnok_DevMgmtMutex"));
+  EXPECT_EQ(std::filesystem::file_size(places[0] / "zuVarnok_DevMgmtSharedMem"), 12296u);
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(DeviceManagement, ThreadsMeetingAtTheFirstLookupAgree) {

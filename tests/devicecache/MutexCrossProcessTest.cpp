@@ -1,16 +1,16 @@
 #include "zuslid/utilities/MutexCrossProcess.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "support/ChildProcess.h"
 #include "support/ContextText.h"
 #include "support/TempRoot.h"
 
@@ -47,106 +47,92 @@ TEST(MutexCrossProcess, RecursiveForItsHolder) {
   EXPECT_EQ(status.code, 0);
 }
 
-// True once the process waits for a file lock (a "->" line of /proc/locks).
-bool waitsForLock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string field;
-    bool waiting = false;
-    while (fields >> field) {
-      if (field == "->") waiting = true;
-      if (waiting && field == std::to_string(pid)) return true;
-    }
-  }
-  return false;
+std::string lockFailure(const std::filesystem::path& marker, int waited) {
+  return R"({"error_constant":"zuapalerr_osFault","translator":"mxlator_zuVarnok",)"
+         R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
+         R"({"type":"elaboration","usage":"kSidlSharedMemMutex"},)"
+         R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" +
+         marker.string() +
+         R"(","value_type":"string"},)"
+         R"({"type":"usage","usage":"kSidlUsageTypeErrno","value":110,"value_type":"int32_t"},)"
+         R"({"type":"usage","usage":"kSidlUsageTypeReason","value":"another process held the lock for )" +
+         std::to_string(waited) + R"( ms","value_type":"string"}]}})";
 }
 
-// Writes "parent" while holding `mutex`, once the child waits for the lock
-// or has ended; with a working lock the child's line comes second.
-std::string parentThenChild(MutexCrossProcess& mutex, pid_t child, const std::filesystem::path& log) {
-  int result = 0;
-  bool ended = false;
-  while (!waitsForLock(child)) {
-    if (waitpid(child, &result, WNOHANG) == child) {
-      ended = true;
-      break;
-    }
-    std::this_thread::yield();
-  }
-  std::ofstream(log, std::ios::app) << "parent\n";
-  mutex.unlock();
-  if (!ended) waitpid(child, &result, 0);
-  EXPECT_TRUE(WIFEXITED(result) && WEXITSTATUS(result) == 0);
-  std::ifstream in(log);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-[[noreturn]] void lockAndLog(MutexCrossProcess& mutex, const std::filesystem::path& log) {
-  zuerr::Status status;
-  mutex.lock(status);
-  std::ofstream(log, std::ios::app) << "child\n";
-  mutex.unlock();
-  _exit(status.code == 0 ? 0 : 1);
-}
-
-TEST(MutexCrossProcess, ExcludesAnotherProcess) {
+// While this process holds the mutex, another process's lock waits for
+// the limit and then fails naming the marker; once it is free the other
+// process takes it. Both for an object of the other process's own and for
+// the object a forked child inherited (record locks are not inherited).
+TEST(MutexCrossProcess, ExcludesOtherProcessesForABoundedTime) {
   zutest::TempRoot root;
+  const std::filesystem::path marker = root / "Shared Memory/slid/shared";
   zuerr::Status status;
   MutexCrossProcess mutex("shared", status);
-  mutex.lock(status);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    zuerr::Status childStatus;
-    MutexCrossProcess own("shared", childStatus);
-    lockAndLog(own, root / "log");
+  ASSERT_EQ(status.code, 0) << status.contextText();
+  for (const bool inherited : {false, true}) {
+    SCOPED_TRACE(inherited ? "the inherited object" : "an object of its own");
+    const auto lockIn = [&](const char* wait, std::string& report) {
+      setenv("ZUVARNOK_LOCK_WAIT_MS", wait, 1);
+      zuerr::Status childStatus;
+      std::unique_ptr<MutexCrossProcess> own;
+      if (!inherited) own = std::make_unique<MutexCrossProcess>("shared", childStatus);
+      MutexCrossProcess& used = inherited ? mutex : *own;
+      used.lock(childStatus);
+      report = childStatus.contextText();
+      if (childStatus.code == 0) used.unlock();
+      return childStatus;
+    };
+    // Forked before the lock: a child of a thread that holds the in-process
+    // lock could never take it.
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    zutest::RunningChild child([&](std::string& report) {
+      char byte;
+      if (read(go[0], &byte, 1) != 1) return 2;
+      const zuerr::Status childStatus = lockIn("30", report);
+      return childStatus.code == -52008 && zutest::withoutLocation(report) == lockFailure(marker, 30) ? 0 : 1;
+    });
+    mutex.lock(status);
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    const zutest::ChildEnd held = child.wait();
+    close(go[0]);
+    close(go[1]);
+    EXPECT_TRUE(held.succeeded()) << held.describe();
+    mutex.unlock();
+    const zutest::ChildEnd freed = zutest::runInChild([&](std::string& report) {
+      return lockIn("5000", report).code == 0 ? 0 : 1;
+    });
+    EXPECT_TRUE(freed.succeeded()) << freed.describe();
   }
-  EXPECT_EQ(parentThenChild(mutex, child, root / "log"), "parent\nchild\n");
+  EXPECT_EQ(status.code, 0);
 }
 
-// A forked child that uses the object it inherited is another process too.
-TEST(MutexCrossProcess, ExcludesAForkedChildUsingTheSameObject) {
+// No shared directory and no place of this user's own either.
+TEST(MutexCrossProcess, NoUsablePlaceNamesThePathAndErrno) {
   zutest::TempRoot root;
-  zuerr::Status status;
-  MutexCrossProcess mutex("shared", status);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    char byte;
-    if (read(ready[0], &byte, 1) != 1) _exit(2);
-    lockAndLog(mutex, root / "log");
-  }
-  mutex.lock(status);
-  ASSERT_EQ(write(ready[1], "x", 1), 1);
-  EXPECT_EQ(parentThenChild(mutex, child, root / "log"), "parent\nchild\n");
-  close(ready[0]);
-  close(ready[1]);
-}
-
-TEST(MutexCrossProcess, MarkerFileFailureNamesThePath) {
-  zutest::TempRoot root;
-  std::ofstream(root / "blocker") << "a file where the root should be";
+  std::ofstream(root / "blocker") << "a file where a directory should be";
   setenv("ZU_RT_ROOT", (root / "blocker").c_str(), 1);
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", (root / "blocker").c_str(), 1);
   zuerr::Status status;
   MutexCrossProcess mutex("zuVarnok_DevMgmtMutex", status);
   EXPECT_EQ(status.code, -52006);
-  const std::string path = (root / "blocker/Shared Memory/slid/zuVarnok_DevMgmtMutex").string();
+  const std::string shared = (root / "blocker").string();
   EXPECT_EQ(zutest::withoutLocation(status.contextText()),
             R"({"error_constant":"zuapalerr_resourceNotFound","translator":"mxlator_zuVarnok",)"
             R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
             R"({"type":"elaboration","usage":"kSidlInvalidFileHandle"},)"
-            R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" + path +
+            R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" + (root / "blocker").string() +
                 R"(","value_type":"string"},)"
-                R"({"type":"usage","usage":"kSidlUsageTypeErrno","value":20,"value_type":"int32_t"}]}})");
+                R"({"type":"usage","usage":"kSidlUsageTypeErrno","value":20,"value_type":"int32_t"},)"
+                R"({"type":"usage","usage":"kSidlUsageTypeReason","value":"the shared directory )" + shared +
+                R"( cannot be used either: Not a directory","value_type":"string"}]}})");
   EXPECT_NE(std::string(status.contextText())
                 .find(R"("file":"zuslid\\utilities\\MutexCrossProcess","line":69,"component":"zuVarnok")"),
             std::string::npos);
   mutex.lock(status);  // the held error makes it do nothing
   EXPECT_EQ(status.code, -52006);
+  unsetenv("TMPDIR");
 }
 
 }  // namespace

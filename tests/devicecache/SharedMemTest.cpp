@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ChildProcess.h"
 #include "support/ContextText.h"
 #include "support/TempRoot.h"
 
@@ -74,7 +75,9 @@ TEST(SharedMem, OtherSizeIsMismatched) {
   EXPECT_EQ(zutest::withoutLocation(status.contextText()),
             R"({"error_constant":"zuapalerr_osFault","translator":"mxlator_zuVarnok",)"
             R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
-            R"({"type":"comment","comment":"Mismatched size"}]}})");
+            R"({"type":"comment","comment":"Mismatched size"},)"
+            R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" +
+                (root / "Shared Memory/slid/block").string() + R"(","value_type":"string"}]}})");
   EXPECT_NE(std::string(status.contextText()).find(R"("file":"zuslid\\utilities\\sharedMem","line":68)"),
             std::string::npos);
 
@@ -94,6 +97,33 @@ TEST(SharedMem, OtherSizeIsMismatched) {
   SharedMemHolder untouched;
   EXPECT_FALSE(sharedMem::open(128, "block", untouched, failed));
   EXPECT_EQ(untouched.data, nullptr);
+}
+
+// What one process stores, another loads; the copy in between is private.
+TEST(SharedMem, StoredBytesReachAnotherProcess) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  SharedMemHolder mine;
+  ASSERT_TRUE(sharedMem::open(64, "block", mine, status));
+  std::memcpy(mine.data, "stored", 6);
+  sharedMem::store(mine, 0, 3, status);  // "sto" only
+  ASSERT_EQ(status.code, 0) << status.contextText();
+  const zutest::ChildEnd end = zutest::runInChild([](std::string& report) {
+    zuerr::Status childStatus;
+    SharedMemHolder theirs;
+    // This process holds the block: the child joins it, not remakes it.
+    if (sharedMem::open(64, "block", theirs, childStatus)) return 1;
+    sharedMem::load(theirs, childStatus);
+    report = std::string(static_cast<const char*>(theirs.data), 6) + " " + childStatus.contextText();
+    if (std::memcmp(theirs.data, "sto\0\0\0", 6) != 0) return 2;
+    std::memcpy(theirs.data, "xyz", 3);
+    sharedMem::store(theirs, 0, 3, childStatus);
+    return childStatus.code == 0 ? 0 : 3;
+  });
+  EXPECT_TRUE(end.succeeded()) << end.describe();
+  sharedMem::load(mine, status);
+  EXPECT_EQ(std::memcmp(mine.data, "xyz\0\0\0", 6), 0);
+  EXPECT_EQ(sharedMem::path(mine), (root / "Shared Memory/slid/block").string());
 }
 
 }  // namespace

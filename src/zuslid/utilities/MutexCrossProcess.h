@@ -1,40 +1,39 @@
 #pragma once
-// A named mutex shared by every process on one root: a file lock on the
-// marker file C:\ZU-RT\Shared Memory\slid\<name>, beneath an in-process
-// lock. Recursive for the thread that holds it.
-#include <sys/types.h>
-
+// A named mutex shared by every process on one root: a write lock (fcntl)
+// on the marker file <place>/<name> (see SharedMemDirectory.h), beneath an
+// in-process lock. Recursive for the thread that holds it. The marker is
+// opened for writing, so only a process that may write it can take the
+// lock, and a lock another process keeps is waited for at most
+// filelock::waitLimitMilliseconds().
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "platform/SafeFile.h"
 #include "zuerr/Status.h"
 
 namespace zuslid {
 
 class MutexCrossProcess {
  public:
-  // -52006 when the marker file cannot be opened.
+  // -52006 when the marker file cannot be opened or trusted, or there is
+  // no place for it; the items name the path and the errno.
   MutexCrossProcess(const char* name, zuerr::Status& status);
   MutexCrossProcess(const MutexCrossProcess&) = delete;
   MutexCrossProcess& operator=(const MutexCrossProcess&) = delete;
   // The marker file stays on disk.
-  ~MutexCrossProcess();
+  ~MutexCrossProcess() = default;
 
-  // Does nothing when the status holds an error.
+  // Does nothing when the status holds an error. -52008 naming the marker
+  // when the lock is not obtained within the wait limit.
   void lock(zuerr::Status& status);
   // Once per successful lock.
   void unlock();
 
  private:
-  // A forked child shares the parent's open file and with it the lock;
-  // it opens the marker file anew on its first lock.
-  bool reopenAfterFork(zuerr::Status& status);
-
   std::string path_;
-  pid_t opener_ = 0;
-  int file_ = -1;
+  zufile::Descriptor file_;
   std::mutex section_;
   bool valid_ = false;
   std::atomic<uint32_t> owner_{0};

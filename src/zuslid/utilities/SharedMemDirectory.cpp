@@ -1,17 +1,247 @@
 #include "zuslid/utilities/SharedMemDirectory.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <new>
+#include <optional>
+
+#include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
+#include "zuerr/Status.h"
 #include "zuslid/utilities/createDirectories.h"
 
 namespace zuslid {
 
-std::string sharedMemPath(const char* name) {
-  zuerr::Status ignored;
-  std::string directory;
-  zusysq::commonAppDataDir(directory, ignored);
-  directory += "\\Shared Memory\\slid";
-  createDirectories(directory.c_str(), ignored);
-  return zusysq::nativePath(directory + "\\" + name);
+namespace {
+
+using zufile::Descriptor;
+
+constexpr const char* kSharedDirectory = "C:\\ZU-RT\\Shared Memory\\slid";
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+std::string describe(const PlaceProblem& problem) {
+  if (problem.error == 0) return problem.reason;
+  std::string text = std::strerror(problem.error);
+  if (!problem.reason.empty()) text += " (" + problem.reason + ")";
+  return text;
+}
+
+bool fail(PlaceProblem& problem, const std::string& path, int error, std::string reason = {}) {
+  problem = {path, error, std::move(reason)};
+  return false;
+}
+
+bool trustedOwner(uid_t owner, uid_t installationOwner) {
+  return owner == 0 || owner == ::geteuid() || owner == installationOwner;
+}
+
+// A directory on the way to the place: nobody but root, this user or the
+// installation's owner may own it, and other users may not write it
+// (they could swap what lies inside).
+bool checkDirectory(int dir, const std::string& path, uid_t installationOwner, struct stat& info,
+                    PlaceProblem& problem) {
+  if (::fstat(dir, &info) != 0) return fail(problem, path, errno);
+  if (!trustedOwner(info.st_uid, installationOwner)) {
+    return fail(problem, path, 0,
+                "owned by uid " + std::to_string(info.st_uid) +
+                    ", neither this user, root nor the installation's owner");
+  }
+  if ((info.st_mode & S_IWOTH) != 0) return fail(problem, path, 0, "writable by every user");
+  return true;
+}
+
+bool writable(int dir, const std::string& path, PlaceProblem& problem) {
+  // A read-only file system answers EROFS here.
+  if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) return fail(problem, path, errno);
+  return true;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+uid_t installationOwner(const std::string& root) {
+  struct stat info {};
+  return ::stat(root.c_str(), &info) == 0 ? info.st_uid : 0;
+}
+
+// <root>/Shared Memory/slid, each step opened without following a link.
+std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem& problem) {
+  zuerr::Status ignored;  // what could not be made shows when it is opened
+  createDirectories(kSharedDirectory, ignored);
+  const std::string native = zusysq::nativePath(kSharedDirectory);
+  Descriptor dir(::open(root.c_str(), kDirectoryFlags));
+  struct stat info {};
+  if (!dir || ::fstat(dir.get(), &info) != 0) {
+    fail(problem, root, errno);
+    return std::nullopt;
+  }
+  const uid_t owner = info.st_uid;
+  std::string path = root;
+  size_t at = root.size();
+  while (at < native.size()) {
+    size_t end = native.find('/', at + 1);
+    if (end == std::string::npos) end = native.size();
+    const std::string component = native.substr(at + 1, end - at - 1);
+    at = end;
+    if (component.empty()) continue;
+    path += "/" + component;
+    Descriptor next(::openat(dir.get(), component.c_str(), kDirectoryFlags | O_NOFOLLOW));
+    if (!next) {
+      fail(problem, path, errno);
+      return std::nullopt;
+    }
+    if (!checkDirectory(next.get(), path, owner, info, problem)) return std::nullopt;
+    dir = std::move(next);
+  }
+  if (!writable(dir.get(), path, problem)) return std::nullopt;
+  return SharedMemPlace{dir.release(), path, (info.st_mode & S_IWGRP) != 0, info.st_gid, owner};
+}
+
+// The directory `name` below `parent` that belongs to this user alone,
+// made when missing.
+bool ownDirectory(const Descriptor& parent, const std::string& parentPath, const std::string& name,
+                  Descriptor& out, std::string& path, PlaceProblem& problem) {
+  path = parentPath + "/" + name;
+  if (::mkdirat(parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
+    return fail(problem, path, errno);
+  }
+  Descriptor dir(::openat(parent.get(), name.c_str(), kDirectoryFlags | O_NOFOLLOW));
+  struct stat info {};
+  if (!dir || ::fstat(dir.get(), &info) != 0) return fail(problem, path, errno);
+  if (info.st_uid != ::geteuid()) {
+    return fail(problem, path, 0, "owned by uid " + std::to_string(info.st_uid) + ", not by this user");
+  }
+  if ((info.st_mode & 077) != 0) return fail(problem, path, 0, "open to other users");
+  out = std::move(dir);
+  return true;
+}
+
+// $XDG_RUNTIME_DIR when it is this user's private directory, else the
+// system's temporary directory; `name` is what to make there.
+Descriptor runtimeBase(std::string& basePath, std::string& name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    Descriptor base(::open(runtime, kDirectoryFlags));
+    struct stat info {};
+    if (base && ::fstat(base.get(), &info) == 0 && info.st_uid == ::geteuid() &&
+        (info.st_mode & 077) == 0) {
+      basePath = withoutTrailingSlashes(runtime);
+      name = "zuVarnok";
+      return base;
+    }
+  }
+  basePath = zusysq::nativePath(zusysq::kTempDir);
+  name = "zuVarnok-" + std::to_string(::geteuid());
+  return Descriptor(::open(basePath.c_str(), kDirectoryFlags));
+}
+
+// One directory per root, named after a hash of the root's real path.
+std::string rootKey(const std::string& root) {
+  char resolved[PATH_MAX];
+  const std::string text = ::realpath(root.c_str(), resolved) != nullptr ? resolved : root;
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (const unsigned char c : text) hash = (hash ^ c) * 0x100000001b3u;
+  char key[17];
+  std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
+  return key;
+}
+
+std::optional<SharedMemPlace> perUserPlace(const std::string& root, PlaceProblem& problem) {
+  std::string basePath;
+  std::string name;
+  const Descriptor base = runtimeBase(basePath, name);
+  if (!base) {
+    fail(problem, basePath, errno);
+    return std::nullopt;
+  }
+  Descriptor own;
+  std::string ownPath;
+  Descriptor place;
+  std::string path;
+  if (!ownDirectory(base, basePath, name, own, ownPath, problem) ||
+      !ownDirectory(own, ownPath, rootKey(root), place, path, problem)) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(place.get(), &info) != 0) {
+    fail(problem, path, errno);
+    return std::nullopt;
+  }
+  return SharedMemPlace{place.release(), path, false, info.st_gid, installationOwner(root)};
+}
+
+// $ZUVARNOK_CACHE_DIR: made when missing (its parent must exist).
+std::optional<SharedMemPlace> configuredPlace(const std::string& root, const char* configured,
+                                              PlaceProblem& problem) {
+  const std::string path = withoutTrailingSlashes(configured);
+  ::mkdir(path.c_str(), 0700);  // a failure shows when it is opened
+  Descriptor dir(::open(path.c_str(), kDirectoryFlags));
+  if (!dir) {
+    fail(problem, path, errno);
+    return std::nullopt;
+  }
+  const uid_t owner = installationOwner(root);
+  struct stat info {};
+  if (!checkDirectory(dir.get(), path, owner, info, problem) || !writable(dir.get(), path, problem)) {
+    return std::nullopt;
+  }
+  return SharedMemPlace{dir.release(), path, (info.st_mode & S_IWGRP) != 0, info.st_gid, owner};
+}
+
+std::optional<SharedMemPlace> resolve(const std::string& root, const char* configured,
+                                      PlaceProblem& problem) {
+  if (configured != nullptr) return configuredPlace(root, configured, problem);
+  if (auto shared = sharedPlace(root, problem)) return shared;
+  const PlaceProblem sharedProblem = problem;
+  if (auto own = perUserPlace(root, problem)) return own;
+  const std::string why = describe(sharedProblem);
+  problem.reason = (problem.reason.empty() ? "" : problem.reason + "; ") + "the shared directory " +
+                   sharedProblem.path + " cannot be used either: " + why;
+  return std::nullopt;
+}
+
+struct Resolved {
+  std::string root;
+  std::string configured;
+  SharedMemPlace place;
+};
+
+std::mutex placesLock;
+// Never freed: the objects that use a place live until the process ends.
+std::list<Resolved>* const places = new std::list<Resolved>;
+
+}  // namespace
+
+const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) {
+  const std::string root = zusysq::rootDirectory();
+  const char* variable = std::getenv("ZUVARNOK_CACHE_DIR");
+  const char* configured = variable != nullptr && *variable != '\0' ? variable : nullptr;
+  const std::string configuredText = configured != nullptr ? configured : "";
+  std::lock_guard lock(placesLock);
+  for (const Resolved& known : *places) {
+    if (known.root == root && known.configured == configuredText) return &known.place;
+  }
+  std::optional<SharedMemPlace> place = resolve(root, configured, problem);
+  if (!place) return nullptr;
+  try {
+    places->push_back({root, configuredText, *place});
+  } catch (const std::bad_alloc&) {
+    ::close(place->directory);
+    fail(problem, place->path, ENOMEM);
+    return nullptr;
+  }
+  return &places->back().place;
 }
 
 }  // namespace zuslid

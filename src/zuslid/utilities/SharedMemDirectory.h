@@ -1,12 +1,39 @@
 #pragma once
-// Where the cross-process objects keep their names:
-// C:\ZU-RT\Shared Memory\slid, created on demand.
+// Where the cross-process objects of one root keep their files.
+//
+// Users of one installation share one numbering through the directory
+// C:\ZU-RT\Shared Memory\slid: the install makes it belong to a group (for
+// example zuvarnok) with mode 2770 or 2775, and files made there are
+// readable and writable by that group. A user who cannot use it (outside
+// the group, a read-only root, a directory others could tamper with) gets a
+// directory of their own instead, and with it a numbering of their own:
+// below $XDG_RUNTIME_DIR when that is this user's private directory, else
+// <temp>/zuVarnok-<uid>. $ZUVARNOK_CACHE_DIR names the directory outright;
+// then there is no fallback.
+#include <sys/types.h>
+
 #include <string>
 
 namespace zuslid {
 
-// The native path of `name` in the directory, after making sure the
-// directory exists (a failure to create it is left to the open that follows).
-std::string sharedMemPath(const char* name);
+struct SharedMemPlace {
+  int directory = -1;         // open for the life of the process
+  std::string path;           // native, for reports
+  bool groupShared = false;   // group-writable: members of `group` share it
+  gid_t group = 0;
+  uid_t installationOwner = 0;  // owner of the root, trusted like root
+};
+
+// Why there is no place, or why a file there cannot be used.
+struct PlaceProblem {
+  std::string path;
+  int error = 0;        // errno; 0 when the object is there but not trusted
+  std::string reason;   // set when error is 0, or to say more
+};
+
+// The place for the current root and $ZUVARNOK_CACHE_DIR, resolved on
+// first use and then kept. Null when there is no usable place at all; the
+// problem then names the last place tried and the real errno.
+const SharedMemPlace* sharedMemPlace(PlaceProblem& problem);
 
 }  // namespace zuslid

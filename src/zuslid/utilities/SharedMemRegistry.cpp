@@ -1,8 +1,6 @@
 #include "zuslid/utilities/SharedMemRegistry.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +8,12 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <string>
 
+#include "platform/SafeFile.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
+#include "zuslid/utilities/CacheFile.h"
+#include "zuslid/utilities/FileLock.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zuslid {
@@ -21,36 +21,16 @@ namespace zuslid {
 namespace {
 
 constexpr const char* kSource = "zuslid\\utilities\\sharedMem";
+constexpr off_t kJoinByte = 0;
+constexpr off_t kHoldByte = 1;
 
 // Built at library load, destroyed at unload.
 SharedMemRegistry registry;
 
-int flockRetrying(int file, int operation) {
-  int result;
-  do {
-    result = ::flock(file, operation);
-  } while (result != 0 && errno == EINTR);
-  return result;
-}
-
-void recordFileFailure(int line, const std::string& path, int error, zuerr::Status& status) {
-  zuerr::Failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {kSource, line})
-      .elaboration("kSidlInvalidFileHandle")
-      .usage("kUsageTypeFilePath", path)
-      .signedUsage("kSidlUsageTypeErrno", error)
-      .recordInto(status);
-}
-
-void recordOsFault(int line, const std::string& path, int error, zuerr::Status& status) {
-  zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {kSource, line})
-      .usage("kUsageTypeFilePath", path)
-      .signedUsage("kSidlUsageTypeErrno", error)
-      .recordInto(status);
-}
-
-void recordMismatchedSize(zuerr::Status& status) {
+void recordMismatchedSize(const std::string& path, zuerr::Status& status) {
   zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {kSource, 68})
       .comment("Mismatched size")
+      .usage("kUsageTypeFilePath", path)
       .recordInto(status);
 }
 
@@ -60,25 +40,40 @@ void recordMemoryFull(zuerr::Status& status) {
       .recordInto(status);
 }
 
-// Exclusive use of the directory while a block is made or joined, so that
-// no other process resets a block in between.
-class DirectoryLock {
- public:
-  DirectoryLock(const std::string& directory, zuerr::Status& status) {
-    file_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (file_ < 0 || flockRetrying(file_, LOCK_EX) != 0) {
-      recordFileFailure(__LINE__, directory, errno, status);
+// Zeros of `size` bytes with their space reserved, so that a full file
+// system shows here (ENOSPC) and not at a later write.
+int remake(int file, uint32_t size) {
+  if (::ftruncate(file, 0) != 0) return errno;
+  return ::posix_fallocate(file, 0, size);
+}
+
+// Joins the block in `file` or remakes it when no process holds it, under
+// the join lock. Leaves this process holding the block.
+bool join(int file, const std::string& path, uint32_t size, bool& created, zuerr::Status& status) {
+  if (const int error = filelock::lock(file, F_WRLCK, kJoinByte, 1); error != 0) {
+    recordLockFailure(kSource, __LINE__, path, error, status);
+    return false;
+  }
+  created = filelock::tryLock(file, F_WRLCK, kHoldByte, 1) == 0;
+  if (created) {
+    if (const int error = remake(file, size); error != 0) {
+      recordFileFault(kSource, __LINE__, path, error, status);
+    } else {
+      filelock::tryLock(file, F_RDLCK, kHoldByte, 1);  // from write to read: cannot conflict
+    }
+  } else if (const int error = filelock::lock(file, F_RDLCK, kHoldByte, 1); error != 0) {
+    recordLockFailure(kSource, __LINE__, path, error, status);
+  } else {
+    struct stat info {};
+    if (::fstat(file, &info) != 0) {
+      recordFileFault(kSource, __LINE__, path, errno, status);
+    } else if (static_cast<uint64_t>(info.st_size) != size) {
+      recordMismatchedSize(path, status);
     }
   }
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
-  ~DirectoryLock() {
-    if (file_ >= 0) ::close(file_);
-  }
-
- private:
-  int file_ = -1;
-};
+  filelock::unlock(file, kJoinByte, 1);
+  return !status.isError();
+}
 
 }  // namespace
 
@@ -98,54 +93,47 @@ SharedMemSegment* SharedMemRegistry::find(const char* name) {
   return nullptr;
 }
 
+SharedMemSegment* SharedMemRegistry::segmentAt(void* data) {
+  for (SharedMemSegment* segment : segments_) {
+    if (segment->data == data) return segment;
+  }
+  return nullptr;
+}
+
 SharedMemSegment* SharedMemRegistry::map(const char* name, uint32_t size, bool& created,
                                          zuerr::Status& status) {
-  const std::string path = sharedMemPath(name);
-  const DirectoryLock directory(path.substr(0, path.find_last_of('/')), status);
-  if (status.isError()) return nullptr;
-  const int file = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (file < 0) {
-    recordFileFailure(__LINE__, path, errno, status);
+  PlaceProblem problem;
+  const SharedMemPlace* place = sharedMemPlace(problem);
+  zufile::Descriptor file;
+  if (place != nullptr) file = openCacheFile(*place, name, problem);
+  if (!file) {
+    recordUnusableFile(kSource, __LINE__, problem, status);
     return nullptr;
   }
-  // Nobody holds the block: whatever the file holds is stale.
-  created = ::flock(file, LOCK_EX | LOCK_NB) == 0;
-  if (created) {
-    if (::ftruncate(file, 0) != 0 || ::ftruncate(file, size) != 0 ||
-        flockRetrying(file, LOCK_SH) != 0) {
-      recordOsFault(__LINE__, path, errno, status);
-    }
-  } else if (flockRetrying(file, LOCK_SH) != 0) {
-    recordOsFault(__LINE__, path, errno, status);
-  } else {
-    struct stat info {};
-    if (::fstat(file, &info) != 0) {
-      recordOsFault(__LINE__, path, errno, status);
-    } else if (static_cast<uint64_t>(info.st_size) != size) {
-      recordMismatchedSize(status);
-    }
-  }
-  void* data = MAP_FAILED;
-  if (!status.isError()) {
-    data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
-    if (data == MAP_FAILED) recordOsFault(__LINE__, path, errno, status);
-  }
-  SharedMemSegment* segment = nullptr;
-  if (!status.isError()) {
-    segment = new (std::nothrow) SharedMemSegment;
-    if (segment == nullptr) recordMemoryFull(status);
-  }
+  const std::string path = place->path + "/" + name;
+  // Closing the file on failure gives up every lock taken on it.
+  if (!join(file.get(), path, size, created, status)) return nullptr;
+  auto* data = new (std::nothrow) unsigned char[size]();
+  auto* segment = data != nullptr ? new (std::nothrow) SharedMemSegment : nullptr;
+  if (segment == nullptr) recordMemoryFull(status);
   if (segment != nullptr) segment->name.assign(name, status);
   if (status.isError()) {
     delete segment;
-    if (data != MAP_FAILED) ::munmap(data, size);
-    ::close(file);
+    delete[] data;
+    return nullptr;
+  }
+  try {
+    segment->path = path;
+  } catch (const std::bad_alloc&) {
+    delete segment;
+    delete[] data;
+    recordMemoryFull(status);
     return nullptr;
   }
   segment->data = data;
   segment->size = size;
   segment->references = 1;
-  segment->file = file;
+  segment->file = file.release();
   return segment;
 }
 
@@ -155,7 +143,7 @@ bool SharedMemRegistry::createOrOpen(const char* name, uint32_t size, void** dat
   *data = nullptr;
   if (SharedMemSegment* existing = find(name)) {
     if (existing->size != size) {
-      recordMismatchedSize(status);
+      recordMismatchedSize(existing->path, status);
       return false;
     }
     ++existing->references;
@@ -168,7 +156,7 @@ bool SharedMemRegistry::createOrOpen(const char* name, uint32_t size, void** dat
   try {
     segments_.push_back(segment);
   } catch (const std::bad_alloc&) {
-    ::munmap(segment->data, size);
+    delete[] static_cast<unsigned char*>(segment->data);
     ::close(segment->file);
     delete segment;
     recordMemoryFull(status);
@@ -185,10 +173,71 @@ void SharedMemRegistry::release(void* data) {
   if (at == segments_.end()) return;
   SharedMemSegment* segment = *at;
   if (--segment->references > 0) return;
-  ::munmap(segment->data, segment->size);
+  delete[] static_cast<unsigned char*>(segment->data);
   ::close(segment->file);
   segments_.erase(at);
   delete segment;
+}
+
+void SharedMemRegistry::load(void* data, zuerr::Status& status) {
+  if (status.isError()) return;
+  std::lock_guard lock(section_);
+  SharedMemSegment* segment = segmentAt(data);
+  if (segment == nullptr) return;
+  struct stat info {};
+  if (::fstat(segment->file, &info) != 0) {
+    recordFileFault(kSource, __LINE__, segment->path, errno, status);
+    return;
+  }
+  if (static_cast<uint64_t>(info.st_size) != segment->size) {
+    recordMismatchedSize(segment->path, status);
+    return;
+  }
+  auto* bytes = static_cast<unsigned char*>(data);
+  size_t done = 0;
+  while (done < segment->size) {
+    const ssize_t got = ::pread(segment->file, bytes + done, segment->size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      recordFileFault(kSource, __LINE__, segment->path, errno, status);
+      return;
+    }
+    if (got == 0) {  // cut short since the fstat
+      recordMismatchedSize(segment->path, status);
+      return;
+    }
+    done += static_cast<size_t>(got);
+  }
+}
+
+void SharedMemRegistry::store(void* data, uint32_t offset, uint32_t length, zuerr::Status& status) {
+  if (status.isError()) return;
+  std::lock_guard lock(section_);
+  SharedMemSegment* segment = segmentAt(data);
+  if (segment == nullptr || offset > segment->size || length > segment->size - offset) return;
+  const auto* bytes = static_cast<const unsigned char*>(data) + offset;
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t put = ::pwrite(segment->file, bytes + done, length - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      recordFileFault(kSource, __LINE__, segment->path, put < 0 ? errno : EIO, status);
+      return;
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+std::string SharedMemRegistry::path(void* data) {
+  std::lock_guard lock(section_);
+  const SharedMemSegment* segment = segmentAt(data);
+  return segment != nullptr ? segment->path : std::string();
+}
+
+void SharedMemRegistry::holdAgainInChild() {
+  for (const SharedMemSegment* segment : segments_) {
+    filelock::tryLock(segment->file, F_RDLCK, kHoldByte, 1);
+  }
 }
 
 }  // namespace zuslid

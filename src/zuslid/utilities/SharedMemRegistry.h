@@ -1,10 +1,20 @@
 #pragma once
-// The process's named blocks. Each block is a shared file mapping of
-// C:\ZU-RT\Shared Memory\slid\<name>; the registry maps it once per process
-// and counts the opens. A block nobody holds any more starts again as zeros,
-// as a named mapping would.
+// The process's named blocks. Each block lives in the file <place>/<name>
+// (see SharedMemDirectory.h) and is never mapped into memory: a file that
+// another process truncates, or that a full file system cannot back, must
+// never turn into a memory access that kills the process. The registry
+// keeps one copy of each block per process, counts the opens, and moves
+// the copy from and to the file (pread, pwrite) when asked, under the
+// caller's lock. A block nobody holds any more starts again as zeros, as a
+// named mapping would.
+//
+// Locks on the block file (fcntl record locks): every process that holds
+// the block keeps a read lock on byte 1; byte 0 is locked for writing while
+// a process joins or remakes the block, so that the test "nobody holds it"
+// and the remaking are one step.
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/BasicString.h"
@@ -14,10 +24,11 @@ namespace zuslid {
 
 struct SharedMemSegment {
   zuhtl::BasicString name;
-  void* data = nullptr;
+  void* data = nullptr;  // this process's copy
   uint32_t size = 0;
   uint32_t references = 0;
-  int file = -1;  // holds a shared lock while the segment lives
+  int file = -1;  // holds the read lock on byte 1 while the segment lives
+  std::string path;
 };
 
 class SharedMemRegistry {
@@ -25,7 +36,7 @@ class SharedMemRegistry {
   SharedMemRegistry();
   SharedMemRegistry(const SharedMemRegistry&) = delete;
   SharedMemRegistry& operator=(const SharedMemRegistry&) = delete;
-  // Frees the records; blocks still referenced stay mapped until the
+  // Frees the records; copies still referenced stay allocated until the
   // process ends, as their holders may still read them.
   ~SharedMemRegistry();
 
@@ -35,10 +46,24 @@ class SharedMemRegistry {
   bool createOrOpen(const char* name, uint32_t size, void** data, zuerr::Status& status);
   void release(void* data);
 
+  // The copy at `data` from its file, whole; -52008 "Mismatched size"
+  // when the file no longer has the block's size.
+  void load(void* data, zuerr::Status& status);
+  // Bytes [offset, offset + length) of the copy at `data` into its file.
+  void store(void* data, uint32_t offset, uint32_t length, zuerr::Status& status);
+  // The file of the block at `data`, or "" for an unknown block.
+  std::string path(void* data);
+
+  // In a forked child, which inherits no record lock: holds every block
+  // again, so that no other process remakes one the child still uses.
+  // Only async-signal-safe calls.
+  void holdAgainInChild();
+
   const zuerr::Status& constructionStatus() const { return status_; }
 
  private:
   SharedMemSegment* find(const char* name);
+  SharedMemSegment* segmentAt(void* data);
   SharedMemSegment* map(const char* name, uint32_t size, bool& created, zuerr::Status& status);
 
   zuerr::Status status_;

@@ -1,6 +1,5 @@
 #include "zuslid/utilities/sharedMem.h"
 
-#include "zuslid/utilities/SharedMemDirectory.h"
 #include "zuslid/utilities/SharedMemRegistry.h"
 
 namespace zuslid::sharedMem {
@@ -8,7 +7,6 @@ namespace zuslid::sharedMem {
 bool open(uint32_t size, const char* name, SharedMemHolder& holder, zuerr::Status& status) {
   if (status.isError()) return false;
   holder.data = nullptr;
-  sharedMemPath("");  // makes the directory; its failure shows at the open
   SharedMemRegistry& registry = SharedMemRegistry::instance();
   if (registry.constructionStatus().isError()) {
     zuerr::copy(status, registry.constructionStatus());
@@ -25,5 +23,15 @@ bool open(uint32_t size, const char* name, SharedMemHolder& holder, zuerr::Statu
 void close(SharedMemHolder& holder, zuerr::Status& /*status*/) {
   SharedMemRegistry::instance().release(holder.data);
 }
+
+void load(const SharedMemHolder& holder, zuerr::Status& status) {
+  SharedMemRegistry::instance().load(holder.data, status);
+}
+
+void store(const SharedMemHolder& holder, uint32_t offset, uint32_t length, zuerr::Status& status) {
+  SharedMemRegistry::instance().store(holder.data, offset, length, status);
+}
+
+std::string path(const SharedMemHolder& holder) { return SharedMemRegistry::instance().path(holder.data); }
 
 }  // namespace zuslid::sharedMem

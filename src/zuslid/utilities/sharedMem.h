@@ -1,6 +1,14 @@
 #pragma once
-// Named memory blocks shared by every process on one root.
+// Named memory blocks shared by every process on one root (or, where the
+// shared directory cannot be used, by every process of one user; see
+// SharedMemDirectory.h).
+//
+// holder.data is this process's copy of the block, the same for every open
+// of the name in the process. Other processes see what is stored, and this
+// one sees what they stored once it loads: callers load and store under
+// the lock that guards the block.
 #include <cstdint>
+#include <string>
 
 #include "zuerr/Status.h"
 
@@ -17,8 +25,18 @@ namespace sharedMem {
 // true when it was created (then it reads as zeros). Another size than
 // the block's fails with -52008 "Mismatched size".
 bool open(uint32_t size, const char* name, SharedMemHolder& holder, zuerr::Status& status);
-// Drops one reference; the last one unmaps the block.
+// Drops one reference; the last one frees the copy.
 void close(SharedMemHolder& holder, zuerr::Status& status);
+
+// The copy from the shared block: -52008 "Mismatched size" when the file
+// no longer has the block's size (another process cut it), -52008 with
+// errno when it cannot be read.
+void load(const SharedMemHolder& holder, zuerr::Status& status);
+// Bytes [offset, offset + length) of the copy into the shared block;
+// -52008 with errno when they cannot be written (ENOSPC among others).
+void store(const SharedMemHolder& holder, uint32_t offset, uint32_t length, zuerr::Status& status);
+// The native path of the block's file, for reports.
+std::string path(const SharedMemHolder& holder);
 
 }  // namespace sharedMem
 }  // namespace zuslid

@@ -1,0 +1,150 @@
+#include "zuslid/utilities/CacheFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
+#include "zuslid/utilities/FileLock.h"
+
+namespace zuslid {
+
+namespace {
+
+using zufile::Descriptor;
+
+constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+constexpr int kCreateAttempts = 4;
+
+bool fail(PlaceProblem& problem, const std::string& path, int error, std::string reason = {}) {
+  problem = {path, error, std::move(reason)};
+  return false;
+}
+
+// The mode the place gives its files, set after the open so that no umask
+// takes the group's access away.
+bool makeOwn(int file, const SharedMemPlace& place, const std::string& path, PlaceProblem& problem) {
+  if (place.groupShared && ::fchown(file, static_cast<uid_t>(-1), place.group) != 0) {
+    return fail(problem, path, errno, "cannot give the file to the directory's group");
+  }
+  if (::fchmod(file, place.groupShared ? 0660 : 0600) != 0) return fail(problem, path, errno);
+  return true;
+}
+
+bool trusted(int file, const SharedMemPlace& place, const std::string& path, PlaceProblem& problem) {
+  struct stat info {};
+  if (::fstat(file, &info) != 0) return fail(problem, path, errno);
+  if (!S_ISREG(info.st_mode)) return fail(problem, path, 0, "not a regular file");
+  if (info.st_nlink != 1) return fail(problem, path, 0, "the file has other names (hard links)");
+  if ((info.st_mode & S_IWOTH) != 0) {
+    return fail(problem, path, 0, "writable by users outside its owner and group");
+  }
+  if ((info.st_mode & S_IWGRP) != 0 && info.st_gid != place.group) {
+    return fail(problem, path, 0, "writable by a group other than the directory's");
+  }
+  const uid_t owner = info.st_uid;
+  const bool ownerTrusted = owner == 0 || owner == ::geteuid() || owner == place.installationOwner ||
+                            (place.groupShared && info.st_gid == place.group);
+  if (!ownerTrusted) {
+    return fail(problem, path, 0, "owned by uid " + std::to_string(owner) + " outside the directory's group");
+  }
+  return true;
+}
+
+// A new file with its final owner and mode before anyone can open it: made
+// unnamed (O_TMPFILE) and then linked under its name. Where the file system
+// cannot do that, made under its name with O_EXCL and set up at once.
+// `exists`: another process made it first.
+Descriptor createFile(const SharedMemPlace& place, const char* name, const std::string& path,
+                      bool& exists, PlaceProblem& problem) {
+  exists = false;
+  Descriptor file(::openat(place.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (file) {
+    if (!makeOwn(file.get(), place, path, problem)) return {};
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    if (::linkat(AT_FDCWD, self.c_str(), place.directory, name, AT_SYMLINK_FOLLOW) == 0) return file;
+    if (errno == EEXIST) {
+      exists = true;
+      return {};
+    }
+    if (errno != ENOENT) {  // ENOENT: no /proc
+      fail(problem, path, errno);
+      return {};
+    }
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    fail(problem, path, errno);
+    return {};
+  }
+  file = Descriptor(::openat(place.directory, name, kOpenFlags | O_CREAT | O_EXCL, 0600));
+  if (!file) {
+    exists = errno == EEXIST;
+    if (!exists) fail(problem, path, errno);
+    return {};
+  }
+  if (!makeOwn(file.get(), place, path, problem)) return {};
+  return file;
+}
+
+}  // namespace
+
+Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem) {
+  const std::string path = place.path + "/" + name;
+  Descriptor file;
+  for (int attempt = 0; !file && attempt < kCreateAttempts; ++attempt) {
+    file = Descriptor(::openat(place.directory, name, kOpenFlags));
+    if (file) break;
+    if (errno != ENOENT) {
+      fail(problem, path, errno, errno == ELOOP ? "a symbolic link" : "");
+      return {};
+    }
+    bool exists = false;
+    file = createFile(place, name, path, exists, problem);
+    if (!file && !exists) return {};
+  }
+  if (!file) {
+    fail(problem, path, ENOENT);
+    return {};
+  }
+  if (!trusted(file.get(), place, path, problem)) return {};
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    fail(problem, path, errno);
+    return {};
+  }
+  return file;
+}
+
+void recordUnusableFile(const char* source, int line, const PlaceProblem& problem,
+                        zuerr::Status& status) {
+  zuerr::Failure failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {source, line});
+  failure.elaboration("kSidlInvalidFileHandle").usage("kUsageTypeFilePath", problem.path);
+  if (problem.error != 0) failure.signedUsage("kSidlUsageTypeErrno", problem.error);
+  if (!problem.reason.empty()) failure.usage("kSidlUsageTypeReason", problem.reason);
+  failure.recordInto(status);
+}
+
+void recordLockFailure(const char* source, int line, const std::string& path, int error,
+                       zuerr::Status& status) {
+  zuerr::Failure failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {source, line});
+  failure.elaboration("kSidlSharedMemMutex")
+      .usage("kUsageTypeFilePath", path)
+      .signedUsage("kSidlUsageTypeErrno", error);
+  if (error == ETIMEDOUT) {
+    failure.usage("kSidlUsageTypeReason", "another process held the lock for " +
+                                              std::to_string(filelock::waitLimitMilliseconds()) + " ms");
+  }
+  failure.recordInto(status);
+}
+
+void recordFileFault(const char* source, int line, const std::string& path, int error,
+                     zuerr::Status& status) {
+  zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {source, line})
+      .usage("kUsageTypeFilePath", path)
+      .signedUsage("kSidlUsageTypeErrno", error)
+      .recordInto(status);
+}
+
+}  // namespace zuslid

@@ -1,0 +1,36 @@
+#pragma once
+// The files of the cross-process objects: opened only when they can be
+// trusted, and their failures reported the same way by each user.
+#include <string>
+
+#include "platform/SafeFile.h"
+#include "zuerr/Status.h"
+#include "zuslid/utilities/SharedMemDirectory.h"
+
+namespace zuslid {
+
+// Opens the file `name` of the place for reading and writing, making it
+// when missing with an explicit mode (0660 in a group-shared place, else
+// 0600) whatever the umask. Refused: a symbolic link, anything but a
+// regular file, a file with other names, one that users outside its owner
+// and the place's group could write, and one whose owner is not trusted.
+// Nothing is truncated. Closed descriptor with the problem on failure.
+zufile::Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem);
+
+// -52006 "zuapalerr_resourceNotFound": elaboration "kSidlInvalidFileHandle",
+// the path, errno (when there is one) and the reason ("kSidlUsageTypeReason").
+void recordUnusableFile(const char* source, int line, const PlaceProblem& problem,
+                        zuerr::Status& status);
+
+// -52008 "zuapalerr_osFault" for a lock that could not be taken:
+// elaboration "kSidlSharedMemMutex", the lock file, errno, and how long was
+// waited when it timed out.
+void recordLockFailure(const char* source, int line, const std::string& path, int error,
+                       zuerr::Status& status);
+
+// -52008 "zuapalerr_osFault" for a failed call on a cache file: the path
+// and errno.
+void recordFileFault(const char* source, int line, const std::string& path, int error,
+                     zuerr::Status& status);
+
+}  // namespace zuslid

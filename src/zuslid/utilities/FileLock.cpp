@@ -1,0 +1,60 @@
+#include "zuslid/utilities/FileLock.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace zuslid::filelock {
+
+namespace {
+
+int setLock(int fd, short type, off_t start, off_t length) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = start;
+  range.l_len = length;
+  int result;
+  do {
+    result = ::fcntl(fd, F_SETLK, &range);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return 0;
+  return errno == EACCES ? EAGAIN : errno;
+}
+
+}  // namespace
+
+int waitLimitMilliseconds() {
+  const char* text = std::getenv("ZUVARNOK_LOCK_WAIT_MS");
+  if (text == nullptr || *text == '\0') return kDefaultWaitMilliseconds;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > 3600 * 1000) return kDefaultWaitMilliseconds;
+  return static_cast<int>(value);
+}
+
+int lock(int fd, short type, off_t start, off_t length) {
+  // Polled rather than waited for with F_SETLKW, which only a signal
+  // could cut short.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitLimitMilliseconds());
+  std::chrono::microseconds pause(200);
+  for (;;) {
+    const int error = setLock(fd, type, start, length);
+    if (error != EAGAIN) return error;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return ETIMEDOUT;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+  }
+}
+
+int tryLock(int fd, short type, off_t start, off_t length) { return setLock(fd, type, start, length); }
+
+void unlock(int fd, off_t start, off_t length) { setLock(fd, F_UNLCK, start, length); }
+
+}  // namespace zuslid::filelock
