@@ -349,6 +349,26 @@ class FailureTest(unittest.TestCase):
         finally:
             root.cleanup()
 
+    def test_doctor_says_where_the_device_numbers_are_kept(self) -> None:
+        # "Shared Memory" is a file: the shared directory cannot be made, so
+        # this user's numbers go to a private runtime directory.
+        root = TempRoot()
+        try:
+            root.write("Shared Memory", "not a directory\n")
+            runtime = os.path.join(root.path, "run")
+            os.mkdir(runtime, 0o700)
+            result = lister("doctor", root=root, env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+            shared = os.path.join(root.path, "Shared Memory/slid")
+            notes = [line for line in text(result).splitlines() if "device numbers of this user alone" in line]
+            self.assertEqual(len(notes), 1, text(result))
+            self.assertTrue(notes[0].startswith(os.path.join(runtime, "zuVarnok") + "/"), notes[0])
+            self.assertIn(f": note: device numbers of this user alone: the shared directory {shared} cannot be used",
+                          notes[0])
+            installed = lister("installed", DRIVER, root=root, env=dict(os.environ, XDG_RUNTIME_DIR=runtime))
+            self.assertEqual(installed.returncode, 0, installed.stderr)
+        finally:
+            root.cleanup()
+
     def test_a_broken_service_is_reported_with_the_loaders_reason(self) -> None:
         library = os.environ["ZUVARNOK_LIBRARY"]
         with tempfile.TemporaryDirectory() as directory:

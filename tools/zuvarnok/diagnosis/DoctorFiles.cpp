@@ -10,6 +10,7 @@
 #include "diagnosis/RootLayout.h"
 #include "platform/RegularFile.h"
 #include "zuslid/DirSearcher.h"
+#include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zucli {
 
@@ -84,24 +85,26 @@ void checkHardwareConfiguration(Findings& findings) {
   }
 }
 
-// The cache lives in a directory the library creates on first use; this
-// user must be able to create it or to write it.
+// Where the library will keep this user's device numbers, found as it
+// finds it (which makes the directories, as the first session would).
 void checkDeviceCache(Findings& findings) {
-  const std::string directory = deviceCacheDirectory();
-  std::filesystem::path nearest = directory;
-  while (!zuslid::DirSearcher::isDirectory(nearest.string()) && nearest.has_relative_path()) {
-    nearest = nearest.parent_path();
-  }
-  const std::string existing = nearest.string();
-  const bool exists = existing == directory;
-  if (::access(existing.c_str(), W_OK | X_OK) != 0) {
-    std::string what = exists ? "the device cache directory" : "the device cache cannot be created, its parent";
-    what += " cannot be written by this user (";
-    what += std::strerror(errno);
+  const std::string shared = deviceCacheDirectory();
+  zuslid::PlaceProblem problem;
+  const zuslid::SharedMemPlace* place = zuslid::sharedMemPlace(problem);
+  if (place == nullptr) {
+    std::string what = "no usable device cache directory (";
+    what += problem.error != 0 ? std::strerror(problem.error) : problem.reason;
+    if (problem.error != 0 && !problem.reason.empty()) what += "; " + problem.reason;
     what += "), so installed-devices sessions fail";
-    findings.error(existing, what, "give this user write access (for example through the group that owns the root)");
+    findings.error(problem.path, what, "give this user write access to " + shared +
+                                           " (through the group that owns it) or a private runtime directory");
+  } else if (place->path != shared) {
+    findings.note(place->path,
+                  "device numbers of this user alone: the shared directory " + shared + " cannot be used",
+                  "to share them, let a group of the users own it (mode 2770) and add this user to the group");
   } else {
-    findings.ok(directory, exists ? "device cache directory, writable" : "device cache directory, created on first use");
+    findings.ok(shared, place->groupShared ? "device cache directory, shared by its group"
+                                           : "device cache directory, writable");
   }
 }
 
