@@ -1,6 +1,7 @@
 #include "zuslid/DeviceManagement.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -170,6 +171,29 @@ TEST(DeviceManagement, PlantedBlocksAreRefused) {
     });
     EXPECT_TRUE(end.succeeded()) << end.describe();
   }
+}
+
+// Another size under a holder is no block to number with, and it is said
+// so with the file's path; whole again, the block works.
+TEST(DeviceManagement, ABlockOfAnotherSizeIsMismatched) {
+  zutest::TempRoot root;
+  const std::filesystem::path file = root / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem";
+  zuerr::Status status;
+  ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(1, status), 1u);
+  // By path: no descriptor of this process is closed, so it keeps holding the block.
+  ASSERT_EQ(::truncate(file.c_str(), 4096), 0);
+  zuerr::Status lookup;
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, lookup), 0u);
+  EXPECT_EQ(lookup.code, -52008);
+  EXPECT_EQ(zutest::withoutLocation(lookup.contextText()),
+            R"({"error_constant":"zuapalerr_osFault","translator":"mxlator_zuVarnok",)"
+            R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
+            R"({"type":"comment","comment":"Mismatched size"},)"
+            R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" +
+                file.string() + R"(","value_type":"string"}]}})");
+  ASSERT_EQ(::truncate(file.c_str(), 12296), 0);
+  zuerr::Status whole;
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, whole), 1u) << whole.contextText();
 }
 
 // The same planting with no fault: a block from a trusted writer is believed.

@@ -50,6 +50,7 @@ TEST(SharedMem, SameNameTwiceIsOneCountedBlock) {
   SharedMemHolder fresh;
   EXPECT_TRUE(sharedMem::open(4096, "block", fresh, status));
   EXPECT_TRUE(allZero(fresh));
+  sharedMem::close(fresh, status);
 }
 
 TEST(SharedMem, NamesCompareExactly) {
@@ -60,6 +61,8 @@ TEST(SharedMem, NamesCompareExactly) {
   EXPECT_TRUE(sharedMem::open(64, "name", a, status));
   EXPECT_TRUE(sharedMem::open(64, "name2", b, status));
   EXPECT_NE(a.data, b.data);
+  sharedMem::close(a, status);
+  sharedMem::close(b, status);
 }
 
 TEST(SharedMem, OtherSizeIsMismatched) {
@@ -97,6 +100,7 @@ TEST(SharedMem, OtherSizeIsMismatched) {
   SharedMemHolder untouched;
   EXPECT_FALSE(sharedMem::open(128, "block", untouched, failed));
   EXPECT_EQ(untouched.data, nullptr);
+  sharedMem::close(remade, fresh);
 }
 
 // What one process stores, another loads; the copy in between is private.
@@ -124,6 +128,7 @@ TEST(SharedMem, StoredBytesReachAnotherProcess) {
   sharedMem::load(mine, status);
   EXPECT_EQ(std::memcmp(mine.data, "xyz\0\0\0", 6), 0);
   EXPECT_EQ(sharedMem::path(mine), (root / "Shared Memory/slid/block").string());
+  sharedMem::close(mine, status);
 }
 
 }  // namespace
