@@ -5,13 +5,13 @@
 #include <string>
 
 #include "api/ErrorText.h"
-#include "api/ForkGate.h"
+#include "platform/ForkGate.h"
 #include "atat/ErrorStore.h"
 #include "zuerr/Codes.h"
 #include "zuVarnok.h"
 
 extern "C" ViStatus zuVarnok_GetExtendedErrorInfo(ViInt32 bufferSize, ViChar* errorInfo) {
-  const zuvarnok::api::ForkPass pass;
+  const zufork::Pass pass;
   try {
     zuerr::Status record;
     atat::ErrorStore::instance().retrieve(record);

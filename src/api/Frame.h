@@ -3,7 +3,7 @@
 // the routine under an exception handler, a status code out.
 #include <exception>
 
-#include "api/ForkGate.h"
+#include "platform/ForkGate.h"
 #include "atat/ErrorStore.h"
 #include "session/Sessions.h"
 #include "zuVarnok.h"
@@ -38,7 +38,7 @@ ViStatus runRoutine(zuerr::Status& status, Routine&& routine) {
 // The plain flavour: a failure goes into the process-wide error store.
 template <typename Routine>
 ViStatus plainFrame(Routine&& routine) {
-  const ForkPass pass;
+  const zufork::Pass pass;
   zuerr::Status status;
   const ViStatus result = runRoutine(status, routine);
   if (status.code != 0) atat::ErrorStore::instance().store(status);

@@ -8,7 +8,7 @@ namespace zuvarnok::api {
 
 template <typename Routine>
 ViStatus wirebenchFrame(ViInt32 errorBufferSize, ViChar* errorBuffer, Routine&& routine) {
-  const ForkPass pass;
+  const zufork::Pass pass;
   zuerr::Status status;
   const ViStatus result = runRoutine(status, routine);
   if (status.code != 0) describeInto(status, errorBufferSize, errorBuffer);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Trace.h"
+#include "platform/ForkGate.h"
 
 namespace zusys {
 
@@ -58,8 +59,13 @@ public:
         return;
       }
       if (fds.back().revents != 0) return;
-      for (size_t i = 0; i < sources_.size() && !stopping_.load(); ++i)
-        if (fds[i].revents != 0) sources_[i]->drain(report);
+      for (size_t i = 0; i < sources_.size() && !stopping_.load(); ++i) {
+        if (fds[i].revents == 0) continue;
+        // A fork waits until this thread is between two drains: a child
+        // must not inherit libudev's lock or a handler's lock taken here.
+        const zufork::Pass pass;
+        sources_[i]->drain(report);
+      }
     }
   }
 

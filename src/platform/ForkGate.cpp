@@ -1,4 +1,4 @@
-#include "api/ForkGate.h"
+#include "platform/ForkGate.h"
 
 #include <pthread.h>
 
@@ -6,15 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "zuslid/SysAPIFrameworkMgr.h"
-#include "zuslid/utilities/SharedMemRegistry.h"
-
-namespace zuvarnok::api {
+namespace zufork {
 
 namespace {
 
 std::atomic<int> inside{0};
 std::atomic<int> forking{0};
+std::atomic<void (*)()> childHook{nullptr};
 thread_local int depth = 0;
 
 // Fork is rare: waiting on either side polls rather than sharing a
@@ -23,19 +21,15 @@ void pause() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
 
 void prepare() {
   forking.fetch_add(1);
-  // A thread that forks from inside the library waits only for the others.
+  // A thread that forks while it holds a pass waits only for the others.
   while (inside.load() > (depth > 0 ? 1 : 0)) pause();
 }
 
 void parent() { forking.fetch_sub(1); }
 
 void child() {
-  // Threads the gate held back do not exist here. The service's threads
-  // may have held the notification lock, which no call of this child
-  // could then take; the record locks of the device cache are not
-  // inherited and are taken again.
-  zuslid::SysAPIFrameworkMgr::renewLockInChild();
-  zuslid::SharedMemRegistry::instance().holdAgainInChild();
+  if (void (*hook)() = childHook.load()) hook();
+  // Threads the gate held back do not exist here.
   inside.store(depth > 0 ? 1 : 0);
   forking.store(0);
 }
@@ -46,7 +40,7 @@ struct Registration {
 
 }  // namespace
 
-ForkPass::ForkPass() {
+Pass::Pass() {
   if (depth++ > 0) return;
   for (;;) {
     inside.fetch_add(1);
@@ -56,8 +50,10 @@ ForkPass::ForkPass() {
   }
 }
 
-ForkPass::~ForkPass() {
+Pass::~Pass() {
   if (--depth == 0) inside.fetch_sub(1);
 }
 
-}  // namespace zuvarnok::api
+void setChildHook(void (*hook)()) { childHook.store(hook); }
+
+}  // namespace zufork

@@ -1,0 +1,27 @@
+#pragma once
+// Keeps fork() from splitting a call into a library. A forked child has
+// only the thread that forked: any lock another thread held at that moment
+// (the session table's, the device cache's, libudev's) would stay locked in
+// the child for ever. So fork waits until no thread holds a pass and lets
+// none take one until the child exists; the child starts with every lock
+// those passes cover free. The handlers are registered with pthread_atfork
+// when the library is loaded. Each shared library that links this has a
+// gate of its own (the library's exports, the service's watcher thread).
+namespace zufork {
+
+// One stretch of work under the gate. Nested passes on one thread count
+// once.
+class Pass {
+ public:
+  Pass();
+  ~Pass();
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+};
+
+// What a child must put right before the gate opens there (locks of
+// threads the gate does not cover, record locks a child does not
+// inherit); only async-signal-safe calls. Set once, at load.
+void setChildHook(void (*hook)());
+
+}  // namespace zufork
