@@ -38,6 +38,10 @@ class Environment {
   }
 };
 
+// Giving files to other users takes root, as the suite runs.
+#define REQUIRE_ROOT() \
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users"
+
 fs::path privateDirectory(const zutest::TempRoot& root, const char* name) {
   const fs::path dir = root.makeDirectory(name);
   fs::permissions(dir, fs::perms::owner_all);
@@ -45,6 +49,7 @@ fs::path privateDirectory(const zutest::TempRoot& root, const char* name) {
 }
 
 TEST(CachePlace, TheSharedDirectoryUnlessItCannotBeTrusted) {
+  REQUIRE_ROOT();
   constexpr const char* slid = "Shared Memory/slid";
   const struct {
     const char* what;
@@ -114,6 +119,7 @@ void unusableRoot(const zutest::TempRoot& root) {
 }
 
 TEST(CachePlace, ThisUsersOwnPlace) {
+  REQUIRE_ROOT();
   {
     SCOPED_TRACE("runtime directory not private: the temporary directory");
     Environment environment;
@@ -173,6 +179,7 @@ TEST(CachePlace, ANamedDirectoryIsUsedOrRefusedWithoutFallback) {
 // A file of the place: made with the place's mode whatever the umask, or
 // refused with the reason when it cannot be trusted.
 TEST(CachePlace, FilesAreMadeWithTheirModeOrRefused) {
+  REQUIRE_ROOT();
   Environment environment;
   zutest::TempRoot root;
   fs::create_directories(root / "Shared Memory/slid");

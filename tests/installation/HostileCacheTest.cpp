@@ -65,6 +65,7 @@ std::function<bool(const zutest::Listing&)> failsNaming(ViStatus code, const fs:
 }
 
 TEST(HostileCache, PlantedFilesAreRefusedAndWhatTheyPointAtIsUntouched) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a file of another user";
   const struct {
     const char* what;
     const char* name;
@@ -201,6 +202,10 @@ TEST(HostileCache, ARootWithABackslashKeepsEverythingInside) {
 // system under the cache. Skipped where namespaces are not allowed.
 class PrivateMounts : public ::testing::Test {
  protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount in a namespace of its own";
+  }
+
   // Runs body in a child with a private mount namespace and a small tmpfs
   // (of `options`) on `mountPoint`; 77 from the child means no namespace.
   zutest::ChildEnd withTmpfs(const fs::path& mountPoint, const char* options,
