@@ -1,26 +1,26 @@
-// Parsing a registration file with many distinct names, beside a plain scan
-// of the same text: the ratio should stay flat as the names grow in number,
-// since interning looks names up through an index.
+// Parsing 1 MiB and 10 MiB of registration text, beside one pass over the
+// same bytes that only sorts each into the lexer's byte classes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <string>
+#include <array>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "zuslid/MirParser.h"
 
 namespace {
 
-std::string manyNames(int64_t count) {
-  // Each record copies the block's names to match, so keep that list short
-  // and let the model names carry the count.
-  std::string text = "(driverRegistration ((version 1) (namesToMatch (dmm DMM-1)) (products ((SamplexDevices (";
-  for (int64_t i = 0; i < count; ++i) text += "0x" + std::to_string(i + 1) + " Model-" + std::to_string(i) + " ";
-  return text + "))))))";
+constexpr size_t kMiB = 1024 * 1024;
+
+const std::string& text(int64_t mebibytes) {
+  static std::string texts[11];
+  std::string& text = texts[mebibytes];
+  if (text.empty()) text = zubench::registrationText(static_cast<size_t>(mebibytes) * kMiB);
+  return text;
 }
 
-void ParseManyNames(benchmark::State& state) {
-  const std::string text = manyNames(state.range(0));
+void Parse(benchmark::State& state) {
+  const std::string& input = text(state.range(0));
   for (auto _ : state) {
     zuslid::MirParser parser;
     zuslid::Registrations registrations;
@@ -28,24 +28,43 @@ void ParseManyNames(benchmark::State& state) {
     std::vector<uint32_t> experts;
     bool samplex = false, daq = false, api = false;
     zuerr::Status status;
-    parser.parse(text.c_str(), registrations, names, experts, samplex, daq, api, status);
-    benchmark::DoNotOptimize(names.size());
+    parser.parse(input.c_str(), registrations, names, experts, samplex, daq, api, status);
+    if (status.isError()) state.SkipWithError(status.contextText());
+    benchmark::DoNotOptimize(registrations.size());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  state.counters["products"] = static_cast<double>(zubench::productCount(input));
 }
 
-// Baseline: one pass over the same bytes looking for parentheses.
-void ScanSameText(benchmark::State& state) {
-  const std::string text = manyNames(state.range(0));
+enum ByteClass : uint8_t { kEnd, kIdentifier, kSpace, kDelimiter, kSlash, kInvalid, kClassCount };
+
+constexpr std::array<uint8_t, 256> byteClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int b = 1; b < 256; ++b) {
+    const bool identifier = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
+                            b == '-' || b >= 0x80;
+    if (identifier) classes[b] = kIdentifier;
+    else if (b == ' ' || b == '\t' || b == '\r' || b == '\n' || b == ',') classes[b] = kSpace;
+    else if (b == '(' || b == ')') classes[b] = kDelimiter;
+    else if (b == '/') classes[b] = kSlash;
+    else classes[b] = kInvalid;
+  }
+  return classes;
+}
+
+// Floor: every byte classified once, the counts kept so nothing is skipped.
+void ByteClassPass(benchmark::State& state) {
+  static constexpr std::array<uint8_t, 256> kClasses = byteClasses();
+  const std::string& input = text(state.range(0));
   for (auto _ : state) {
-    size_t parentheses = 0;
-    for (const char* p = text.c_str(); (p = std::strpbrk(p, "()")) != nullptr; ++p) ++parentheses;
-    benchmark::DoNotOptimize(parentheses);
+    std::array<size_t, kClassCount> counts{};
+    for (const unsigned char byte : input) ++counts[kClasses[byte]];
+    benchmark::DoNotOptimize(counts);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
 
-BENCHMARK(ParseManyNames)->RangeMultiplier(8)->Range(64, 4096);
-BENCHMARK(ScanSameText)->RangeMultiplier(8)->Range(64, 4096);
+BENCHMARK(Parse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
+BENCHMARK(ByteClassPass)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 
 }  // namespace

@@ -1,11 +1,11 @@
-// Cost of a translation request on the scripted translator: every request
-// builds a fresh Lua state. The bare state is the baseline.
+// The parts of a translation request on the scripted translator, which
+// builds a fresh Lua state for every request: creating it, and the
+// requests. ErrorTextBench holds the floor, a bare Lua state.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -35,16 +35,6 @@ zuxlator::Xlator* create() {
   return zuxlatorlua::createScriptedXlator(zuxlator::kScriptedXlatorName, zuxlatorlua::kSettingsJson,
                                            &status);
 }
-
-void BM_BareLuaState(benchmark::State& state) {
-  for (auto _ : state) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    benchmark::DoNotOptimize(L);
-    lua_close(L);
-  }
-}
-BENCHMARK(BM_BareLuaState);
 
 void BM_CreateTranslator(benchmark::State& state) {
   for (auto _ : state) {
