@@ -110,7 +110,39 @@ int32_t compareFolded(BytesA a, BytesB b) {
 
 const unsigned char* bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 
+// FNV-1a over the folded code points, then a finaliser that spreads the
+// low bits a hash table indexes by.
+class FoldedHash {
+public:
+    void mix(char32_t cp) {
+        hash_ = (hash_ ^ cp) * 0x100000001B3ull;
+    }
+    uint64_t value() const {
+        uint64_t h = hash_;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    }
+
+private:
+    uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
 }  // namespace
+
+uint64_t hashNoCase(const char* begin, const char* end) {
+    FoldedHash hash;
+    const unsigned char* p = bytes(begin);
+    const unsigned char* e = bytes(end);
+    // ASCII folds to itself but for A-Z, which fold to a-z.
+    for (; p != e && *p < 0x80; ++p) {
+        hash.mix(*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p);
+    }
+    FoldedCodePoints<BoundedBytes> rest(BoundedBytes{p, e});
+    for (char32_t cp; rest.next(cp);) hash.mix(cp);
+    return hash.value();
+}
 
 int32_t compareNoCase(const char* a, const char* b) {
     if (std::strcmp(a, b) == 0) return 0;

@@ -12,4 +12,8 @@ int32_t compareNoCase(const char* a, const char* b);
 // The same for texts given as [begin, end); bytes 0 inside count as U+0000.
 int32_t compareNoCase(const char* aBegin, const char* aEnd, const char* bBegin, const char* bEnd);
 
+// A hash of [begin, end) after the same folding: texts that compareNoCase
+// finds equal hash alike, so a hash index gives exactly its equality.
+uint64_t hashNoCase(const char* begin, const char* end);
+
 }  // namespace zuhtl

@@ -1,5 +1,6 @@
 #include "zuslid/MirLexer.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 
@@ -11,20 +12,29 @@ namespace zuslid {
 
 namespace {
 
+enum ByteClass : uint8_t { kEndByte, kIdentifierByte, kSkippedByte, kDelimiterByte, kInvalidByte };
+
 // ',' is a delimiter that no token starts with; skipping it like white
 // space keeps the lexer moving where a run of identifiers is read.
-bool isSkipped(unsigned char byte) {
-  return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == ',';
+constexpr std::array<uint8_t, 256> byteClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (int b = 1; b < 256; ++b) {
+    if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '-' || b >= 0x80) {
+      classes[b] = kIdentifierByte;
+    } else if (b == ' ' || b == '\t' || b == '\r' || b == '\n' || b == ',') {
+      classes[b] = kSkippedByte;
+    } else if (b == '(' || b == ')' || b == '/') {
+      classes[b] = kDelimiterByte;
+    } else {
+      classes[b] = kInvalidByte;
+    }
+  }
+  return classes;
 }
 
-bool isIdentifierByte(unsigned char byte) {
-  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         byte == '-' || byte >= 0x80;
-}
+constexpr std::array<uint8_t, 256> kByteClasses = byteClasses();
 
-bool isDelimiter(unsigned char byte) {
-  return isSkipped(byte) || byte == '(' || byte == ')' || byte == '/';
-}
+uint8_t classOf(char byte) { return kByteClasses[static_cast<unsigned char>(byte)]; }
 
 int hexDigit(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -86,7 +96,7 @@ void MirLexer::peekToken(MirToken& token, uint32_t count, zuerr::Status& status)
 void MirLexer::skipSpaceAndComments(zuerr::Status& status) {
   for (bool consumed = true; consumed;) {
     consumed = false;
-    while (isSkipped(static_cast<unsigned char>(*position_))) {
+    while (classOf(*position_) == kSkippedByte) {
       consumed = true;
       if (*position_++ == '\n') {
         ++line_;
@@ -107,10 +117,9 @@ void MirLexer::skipSpaceAndComments(zuerr::Status& status) {
     }
     ++position_;
     ++column_;
-    while (*position_ != '\0' && *position_ != '\n') {
-      ++position_;
-      ++column_;
-    }
+    const size_t rest = std::strcspn(position_, "\n");
+    position_ += rest;
+    column_ += static_cast<uint32_t>(rest);
     if (*position_ == '\n') {
       ++position_;
       ++line_;
@@ -135,9 +144,9 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
       break;
   }
   size_t count = 0;
-  while (isIdentifierByte(static_cast<unsigned char>(position_[count]))) ++count;
-  const unsigned char stop = static_cast<unsigned char>(position_[count]);
-  if (stop != '\0' && !isDelimiter(stop)) {
+  while (classOf(position_[count]) == kIdentifierByte) ++count;
+  const uint8_t stop = classOf(position_[count]);
+  if (stop == kInvalidByte) {
     reportMirError(status, zuerr::codes::kRegistrationInvalidCharacter,
                    "zumxl::kErrorScriptHasInvalidCharacter", {__FILE__, __LINE__}, line_, column_,
                    std::string_view(position_ + count, 1), nullptr);

@@ -67,10 +67,12 @@ void MirParser::namesToMatchClause(Block& block, zuerr::Status& status) {
       !expect(kTokenOpenParen, status) || !require(kTokenIdentifier, status)) {
     return;
   }
+  std::vector<uint32_t> names;
   while (!status.isError() && current_.type == kTokenIdentifier) {
-    block.namesToMatch.push_back(names_->add(current_.text));
+    names.push_back(names_->add(current_.text));
     advance(status);
   }
+  block.namesToMatch = NameList(std::move(names));
   if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
 }
 
@@ -158,7 +160,7 @@ void MirParser::productList(const Section& section, const Block& block, zuerr::S
     record.iviClass = block.iviClass;
     record.driverName = block.driverName;
     record.category = section.category;
-    (*registrations_)[productNumber].push_back(std::move(record));
+    registrations_->add(productNumber, std::move(record));
   }
 }
 

@@ -7,7 +7,7 @@
 #include "zuerr/Status.h"
 #include "zuslid/MirLexer.h"
 #include "zuslid/NameTable.h"
-#include "zuslid/RegistrationRecord.h"
+#include "zuslid/Registrations.h"
 
 namespace zuslid {
 
@@ -22,7 +22,7 @@ class MirParser {
 
  private:
   struct Block {
-    std::vector<uint32_t> namesToMatch;
+    NameList namesToMatch;
     uint32_t specificDriver = kNoName;
     uint32_t iviClass = kNoName;
     uint32_t driverName = kNoName;

@@ -83,7 +83,7 @@ bool MirProductRegistration::findRegistrations(uint32_t productNumber, const cha
   if (status.isError()) return false;
   if (driverName == nullptr) driverName = "";
   out.clear();
-  const auto found = registrations_.find(productNumber);
+  const Registrations::Entry* found = registrations_.find(productNumber);
   if (found == registrations_.end()) return false;
   bool any = false;
   for (const RegistrationRecord& record : found->second) {

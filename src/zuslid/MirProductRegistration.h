@@ -7,7 +7,7 @@
 
 #include "zuerr/Status.h"
 #include "zuslid/NameTable.h"
-#include "zuslid/RegistrationRecord.h"
+#include "zuslid/Registrations.h"
 
 namespace zuslid {
 

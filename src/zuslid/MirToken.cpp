@@ -1,5 +1,7 @@
 #include "zuslid/MirToken.h"
 
+#include <string_view>
+
 #include "zuslid/NameOrder.h"
 
 namespace zuslid {
@@ -8,7 +10,7 @@ namespace {
 
 struct Keyword {
   MirTokenType type;
-  const char* text;
+  std::string_view text;
 };
 
 constexpr Keyword kKeywords[] = {
@@ -25,6 +27,19 @@ constexpr Keyword kKeywords[] = {
     {kTokenExperts, "experts"},
 };
 
+char lowered(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch; }
+
+// An ASCII text equals an (ASCII) keyword but for case exactly when it has
+// its length and its letters in any case; length and first byte rule out
+// all keywords but one or two at once.
+bool equalsAsciiKeyword(std::string_view text, std::string_view keyword) {
+  if (text.size() != keyword.size() || lowered(text[0]) != lowered(keyword[0])) return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (lowered(text[i]) != lowered(keyword[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* tokenText(MirTokenType type) {
@@ -37,14 +52,27 @@ const char* tokenText(MirTokenType type) {
     default: break;
   }
   for (const Keyword& keyword : kKeywords) {
-    if (keyword.type == type) return keyword.text;
+    if (keyword.type == type) return keyword.text.data();
   }
   return nullptr;
 }
 
 MirTokenType keywordType(const char* text) {
+  size_t length = 0;
+  bool ascii = true;
+  for (; text[length] != '\0'; ++length) ascii = ascii && static_cast<unsigned char>(text[length]) < 0x80;
+  const std::string_view view(text, length);
+  if (ascii) {
+    if (length == 0) return kTokenIdentifier;
+    for (const Keyword& keyword : kKeywords) {
+      if (equalsAsciiKeyword(view, keyword.text)) return keyword.type;
+    }
+    return kTokenIdentifier;
+  }
+  // Other characters fold too (U+017F to s, U+FB01 to fi), so a keyword
+  // can be written in more or fewer bytes.
   for (const Keyword& keyword : kKeywords) {
-    if (compareNames(text, keyword.text) == 0) return keyword.type;
+    if (compareNames(view, keyword.text) == 0) return keyword.type;
   }
   return kTokenIdentifier;
 }

@@ -1,20 +1,36 @@
 #include "zuslid/NameTable.h"
 
+#include "platform/compareNoCase.h"
 #include "zuslid/NameOrder.h"
 
 namespace zuslid {
 
-bool NameTable::NoCaseLess::operator()(std::string_view a, std::string_view b) const {
-  return compareNames(a, b) < 0;
+uint32_t NameTable::add(std::string_view text) {
+  const uint64_t hash = zuhtl::hashNoCase(text.data(), text.data() + text.size());
+  // At most three quarters full, so a probe soon meets a free slot.
+  if ((names_.size() + 1) * 4 > slots_.size() * 3) grow();
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const uint32_t slot = slots_[at];
+    if (slot == 0) {
+      const auto index = static_cast<uint32_t>(names_.size());
+      names_.emplace_back(text);
+      hashes_.push_back(hash);
+      slots_[at] = index + 1;
+      return index;
+    }
+    if (hashes_[slot - 1] == hash && compareNames(names_[slot - 1], text) == 0) return slot - 1;
+  }
 }
 
-uint32_t NameTable::add(std::string_view text) {
-  const auto found = index_.find(text);
-  if (found != index_.end()) return found->second;
-  const auto index = static_cast<uint32_t>(names_.size());
-  names_.emplace_back(text);
-  index_.emplace(std::string(text), index);
-  return index;
+void NameTable::grow() {
+  slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t index = 0; index < names_.size(); ++index) {
+    size_t at = hashes_[index] & mask;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = index + 1;
+  }
 }
 
 }  // namespace zuslid

@@ -2,7 +2,6 @@
 // Interned names: each text once, by index, texts equal but for case
 // (compareNoCase) sharing the entry of the form seen first.
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,15 +17,15 @@ class NameTable {
   size_t size() const { return names_.size(); }
 
  private:
-  struct NoCaseLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
+  void grow();
 
   std::vector<std::string> names_;
-  // Ordered by compareNoCase itself, so a lookup means exactly the
-  // equality the names are compared by, in logarithmic time.
-  std::map<std::string, uint32_t, NoCaseLess> index_;
+  // The folded hash of each name (hashNoCase), and an open-addressing index
+  // over it holding index + 1 (0 is a free slot). Texts with one hash are
+  // told apart by compareNoCase itself, so the index means exactly the
+  // equality the names are compared by.
+  std::vector<uint64_t> hashes_;
+  std::vector<uint32_t> slots_;
 };
 
 }  // namespace zuslid

@@ -45,6 +45,8 @@ void checkCase(const Case& c) {
     const char* bEnd = ub.get() + c.b.size();
     EXPECT_EQ(compareNoCase(ua.get(), aEnd, ub.get(), bEnd), c.expected);
     EXPECT_EQ(compareNoCase(ub.get(), bEnd, ua.get(), aEnd), -c.expected);
+    // Hash indexes rely on it: texts equal after folding hash alike.
+    if (c.expected == 0) EXPECT_EQ(zuhtl::hashNoCase(ua.get(), aEnd), zuhtl::hashNoCase(ub.get(), bEnd));
 }
 
 TEST(CompareNoCase, FoldsAndOrders) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "zuslid/NameTable.h"
-#include "zuslid/RegistrationRecord.h"
+#include "zuslid/Registrations.h"
 
 namespace zutest {
 

@@ -64,7 +64,8 @@ std::vector<RegisteredDriver> blocksOf(const zuslid::Registrations& registration
   std::vector<RegisteredDriver> drivers;
   for (const auto& [product, records] : registrations) {
     for (const zuslid::RegistrationRecord& record : records) {
-      const Key key{record.namesToMatch, record.specificDriver, record.iviClass, record.driverName};
+      const Key key{std::vector<uint32_t>(record.namesToMatch.begin(), record.namesToMatch.end()),
+                    record.specificDriver, record.iviClass, record.driverName};
       auto [at, added] = blockOf.emplace(key, drivers.size());
       if (added) {
         RegisteredDriver& driver = drivers.emplace_back();
