@@ -37,24 +37,36 @@ ViSession openSession(benchmark::State& state) {
   return session;
 }
 
-// The getters walk the devices in order, as a listing does.
-void integerGetters(benchmark::State& state, ViSession session) {
+// The getters walk the devices in order, as a listing does. The session
+// is read once the loop has started: thread 0 opens it before the start.
+void integerGetters(benchmark::State& state, const std::atomic<ViSession>& opened) {
   const auto devices = static_cast<ViInt32>(state.range(0));
   ViInt32 index = 0;
+  ViSession session = 0;
   for (auto _ : state) {
+    if (session == 0) session = opened;
     ViInt32 value = 0;
-    zuVarnok_GetInstalledDeviceAttributeViInt32(session, index, ZUVARNOK_ATTR_PRODUCT_ID, &value);
+    if (zuVarnok_GetInstalledDeviceAttributeViInt32(session, index, ZUVARNOK_ATTR_PRODUCT_ID, &value) != 0) {
+      state.SkipWithError("getter failed");
+      break;
+    }
     benchmark::DoNotOptimize(value);
     if (++index == devices) index = 0;
   }
 }
 
-void textGetters(benchmark::State& state, ViSession session) {
+void textGetters(benchmark::State& state, const std::atomic<ViSession>& opened) {
   const auto devices = static_cast<ViInt32>(state.range(0));
   ViInt32 index = 0;
+  ViSession session = 0;
   char text[64];
   for (auto _ : state) {
-    zuVarnok_GetInstalledDeviceAttributeViString(session, index, ZUVARNOK_ATTR_MODEL_NAME, sizeof text, text);
+    if (session == 0) session = opened;
+    if (zuVarnok_GetInstalledDeviceAttributeViString(session, index, ZUVARNOK_ATTR_MODEL_NAME, sizeof text,
+                                                     text) != 0) {
+      state.SkipWithError("getter failed");
+      break;
+    }
     benchmark::DoNotOptimize(text);
     if (++index == devices) index = 0;
   }
@@ -84,14 +96,14 @@ void mapFinds(benchmark::State& state) {
 
 void IntegerGetter(benchmark::State& state) {
   useRoot(state.range(0));
-  const ViSession session = openSession(state);
+  const std::atomic<ViSession> session{openSession(state)};
   integerGetters(state, session);
   zuVarnok_CloseInstalledDevicesSession(session);
 }
 
 void TextGetter(benchmark::State& state) {
   useRoot(state.range(0));
-  const ViSession session = openSession(state);
+  const std::atomic<ViSession> session{openSession(state)};
   textGetters(state, session);
   zuVarnok_CloseInstalledDevicesSession(session);
 }

@@ -67,7 +67,7 @@ ViStatus closeSession(VarnokErrorHandler&, ViSession handle) {
 ViStatus getAttributeViInt32(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
                              ViInt32 attributeId, ViInt32* attributeValue) {
   if (attributeValue == nullptr) raiseNullOutput("attributeValue", __LINE__);
-  VarnokSessionRef session = handler.resolveSession(handle);
+  const VarnokSessionRef& session = handler.resolveSession(handle);
   ViInt32 value = 0;
   session->getDeviceAttributeViInt32(index, attributeId, &value);
   *attributeValue = value;
@@ -76,13 +76,13 @@ ViStatus getAttributeViInt32(VarnokErrorHandler& handler, ViSession handle, ViIn
 
 ViStatus getAttributeViString(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
                               ViInt32 attributeId, ViInt32 bufferSize, ViChar* attributeValue) {
-  VarnokSessionRef session = handler.resolveSession(handle);
+  const VarnokSessionRef& session = handler.resolveSession(handle);
   return session->getDeviceAttributeViString(index, attributeId, bufferSize, attributeValue);
 }
 
 ViStatus isConfigurationCurrent(VarnokErrorHandler& handler, ViSession handle, ViBoolean* isCurrent) {
   if (isCurrent == nullptr) raiseNullOutput("isCurrent", __LINE__);
-  VarnokSessionRef session = handler.resolveSession(handle);
+  const VarnokSessionRef& session = handler.resolveSession(handle);
   *isCurrent = session->isConfigurationCurrent() ? 1 : 0;
   return 0;
 }

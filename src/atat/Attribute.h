@@ -45,6 +45,10 @@ class Attribute final : public virtual iattr::AttributeInterface<T> {
     if (notify) setter_.afterWrite(*this);
   }
 
+  void* publicInterface(const void* typeTag) override {
+    return typeTag == &iattr::kValueTypeTag<T> ? static_cast<iattr::PublicAPIAttributeInterface<T>*>(this) : nullptr;
+  }
+
   uint32_t identifier() const override { return identifier_; }
   const char* channel() const override { return channel_; }
   void setDirty(bool dirty) override { dirty_ = dirty; }

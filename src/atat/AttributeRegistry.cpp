@@ -1,12 +1,24 @@
 #include "atat/AttributeRegistry.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
 #include "platform/compareNoCase.h"
 #include "zuerr/Failure.h"
 
 namespace atat {
 
 namespace {
+
+constexpr const char* kSource = "atat\\attributes\\AttributeRegistry";
+
 const char* orEmpty(const char* channel) { return channel != nullptr ? channel : ""; }
+
+
+uint32_t bit(size_t slot) { return uint32_t{1} << slot; }
+
 }  // namespace
 
 bool AttributeRegistry::KeyLess::operator()(const Key& a, const Key& b) const {
@@ -14,38 +26,125 @@ bool AttributeRegistry::KeyLess::operator()(const Key& a, const Key& b) const {
   return zuhtl::compareNoCase(a.channel.c_str(), b.channel.c_str()) < 0;
 }
 
+const AttributeRegistry::GroupEntry* AttributeRegistry::findGrouped(uint32_t identifier, const char* channel,
+                                                                     size_t& slot) const {
+  if (groupCount_ == 0) return nullptr;
+  const uint64_t hash = zuhtl::hashNoCase(channel);
+  const size_t mask = groups_.size() - 1;
+  for (size_t at = hash & mask; groups_[at].group != nullptr; at = (at + 1) & mask) {
+    const GroupEntry& entry = groups_[at];
+    if (entry.hash != hash || zuhtl::compareNoCase(entry.group->channel(), channel) != 0) continue;
+    const std::span<const uint32_t> identifiers = entry.group->identifiers();
+    for (slot = 0; slot < identifiers.size(); ++slot) {
+      if (identifiers[slot] == identifier && (entry.registered & bit(slot)) != 0) return &entry;
+    }
+  }
+  return nullptr;
+}
+
+AttributeRegistry::GroupEntry* AttributeRegistry::findGrouped(uint32_t identifier, const char* channel,
+                                                               size_t& slot) {
+  return const_cast<GroupEntry*>(std::as_const(*this).findGrouped(identifier, channel, slot));
+}
+
+void AttributeRegistry::raiseDuplicate(uint32_t identifier, const char* channel) const {
+  zuerr::Failure(internalErrorCode_, "errorInternalError", {kSource, __LINE__})
+      .attributeKey(identifier, channel)
+      .comment("The attribute id was already added to the attribute registry.")
+      .raise();
+}
+
 void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
   const char* channel = orEmpty(attribute.channel());
+  size_t slot = 0;
+  if (findGrouped(attribute.identifier(), channel, slot) != nullptr) raiseDuplicate(attribute.identifier(), channel);
   auto [it, inserted] = entries_.try_emplace(Key{attribute.identifier(), channel}, &attribute);
-  if (!inserted) {
-    zuerr::Failure(internalErrorCode_, "errorInternalError", {"atat\\attributes\\AttributeRegistry", __LINE__})
-        .attributeKey(attribute.identifier(), channel)
-        .comment("The attribute id was already added to the attribute registry.")
-        .raise();
+  if (!inserted) raiseDuplicate(attribute.identifier(), channel);
+}
+
+void AttributeRegistry::add(AttributeGroup& group) {
+  const char* channel = orEmpty(group.channel());
+  const std::span<const uint32_t> identifiers = group.identifiers();
+  for (size_t i = 0; i < identifiers.size(); ++i) {
+    size_t slot = 0;
+    // An identifier twice in the group is the same key twice.
+    const bool earlierInGroup = std::find(identifiers.begin(), identifiers.begin() + i, identifiers[i]) !=
+                                identifiers.begin() + i;
+    if (earlierInGroup || entries_.count(Key{identifiers[i], channel}) != 0 ||
+        findGrouped(identifiers[i], channel, slot) != nullptr) {
+      raiseDuplicate(identifiers[i], channel);
+    }
   }
+  if ((groupCount_ + 1) * 2 > groups_.size()) {
+    std::vector<GroupEntry> grown(groups_.empty() ? 16 : groups_.size() * 2);
+    for (const GroupEntry& entry : groups_) {
+      if (entry.group == nullptr) continue;
+      size_t at = entry.hash & (grown.size() - 1);
+      while (grown[at].group != nullptr) at = (at + 1) & (grown.size() - 1);
+      grown[at] = entry;
+    }
+    groups_.swap(grown);
+  }
+  const uint64_t hash = zuhtl::hashNoCase(channel);
+  size_t at = hash & (groups_.size() - 1);
+  while (groups_[at].group != nullptr) at = (at + 1) & (groups_.size() - 1);
+  const uint32_t all = identifiers.size() == 32 ? ~uint32_t{0} : bit(identifiers.size()) - 1;
+  groups_[at] = GroupEntry{hash, &group, all};
+  ++groupCount_;
 }
 
 void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
   const char* channel = orEmpty(attribute.channel());
   auto it = entries_.find(Key{attribute.identifier(), channel});
-  if (it == entries_.end()) {
-    zuerr::Failure(internalErrorCode_, "errorInternalError", {"atat\\attributes\\AttributeRegistry", __LINE__})
-        .attributeKey(attribute.identifier(), channel)
-        .comment("Trying to remove an attribute that was not registered.")
-        .raise();
+  if (it != entries_.end()) {
+    entries_.erase(it);
+    return;
   }
-  entries_.erase(it);
+  size_t slot = 0;
+  if (GroupEntry* entry = findGrouped(attribute.identifier(), channel, slot)) {
+    entry->registered &= ~bit(slot);
+    return;
+  }
+  zuerr::Failure(internalErrorCode_, "errorInternalError", {kSource, __LINE__})
+      .attributeKey(attribute.identifier(), channel)
+      .comment("Trying to remove an attribute that was not registered.")
+      .raise();
+}
+
+void AttributeRegistry::raiseNotFound(uint32_t identifier, const char* channel) const {
+  zuerr::Failure(notFoundCode_, "errorAttributeNotFound", {kSource, __LINE__})
+      .attributeKey(identifier, channel)
+      .raise();
 }
 
 iattr::AttributeBaseInterface& AttributeRegistry::find(uint32_t identifier, const char* channel) const {
   channel = orEmpty(channel);
+  size_t slot = 0;
+  if (const GroupEntry* entry = findGrouped(identifier, channel, slot)) return entry->group->attribute(slot);
   auto it = entries_.find(Key{identifier, channel});
-  if (it == entries_.end()) {
-    zuerr::Failure(notFoundCode_, "errorAttributeNotFound", {"atat\\attributes\\AttributeRegistry", __LINE__})
-        .attributeKey(identifier, channel)
-        .raise();
-  }
+  if (it == entries_.end()) raiseNotFound(identifier, channel);
   return *it->second;
+}
+
+uint32_t AttributeRegistry::readUnsigned(uint32_t identifier, const char* channel) const {
+  channel = orEmpty(channel);
+  size_t slot = 0;
+  if (const GroupEntry* entry = findGrouped(identifier, channel, slot)) {
+    if (entry->group->isText(slot)) raiseWrongType(identifier, channel);
+    return entry->group->unsignedValue(slot);
+  }
+  return findTyped<uint32_t>(identifier, channel).read();
+}
+
+std::string_view AttributeRegistry::readText(uint32_t identifier, const char* channel, std::string& scratch) const {
+  channel = orEmpty(channel);
+  size_t slot = 0;
+  if (const GroupEntry* entry = findGrouped(identifier, channel, slot)) {
+    if (!entry->group->isText(slot)) raiseWrongType(identifier, channel);
+    return entry->group->textValue(slot);
+  }
+  scratch = findTyped<std::string>(identifier, channel).read();
+  return scratch;
 }
 
 void AttributeRegistry::raiseWrongType(uint32_t identifier, const char* channel) const {
@@ -54,15 +153,34 @@ void AttributeRegistry::raiseWrongType(uint32_t identifier, const char* channel)
       .raise();
 }
 
+// Every attribute is visited; neither result depends on the order.
 void AttributeRegistry::setDirty(bool dirty) {
   for (auto& entry : entries_) entry.second->setDirty(dirty);
+  for (GroupEntry& entry : groups_) {
+    if (entry.group == nullptr) continue;
+    for (size_t slot = 0; slot < entry.group->identifiers().size(); ++slot) {
+      if ((entry.registered & bit(slot)) != 0) entry.group->setDirty(slot, dirty);
+    }
+  }
 }
 
 bool AttributeRegistry::isDirty() const {
   for (const auto& entry : entries_) {
     if (entry.second->isDirty()) return true;
   }
+  for (const GroupEntry& entry : groups_) {
+    if (entry.group == nullptr) continue;
+    for (size_t slot = 0; slot < entry.group->identifiers().size(); ++slot) {
+      if ((entry.registered & bit(slot)) != 0 && entry.group->isDirty(slot)) return true;
+    }
+  }
   return false;
+}
+
+size_t AttributeRegistry::size() const {
+  size_t count = entries_.size();
+  for (const GroupEntry& entry : groups_) count += static_cast<size_t>(std::popcount(entry.registered));
+  return count;
 }
 
 }  // namespace atat

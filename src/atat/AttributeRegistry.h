@@ -1,10 +1,15 @@
 #pragma once
 // All attributes of a session, keyed by (identifier, channel); channels
 // compare without regard to case. The registry does not own attributes.
+// An attribute is registered alone, or with its group (AttributeGroup),
+// whose attributes are found by the same keys.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "atat/AttributeGroup.h"
 #include "atat/iattr/AttributeInterfaces.h"
 
 namespace atat {
@@ -24,20 +29,32 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
       : notFoundCode_(notFoundCode), wrongTypeCode_(wrongTypeCode), internalErrorCode_(internalErrorCode) {}
 
   void add(iattr::AttributeBaseInterface& attribute) override;
+  // Registers every attribute of the group, or none: fails like add on
+  // the first key already registered.
+  void add(AttributeGroup& group);
+  // Removes the entry of the attribute's key, whether alone or in a group.
   void remove(iattr::AttributeBaseInterface& attribute) override;
   iattr::AttributeBaseInterface& find(uint32_t identifier, const char* channel) const;
 
   template <typename T>
   iattr::PublicAPIAttributeInterface<T>& findTyped(uint32_t identifier, const char* channel) const {
     iattr::AttributeBaseInterface& found = find(identifier, channel);
-    auto* typed = dynamic_cast<iattr::PublicAPIAttributeInterface<T>*>(&found);
+    auto* typed = static_cast<iattr::PublicAPIAttributeInterface<T>*>(found.publicInterface(&iattr::kValueTypeTag<T>));
+    // Attributes of other implementations may not know their type.
+    if (typed == nullptr) typed = dynamic_cast<iattr::PublicAPIAttributeInterface<T>*>(&found);
     if (typed == nullptr) raiseWrongType(identifier, channel);
     return *typed;
   }
 
+  // findTyped(...).read() with the same failures, reading a grouped
+  // attribute in place. A text is copied to scratch only when it is not
+  // grouped; the view is valid until the attribute or scratch changes.
+  uint32_t readUnsigned(uint32_t identifier, const char* channel) const;
+  std::string_view readText(uint32_t identifier, const char* channel, std::string& scratch) const;
+
   void setDirty(bool dirty) override;
   bool isDirty() const override;
-  size_t size() const { return entries_.size(); }
+  size_t size() const;
 
  private:
   struct Key {
@@ -47,13 +64,29 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
   struct KeyLess {
     bool operator()(const Key& a, const Key& b) const;
   };
+  // A registered group and which of its slots are still registered.
+  struct GroupEntry {
+    uint64_t hash = 0;
+    AttributeGroup* group = nullptr;  // null: a free slot of the index
+    uint32_t registered = 0;
+  };
 
+  // The group entry and slot registered under the key, or null.
+  const GroupEntry* findGrouped(uint32_t identifier, const char* channel, size_t& slot) const;
+  GroupEntry* findGrouped(uint32_t identifier, const char* channel, size_t& slot);
+  [[noreturn]] void raiseDuplicate(uint32_t identifier, const char* channel) const;
+  [[noreturn]] void raiseNotFound(uint32_t identifier, const char* channel) const;
   [[noreturn]] void raiseWrongType(uint32_t identifier, const char* channel) const;
 
   int32_t notFoundCode_;
   int32_t wrongTypeCode_;
   int32_t internalErrorCode_;
   std::map<Key, iattr::AttributeBaseInterface*, KeyLess> entries_;
+  // Open addressing by the folded hash of the channel (hashNoCase), so
+  // that a lookup compares channels only with groups of its own channel.
+  // Groups stay once added; at most half the slots are taken.
+  std::vector<GroupEntry> groups_;
+  size_t groupCount_ = 0;
 };
 
 }  // namespace atat

@@ -19,9 +19,9 @@ class ErrorHandler {
       : manager_(manager), status_(status), code_(status.code) {}
   virtual ~ErrorHandler() = default;
 
-  // A counted reference for the length of the call; -250200 when the handle
-  // names no open session.
-  Reference resolveSession(uint32_t handle) {
+  // A counted reference, which the handler holds for the length of the
+  // call; -250200 when the handle names no open session.
+  const Reference& resolveSession(uint32_t handle) {
     if (!session_) session_ = manager_.lookup(handle);
     if (!session_) {
       zuerr::Failure(Codes::kInvalidSessionHandle, "Errors::invalidSessionHandleError",

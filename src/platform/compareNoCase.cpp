@@ -129,20 +129,25 @@ private:
     uint64_t hash_ = 0xCBF29CE484222325ull;
 };
 
-}  // namespace
-
-uint64_t hashNoCase(const char* begin, const char* end) {
+template <typename Bytes>
+uint64_t hashFolded(Bytes in) {
     FoldedHash hash;
-    const unsigned char* p = bytes(begin);
-    const unsigned char* e = bytes(end);
     // ASCII folds to itself but for A-Z, which fold to a-z.
-    for (; p != e && *p < 0x80; ++p) {
-        hash.mix(*p >= 'A' && *p <= 'Z' ? *p + ('a' - 'A') : *p);
+    for (; !in.atEnd() && *in.p < 0x80; ++in.p) {
+        hash.mix(*in.p >= 'A' && *in.p <= 'Z' ? *in.p + ('a' - 'A') : *in.p);
     }
-    FoldedCodePoints<BoundedBytes> rest(BoundedBytes{p, e});
+    FoldedCodePoints<Bytes> rest(in);
     for (char32_t cp; rest.next(cp);) hash.mix(cp);
     return hash.value();
 }
+
+}  // namespace
+
+uint64_t hashNoCase(const char* begin, const char* end) {
+    return hashFolded(BoundedBytes{bytes(begin), bytes(end)});
+}
+
+uint64_t hashNoCase(const char* text) { return hashFolded(TerminatedBytes{bytes(text)}); }
 
 int32_t compareNoCase(const char* a, const char* b) {
     if (std::strcmp(a, b) == 0) return 0;

@@ -15,5 +15,6 @@ int32_t compareNoCase(const char* aBegin, const char* aEnd, const char* bBegin, 
 // A hash of [begin, end) after the same folding: texts that compareNoCase
 // finds equal hash alike, so a hash index gives exactly its equality.
 uint64_t hashNoCase(const char* begin, const char* end);
+uint64_t hashNoCase(const char* text);
 
 }  // namespace zuhtl

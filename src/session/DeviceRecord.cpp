@@ -5,63 +5,44 @@
 
 namespace zuvarnok {
 
+namespace {
+
+// In registration order: the unsigned attributes, then the text ones.
+constexpr std::array<uint32_t, 17> kIdentifiers = {
+    attr::kProductId,     attr::kSlot,          attr::kReserved15,    attr::kChassis,      attr::kBus,
+    attr::kSocket,        attr::kFunction,      attr::kDeviceNumber,  attr::kServiceValue1, attr::kServiceValue2,
+    attr::kDeviceGuid,    attr::kDeviceName,    attr::kModelName,     attr::kSerialNumber, attr::kSpecificDriver,
+    attr::kIviClass,      attr::kDriverVersion};
+
+}  // namespace
+
 DeviceRecord::DeviceRecord(std::string channel, atat::AttributeRegistry& registry)
-    : channel_(std::move(channel)),
-      productId_(attr::kProductId, channel_.c_str(), 0, 0),
-      slot_(attr::kSlot, channel_.c_str(), 0, 0),
-      reserved15_(attr::kReserved15, channel_.c_str(), 0, 0),
-      chassis_(attr::kChassis, channel_.c_str(), 0, 0),
-      bus_(attr::kBus, channel_.c_str(), 0, 0),
-      socket_(attr::kSocket, channel_.c_str(), 0, 0),
-      function_(attr::kFunction, channel_.c_str(), 0, 0),
-      deviceNumber_(attr::kDeviceNumber, channel_.c_str(), 0, 0),
-      serviceValue1_(attr::kServiceValue1, channel_.c_str(), 0, 0),
-      serviceValue2_(attr::kServiceValue2, channel_.c_str(), 0, 0),
-      guid_(attr::kDeviceGuid, channel_.c_str(), 0, ""),
-      deviceName_(attr::kDeviceName, channel_.c_str(), 0, ""),
-      modelName_(attr::kModelName, channel_.c_str(), 0, ""),
-      serialNumber_(attr::kSerialNumber, channel_.c_str(), 0, ""),
-      specificDriver_(attr::kSpecificDriver, channel_.c_str(), 0, ""),
-      iviClass_(attr::kIviClass, channel_.c_str(), 0, ""),
-      driverVersion_(attr::kDriverVersion, channel_.c_str(), 0, "") {
-  for (atat::UnsignedAttribute* a : unsignedAttributes()) {
-    registry.add(*a);
+    : AttributeBlock(std::move(channel), kIdentifiers) {
+  registry.add(static_cast<atat::AttributeGroup&>(*this));
+}
+
+size_t DeviceRecord::slotFor(uint32_t identifier, bool text) const {
+  const size_t slot = slotOf(identifier);
+  if (slot == kSlots || isText(slot) != text) {
+    zuerr::Failure(zuerr::codes::kSoftwareFault, "errorInternalError", {"session/DeviceRecord", __LINE__})
+        .attributeKey(identifier, channel())
+        .raise();
   }
-  for (atat::TextAttribute* a : textAttributes()) {
-    registry.add(*a);
-  }
+  return slot;
 }
 
-std::array<atat::UnsignedAttribute*, 10> DeviceRecord::unsignedAttributes() {
-  return {&productId_, &slot_,         &reserved15_,   &chassis_,       &bus_,
-          &socket_,    &function_,     &deviceNumber_, &serviceValue1_, &serviceValue2_};
+void DeviceRecord::setUnsigned(uint32_t identifier, uint32_t value) {
+  AttributeBlock::setUnsigned(slotFor(identifier, false), value);
 }
 
-std::array<atat::TextAttribute*, 7> DeviceRecord::textAttributes() {
-  return {&guid_, &deviceName_, &modelName_, &serialNumber_, &specificDriver_, &iviClass_, &driverVersion_};
+void DeviceRecord::setText(uint32_t identifier, std::string_view value) {
+  AttributeBlock::setText(slotFor(identifier, true), value);
 }
 
-atat::UnsignedAttribute* DeviceRecord::unsignedAttribute(uint32_t identifier) {
-  for (atat::UnsignedAttribute* a : unsignedAttributes()) {
-    if (a->identifier() == identifier) return a;
-  }
-  zuerr::Failure(zuerr::codes::kSoftwareFault, "errorInternalError", {"session/DeviceRecord", __LINE__})
-      .attributeKey(identifier, channel_)
-      .raise();
-}
+uint32_t DeviceRecord::unsignedValue(uint32_t identifier) const { return AttributeBlock::unsignedValue(slotFor(identifier, false)); }
 
-atat::TextAttribute* DeviceRecord::textAttribute(uint32_t identifier) {
-  for (atat::TextAttribute* a : textAttributes()) {
-    if (a->identifier() == identifier) return a;
-  }
-  zuerr::Failure(zuerr::codes::kSoftwareFault, "errorInternalError", {"session/DeviceRecord", __LINE__})
-      .attributeKey(identifier, channel_)
-      .raise();
+std::string DeviceRecord::textValue(uint32_t identifier) const {
+  return std::string(AttributeBlock::textValue(slotFor(identifier, true)));
 }
-
-void DeviceRecord::setUnsigned(uint32_t identifier, uint32_t value) { unsignedAttribute(identifier)->set(value); }
-void DeviceRecord::setText(uint32_t identifier, const std::string& value) { textAttribute(identifier)->set(value); }
-uint32_t DeviceRecord::unsignedValue(uint32_t identifier) { return unsignedAttribute(identifier)->read(); }
-std::string DeviceRecord::textValue(uint32_t identifier) { return textAttribute(identifier)->read(); }
 
 }  // namespace zuvarnok

@@ -3,8 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "atat/Attribute.h"
+#include "atat/AttributeBlock.h"
 #include "atat/AttributeRegistry.h"
 
 namespace zuvarnok {
@@ -35,31 +36,20 @@ inline constexpr uint32_t kSessionKind = 21;
 inline constexpr uint32_t kNotAvailableNumber = 0xFFFFFFFFu;
 inline constexpr const char* kNotAvailableText = "N/A";
 
-class DeviceRecord {
+// The seventeen attributes are kept together in one block (ten unsigned,
+// seven text), registered with the registry as one group.
+class DeviceRecord : public atat::AttributeBlock<10, 7> {
  public:
   DeviceRecord(std::string channel, atat::AttributeRegistry& registry);
-  DeviceRecord(const DeviceRecord&) = delete;
-  DeviceRecord& operator=(const DeviceRecord&) = delete;
 
-  const std::string& channel() const { return channel_; }
-  // Fails with -52003 for an identifier the record does not hold.
+  // Fails with -52003 for an identifier the record does not hold as that type.
   void setUnsigned(uint32_t identifier, uint32_t value);
-  void setText(uint32_t identifier, const std::string& value);
-  uint32_t unsignedValue(uint32_t identifier);
-  std::string textValue(uint32_t identifier);
+  void setText(uint32_t identifier, std::string_view value);
+  uint32_t unsignedValue(uint32_t identifier) const;
+  std::string textValue(uint32_t identifier) const;
 
  private:
-  // In member order, which is also the order of registration.
-  std::array<atat::UnsignedAttribute*, 10> unsignedAttributes();
-  std::array<atat::TextAttribute*, 7> textAttributes();
-  atat::UnsignedAttribute* unsignedAttribute(uint32_t identifier);
-  atat::TextAttribute* textAttribute(uint32_t identifier);
-
-  std::string channel_;
-  atat::UnsignedAttribute productId_, slot_, reserved15_, chassis_, bus_, socket_, function_,
-      deviceNumber_, serviceValue1_, serviceValue2_;
-  atat::TextAttribute guid_, deviceName_, modelName_, serialNumber_, specificDriver_, iviClass_,
-      driverVersion_;
+  size_t slotFor(uint32_t identifier, bool text) const;
 };
 
 }  // namespace zuvarnok

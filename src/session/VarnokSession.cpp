@@ -2,7 +2,7 @@
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid_io.hpp>
-#include <cstdio>
+#include <charconv>
 
 #include "session/SupportedDevicesFactory.h"
 #include "session/SysAPIFactory.h"
@@ -22,11 +22,15 @@ std::string freshSessionName() {
   return boost::uuids::to_string(generator());
 }
 
-std::string indexText(int32_t index) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", index);
-  return text;
-}
+// A device's channel: its index as decimal text ("%d"), kept on the stack.
+class IndexText {
+ public:
+  explicit IndexText(int32_t index) { *std::to_chars(text_, text_ + sizeof text_ - 1, index).ptr = '\0'; }
+  const char* c_str() const { return text_; }
+
+ private:
+  char text_[12];
+};
 
 }  // namespace
 
@@ -65,15 +69,16 @@ void VarnokSession::raiseIndexOutOfRange(int line) {
 
 void VarnokSession::getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value) {
   if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(__LINE__);
-  const std::string channel = indexText(index);
+  const IndexText channel(index);
   *value = static_cast<int32_t>(readUnsigned(static_cast<uint32_t>(identifier), channel.c_str()));
 }
 
 int32_t VarnokSession::getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize,
                                                   char* buffer) {
   if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(__LINE__);
-  const std::string channel = indexText(index);
-  const std::string text = readText(static_cast<uint32_t>(identifier), channel.c_str());
+  const IndexText channel(index);
+  std::string scratch;
+  const std::string_view text = registry_.readText(static_cast<uint32_t>(identifier), channel.c_str(), scratch);
   if (static_cast<uint32_t>(identifier) == attr::kDriverVersion && text == kNotAvailableText) {
     // Carries the same value as "Max Index" would; callers only need the label.
     zuerr::Failure(zuerr::codes::kDriverVersionNotSet, "-250204", {"session/VarnokSession", __LINE__})
@@ -84,11 +89,12 @@ int32_t VarnokSession::getDeviceAttributeViString(int32_t index, int32_t identif
 }
 
 uint32_t VarnokSession::readUnsigned(uint32_t identifier, const char* channel) {
-  return registry_.findTyped<uint32_t>(identifier, channel).read();
+  return registry_.readUnsigned(identifier, channel);
 }
 
 std::string VarnokSession::readText(uint32_t identifier, const char* channel) {
-  return registry_.findTyped<std::string>(identifier, channel).read();
+  std::string scratch;
+  return std::string(registry_.readText(identifier, channel, scratch));
 }
 
 bool VarnokSession::isConfigurationCurrent() {

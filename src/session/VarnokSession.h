@@ -38,7 +38,8 @@ class VarnokSession : public atat::Session {
   virtual std::string readText(uint32_t identifier, const char* channel);
 
   bool isConfigurationCurrent();
-  uint32_t deviceCount() { return readUnsigned(attr::kDeviceCount, ""); }
+  // Attribute 19, read from the session's own attribute.
+  uint32_t deviceCount() { return deviceCount_.read(); }
 
  private:
   [[noreturn]] void raiseIndexOutOfRange(int line);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -124,4 +125,79 @@ TEST(SessionWait, WaitsUntilOtherReferencesAreGone) {
   EXPECT_TRUE(released.load());
   EXPECT_EQ(mine->referenceCount(), 1u);
   holder.join();
+}
+
+TEST(SessionManager, ALookedUpSessionOutlivesItsEntryUntilTheLastReference) {
+  std::atomic<int> destroyed{0};
+  Manager m;
+  {
+    atat::SessionRef<NamedSession> s(new NamedSession("kept", &destroyed));
+    m.lock();
+    m.add(*s);
+    m.unlock();
+  }
+  auto looked = m.lookup(1);
+  auto copied = looked;
+  EXPECT_EQ(looked->referenceCount(), 3u);  // the entry and two borrowed
+  m.lock();
+  auto removed = m.remove(1);
+  m.unlock();
+  removed.reset();
+  EXPECT_EQ(destroyed.load(), 0);
+  EXPECT_EQ(copied->referenceCount(), 2u);
+  // Copies now are ordinary references.
+  auto late = copied;
+  looked.reset();
+  copied.reset();
+  EXPECT_EQ(destroyed.load(), 0);
+  EXPECT_EQ(late->referenceCount(), 1u);
+  late.reset();
+  EXPECT_EQ(destroyed.load(), 1);
+}
+
+TEST(SessionManager, LookupUnderTheLockOnItsOwnThreadAndAfterItOnOthers) {
+  Manager m;
+  addSession(m, "a");
+  m.lock();
+  EXPECT_TRUE(m.lookup(1));  // the lock is recursive for its holder
+  std::atomic<bool> found{false};
+  std::thread other([&] { found = static_cast<bool>(m.lookup(1)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(found.load());  // still waiting for the writer
+  m.unlock();
+  other.join();
+  EXPECT_TRUE(found.load());
+}
+
+TEST(SessionManager, ManyThreadsLookingUpWhileSessionsComeAndGo) {
+  std::atomic<int> destroyed{0};
+  Manager m;
+  std::atomic<bool> stop{false};
+  std::atomic<uint32_t> current{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        if (auto s = m.lookup(current)) {
+          auto copy = s;
+          EXPECT_FALSE(copy->name().empty());
+        }
+      }
+    });
+  }
+  for (int i = 0; i < 200; ++i) {
+    atat::SessionRef<NamedSession> s(new NamedSession("s" + std::to_string(i), &destroyed));
+    m.lock();
+    const uint32_t h = m.add(*s);
+    m.unlock();
+    current = h;
+    s.reset();
+    m.lock();
+    auto removed = m.remove(h);
+    m.unlock();
+    removed->waitUntilRefCountIsOne();
+  }
+  stop = true;
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(destroyed.load(), 200);
 }

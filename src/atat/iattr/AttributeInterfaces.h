@@ -25,9 +25,26 @@ class ResetableInterface {
   virtual void reset() = 0;
 };
 
+template <typename T>
+class PublicAPIAttributeInterface;
+
+// One object per value type, whose address names the type.
+template <typename T>
+inline constexpr char kValueTypeTag = 0;
+
 class AttributeBaseInterface : public virtual AttributeInfoBaseInterface,
                                public virtual DirtyableInterface,
-                               public virtual ResetableInterface {};
+                               public virtual ResetableInterface {
+ public:
+  // The checked conversion to the public interface of the value type that
+  // typeTag names (&kValueTypeTag<T>), or null when the attribute has
+  // another type. A cast down through virtual bases costs a search of the
+  // class hierarchy; an attribute knows its type.
+  virtual void* publicInterface(const void* typeTag) {
+    (void)typeTag;
+    return nullptr;
+  }
+};
 
 template <typename T>
 class PublicAPIAttributeInterface {
