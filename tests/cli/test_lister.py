@@ -76,6 +76,45 @@ def table(result: subprocess.CompletedProcess, counted: bool = True) -> tuple[li
     return lines[0].split(), cells
 
 
+# Good hardware settings, as docs/real-hardware.md shows them.
+HARDWARE_SETTINGS = {
+    "hardware.ini": "# vendors\npci_vendors = 1093, 10b5\nusb_vendors = 3923\npci_product_number_10b5 = device\n",
+    "chassis.ini": "chassis1_slot2 = bridge 0000:00:1c.0/00.0/01.0\nchassis1_slot8 = bus 12 device 0\n",
+    "aliases.ini": "DMM1 = pci 0000:03:00.0\nScope = usb 3923:7334 01A1C0DE\n",
+}
+
+
+class SettingsRoot(TempRoot):
+    """A copy of the sample tree, on which the doctor finds all well, for
+    hardware settings to be added to."""
+
+    def __init__(self) -> None:
+        super().__init__(registration=False, devices=False)
+        shutil.copytree(_sample, self.path, dirs_exist_ok=True, ignore=shutil.ignore_patterns("Shared Memory"))
+        # A driver whose sessions ask the hardware expert, which reads the settings.
+        self.write("system/shared/zuVarnok/labDmm.mir", "(driverRegistration ((version 1) (namesToMatch (labDmm))"
+                   " (driverName labDmm) (products ((SystemAPIDevices (experts (zu-hardware) 0x7357 PXIe-Card))))))\n")
+        self.write("system/shared/zuVarnok/version/labDmm.txt", "1.0\n")
+
+    def __enter__(self) -> SettingsRoot:
+        return self
+
+    def __exit__(self, *_: object) -> None:
+        self.cleanup()
+
+
+def settings_levels(doctor: subprocess.CompletedProcess) -> dict[str, str]:
+    """The level of the doctor's line about each hardware settings file."""
+    found = {}
+    for line in text(doctor).splitlines():
+        where, level = line.split(": ")[:2]
+        for name in HARDWARE_SETTINGS:
+            if re.search(f"/system/zusysapi/{re.escape(name)}(:\\d+)?$", where):
+                assert name not in found, f"two lines about {name}: {text(doctor)}"
+                found[name] = level
+    return found
+
+
 class SampleTreeTest(unittest.TestCase):
     """The lister's table and JSON on examples/root, the JSON read by Python's json."""
 
@@ -337,17 +376,50 @@ class FailureTest(unittest.TestCase):
             broken.cleanup()
 
     def test_doctor_checks_the_hardware_settings_files(self) -> None:
-        root = TempRoot()
-        try:
-            root.write("system/zusysapi/hardware.ini", "[pci]\n")
-            os.makedirs(os.path.join(root.path, "system/zusysapi/chassis.ini"))
-            os.mkfifo(os.path.join(root.path, "system/zusysapi/aliases.ini"))
-            lines = text(lister("doctor", root=root)).splitlines()
-            settings = {line.split(": ")[0].rsplit("/", 1)[1]: line.split(": ")[1] for line in lines
-                        if "/system/zusysapi/" in line and line.split(": ")[0].endswith(".ini")}
-            self.assertEqual(settings, {"hardware.ini": "ok", "chassis.ini": "error", "aliases.ini": "error"})
-        finally:
-            root.cleanup()
+        # Each file broken on its own, the other two good: the doctor names
+        # the file and the line with the fault the service itself traces
+        # when a session reads it (the oracle), and exits 1.
+        broken = {
+            "hardware.ini": (5, "usb_vendor = 3923\n"),
+            "chassis.ini": (3, "chassis1_slot3 = bus 4\n"),
+            "aliases.ini": (3, "DMM2 = pci 03:00.0\n"),
+        }
+        for name, (line, fault) in broken.items():
+            with self.subTest(file=name), SettingsRoot() as root:
+                for good, content in HARDWARE_SETTINGS.items():
+                    root.write(f"system/zusysapi/{good}", content)
+                root.write(f"system/zusysapi/{name}", HARDWARE_SETTINGS[name] + fault)
+                path = os.path.join(root.path, "system/zusysapi", name)
+                traced = re.search(f"^zusysapi: {re.escape(path)}:{line}: (.*); (.*)$",
+                                   lister("installed", "labDmm", root=root.path).stderr.decode(), re.M)
+                self.assertIsNotNone(traced, f"the service traced no fault of {path}:{line}")
+                doctor = lister("doctor", root=root.path)
+                self.assertEqual(doctor.returncode, NO, text(doctor))
+                self.assertIn(f"{path}:{line}: error: {traced[1]}, so {traced[2]}; correct the line", text(doctor))
+                self.assertEqual(settings_levels(doctor), {**{other: "ok" for other in broken}, name: "error"})
+
+    def test_doctor_passes_good_missing_and_refuses_unreadable_settings(self) -> None:
+        everything = set(HARDWARE_SETTINGS)
+        cases = [  # (files written, files made a directory, a FIFO, status, levels)
+            (everything, (), (), SUCCESS, dict.fromkeys(everything, "ok")),
+            ((), (), (), SUCCESS, dict.fromkeys(everything, "note")),
+            ({"hardware.ini"}, ("chassis.ini",), ("aliases.ini",), NO,
+             {"hardware.ini": "ok", "chassis.ini": "error", "aliases.ini": "error"}),
+        ]
+        for written, directories, fifos, status, levels in cases:
+            with self.subTest(written=sorted(written), directories=directories), SettingsRoot() as root:
+                for name in written:
+                    root.write(f"system/zusysapi/{name}", HARDWARE_SETTINGS[name])
+                for name in directories:
+                    os.makedirs(os.path.join(root.path, "system/zusysapi", name))
+                for name in fifos:
+                    os.mkfifo(os.path.join(root.path, "system/zusysapi", name))
+                doctor = lister("doctor", root=root.path)
+                self.assertEqual(doctor.returncode, status, text(doctor))
+                self.assertEqual(settings_levels(doctor), levels)
+                if fifos:
+                    self.assertIn("aliases.ini: error: cannot be read (not a regular file), so no device gets an "
+                                  "alias; make it a readable regular file", text(doctor))
 
     def test_doctor_says_where_the_device_numbers_are_kept(self) -> None:
         # "Shared Memory" is a file: the shared directory cannot be made, so

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
-#include "KeyValueText.h"
-#include "TextFile.h"
+#include "FileParse.h"
 #include "Trace.h"
 
 namespace zusys {
@@ -19,17 +19,10 @@ namespace zusys {
 template <class Result, class Parse>
 std::optional<Result> readParsedFile(const std::filesystem::path& file, Parse&& parse,
                                      std::string_view consequence) {
-  std::string why;
-  const auto text = readWholeFile(file, why);
-  if (!text) {
-    traceLine(file.string() + ": cannot be read (" + why + "); " + std::string(consequence));
-    return std::nullopt;
-  }
-  auto parsed = parse(std::string_view(*text));
-  if (const auto* problem = std::get_if<TextProblem>(&parsed)) {
-    const std::string where =
-        problem->line > 0 ? file.string() + ":" + std::to_string(problem->line) : file.string();
-    traceLine(where + ": " + problem->message + "; " + std::string(consequence));
+  auto parsed = parseFile<Result>(file, std::forward<Parse>(parse));
+  if (const auto* fault = std::get_if<FileFault>(&parsed)) {
+    traceLine(faultPlace(file, fault->problem) + ": " + fault->problem.message + "; " +
+              std::string(consequence));
     return std::nullopt;
   }
   return std::get<Result>(std::move(parsed));

@@ -13,5 +13,6 @@ int doctorCommand(const std::string& driver);
 void checkRegistrations(const std::string& driver, Findings& findings);
 void checkServices(const std::string& driver, Findings& findings);
 void checkRootFiles(Findings& findings);
+void checkHardwareSettings(Findings& findings);
 
 }  // namespace zucli

@@ -2,13 +2,10 @@
 // and the device cache's directory.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
-#include "platform/RegularFile.h"
 #include "zuslid/DirSearcher.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 
@@ -59,32 +56,6 @@ void checkExplanationTexts(Findings& findings) {
   }
 }
 
-// The hardware expert's settings files: present and readable. Their
-// contents are the service's to judge; it reports a faulty line itself, as
-// a trace line naming the file, when the doctor's installed open reads them.
-void checkHardwareConfiguration(Findings& findings) {
-  const struct {
-    const char* file;
-    const char* without;
-  } kFiles[] = {{"hardware.ini", "no vendors are configured, so no hardware is listed"},
-                {"chassis.ini", "no chassis map, so no device is placed in a chassis"},
-                {"aliases.ini", "no aliases, so every device has its default name"}};
-  for (const auto& settings : kFiles) {
-    const std::string path = serviceFile(settings.file);
-    if (::access(path.c_str(), F_OK) != 0) {
-      findings.note(path, settings.without);
-      continue;
-    }
-    std::string content;
-    zufile::Problem problem;
-    if (!zusysq::readNativeRegularFile(path, content, problem)) {
-      findings.error(path, "cannot be read (" + problem.describe() + ")", "make it a readable regular file");
-    } else {
-      findings.ok(path, "hardware settings file");
-    }
-  }
-}
-
 // Where the library will keep this user's device numbers, found as it
 // finds it (which makes the directories, as the first session would).
 void checkDeviceCache(Findings& findings) {
@@ -113,7 +84,7 @@ void checkDeviceCache(Findings& findings) {
 void checkRootFiles(Findings& findings) {
   checkDescriptionFiles(findings);
   checkTraditionalDaqFile(findings);
-  checkHardwareConfiguration(findings);
+  checkHardwareSettings(findings);
   checkExplanationTexts(findings);
   checkDeviceCache(findings);
 }

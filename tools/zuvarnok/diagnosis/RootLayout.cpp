@@ -29,7 +29,6 @@ std::string versionFile(const std::string& driverName) {
 }
 std::string errorsDirectory() { return system("\\errors"); }
 std::string deviceDescriptionDirectory() { return system("\\zusysapi\\devices"); }
-std::string serviceFile(const std::string& name) { return system("\\zusysapi\\" + name); }
 std::string traditionalDaqFile() { return system("\\zuicfq32\\devices.ini"); }
 std::string deviceCacheDirectory() {
   return zusysq::nativePath(std::string(zusysq::kCommonAppDataDir) + "\\Shared Memory\\slid");

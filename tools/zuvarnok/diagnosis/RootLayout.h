@@ -13,8 +13,6 @@ std::string registrationDirectory();
 std::string versionFile(const std::string& driverName);
 std::string errorsDirectory();
 std::string deviceDescriptionDirectory();
-// A settings file of the system configuration service (hardware.ini, ...).
-std::string serviceFile(const std::string& name);
 std::string traditionalDaqFile();
 std::string deviceCacheDirectory();
 
