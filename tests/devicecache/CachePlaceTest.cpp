@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,39 +56,40 @@ TEST(CachePlace, TheSharedDirectoryUnlessItCannotBeTrusted) {
     const char* what;
     std::function<void(const zutest::TempRoot&)> arrange;
     const char* expected;  // below the root; "" for the runtime directory
+    const char* passedOver;  // for the runtime directory: what below the root, and why
   } cases[] = {
-      {"a sound root", [](const zutest::TempRoot&) {}, "Shared Memory/slid"},
+      {"a sound root", [](const zutest::TempRoot&) {}, "Shared Memory/slid", ""},
       {"slid writable by all",
        [&](const zutest::TempRoot& root) {
          fs::create_directories(root / slid);
          fs::permissions(root / slid, fs::perms::all);
        },
-       ""},
+       "", "Shared Memory/slid: writable by every user"},
       {"Shared Memory writable by all",
        [&](const zutest::TempRoot& root) {
          fs::create_directories(root / slid);
          fs::permissions(root / "Shared Memory", fs::perms::all);
        },
-       ""},
+       "", "Shared Memory: writable by every user"},
       {"slid owned by a stranger",
        [&](const zutest::TempRoot& root) {
          fs::create_directories(root / slid);
          ASSERT_EQ(::chown((root / slid).c_str(), kStranger, kGroup), 0);
        },
-       ""},
+       "", "Shared Memory/slid: owned by uid 4321, neither this user, root nor the installation's owner"},
       {"slid a link to another directory",
        [&](const zutest::TempRoot& root) {
          fs::create_directories(root / "Shared Memory");
          fs::create_directories(root / "elsewhere");
          fs::create_directory_symlink(root / "elsewhere", root / slid);
        },
-       ""},
+       "", "Shared Memory/slid: Not a directory"},
       {"a group-shared slid", [&](const zutest::TempRoot& root) {
          fs::create_directories(root / slid);
          ASSERT_EQ(::chown((root / slid).c_str(), 0, kGroup), 0);
          ASSERT_EQ(::chmod((root / slid).c_str(), 02770), 0);
        },
-       "Shared Memory/slid"},
+       "Shared Memory/slid", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -101,9 +103,16 @@ TEST(CachePlace, TheSharedDirectoryUnlessItCannotBeTrusted) {
     ASSERT_NE(place, nullptr) << problem.path << ": " << problem.reason;
     if (*c.expected != '\0') {
       EXPECT_EQ(place->path, (root / c.expected).string());
+      EXPECT_EQ(place->kind, zuslid::PlaceKind::kShared);
     } else {
       EXPECT_EQ(fs::path(place->path).parent_path(), runtime / "zuVarnok");
       EXPECT_FALSE(place->groupShared);
+      // Why the shared directory was passed over, for the doctor to tell.
+      EXPECT_EQ(place->kind, zuslid::PlaceKind::kOwn);
+      const PlaceProblem& why = place->sharedProblem;
+      EXPECT_EQ(fs::path(why.path).lexically_relative(root.path()).string() + ": " +
+                    (why.error != 0 ? std::strerror(why.error) : why.reason),
+                c.passedOver);
     }
     EXPECT_EQ(place->groupShared, std::string(c.what) == "a group-shared slid");
     if (fs::exists(root / "elsewhere")) {
@@ -165,6 +174,7 @@ TEST(CachePlace, ANamedDirectoryIsUsedOrRefusedWithoutFallback) {
   const SharedMemPlace* place = zuslid::sharedMemPlace(problem);
   ASSERT_NE(place, nullptr) << problem.path << ": " << problem.reason;
   EXPECT_EQ(place->path, (root / "mine").string());
+  EXPECT_EQ(place->kind, zuslid::PlaceKind::kConfigured);
   EXPECT_FALSE(fs::exists(root / "Shared Memory"));
 
   zutest::TempRoot other;

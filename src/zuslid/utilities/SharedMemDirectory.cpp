@@ -196,7 +196,8 @@ std::optional<SharedMemPlace> configuredPlace(const std::string& root, const cha
   if (!checkDirectory(dir.get(), path, owner, info, problem) || !writable(dir.get(), path, problem)) {
     return std::nullopt;
   }
-  return SharedMemPlace{dir.release(), path, (info.st_mode & S_IWGRP) != 0, info.st_gid, owner};
+  return SharedMemPlace{dir.release(), path, (info.st_mode & S_IWGRP) != 0, info.st_gid, owner,
+                        PlaceKind::kConfigured};
 }
 
 std::optional<SharedMemPlace> resolve(const std::string& root, const char* configured,
@@ -204,7 +205,11 @@ std::optional<SharedMemPlace> resolve(const std::string& root, const char* confi
   if (configured != nullptr) return configuredPlace(root, configured, problem);
   if (auto shared = sharedPlace(root, problem)) return shared;
   const PlaceProblem sharedProblem = problem;
-  if (auto own = perUserPlace(root, problem)) return own;
+  if (auto own = perUserPlace(root, problem)) {
+    own->kind = PlaceKind::kOwn;
+    own->sharedProblem = sharedProblem;
+    return own;
+  }
   const std::string why = describe(sharedProblem);
   problem.reason = (problem.reason.empty() ? "" : problem.reason + "; ") + "the shared directory " +
                    sharedProblem.path + " cannot be used either: " + why;

@@ -16,19 +16,27 @@
 
 namespace zuslid {
 
+// Why there is no place, or why a file there cannot be used.
+struct PlaceProblem {
+  std::string path;
+  int error = 0;        // errno; 0 when the object is there but not trusted
+  std::string reason;   // set when error is 0, or to say more
+};
+
+enum class PlaceKind {
+  kShared,      // <root>/Shared Memory/slid
+  kOwn,         // this user's own, because the shared one cannot be used
+  kConfigured,  // named by $ZUVARNOK_CACHE_DIR
+};
+
 struct SharedMemPlace {
   int directory = -1;         // open for the life of the process
   std::string path;           // native, for reports
   bool groupShared = false;   // group-writable: members of `group` share it
   gid_t group = 0;
   uid_t installationOwner = 0;  // owner of the root, trusted like root
-};
-
-// Why there is no place, or why a file there cannot be used.
-struct PlaceProblem {
-  std::string path;
-  int error = 0;        // errno; 0 when the object is there but not trusted
-  std::string reason;   // set when error is 0, or to say more
+  PlaceKind kind = PlaceKind::kShared;
+  PlaceProblem sharedProblem;  // kOwn: why the shared directory was passed over
 };
 
 // The place for the current root and $ZUVARNOK_CACHE_DIR, resolved on
