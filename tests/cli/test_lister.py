@@ -2,8 +2,10 @@
 
 from __future__ import annotations
 
+import grp
 import json
 import os
+import pwd
 import queue
 import re
 import shutil
@@ -50,10 +52,13 @@ def tearDownModule() -> None:
 
 
 def lister(*args: str | bytes, root: TempRoot | str | None = None, stdout=subprocess.PIPE,
-           env: dict[str, str] | None = None) -> subprocess.CompletedProcess:
+           env: dict[str, str] | None = None, command: tuple[str, ...] = (), **run) -> subprocess.CompletedProcess:
+    """Runs the lister (after command, a wrapper such as unshare), with
+    subprocess.run's other arguments (user=, group=) as given."""
     path = root if isinstance(root, str) else (root or _root).path
     environment = dict(env or os.environ, ZU_RT_ROOT=path)
-    return subprocess.run([LISTER, *args], env=environment, stdout=stdout, stderr=subprocess.PIPE, timeout=120)
+    return subprocess.run([*command, LISTER, *args], env=environment, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=120, **run)
 
 
 def text(result: subprocess.CompletedProcess) -> str:
@@ -210,6 +215,125 @@ class DocumentedExamplesTest(unittest.TestCase):
                     self.assertRegex(text(result), r"example\.mir: ok: registration file, 1 driver, \d products")
             finally:
                 root.cleanup()
+
+
+def name_of_group(gid: int) -> str:
+    try:
+        return grp.getgrgid(gid).gr_name
+    except KeyError:
+        return str(gid)
+
+
+def name_of_user(uid: int) -> str:
+    try:
+        return pwd.getpwuid(uid).pw_name
+    except KeyError:
+        return str(uid)
+
+
+class CacheDirectoryTest(unittest.TestCase):
+    """Where the doctor says this user's device numbers are kept, and why the
+    shared directory is passed over, for users the test makes up (it runs as
+    root) against one root; the library's own resolution decides, the doctor
+    explains."""
+
+    USER, GROUP, STRANGER = 60001, 60010, 60002
+
+    def setUp(self) -> None:
+        self.root = SettingsRoot()
+        os.chmod(self.root.path, 0o755)
+        self.shared = os.path.join(self.root.path, "Shared Memory", "slid")
+        # The per-user places of the made-up user: its own runtime directory.
+        self.runtime = tempfile.mkdtemp(prefix="zu-run-")
+        if os.geteuid() == 0:
+            os.chown(self.runtime, self.USER, self.USER)
+
+    def tearDown(self) -> None:
+        self.root.cleanup()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def make_shared(self, mode: int, uid: int = 0, gid: int = 0) -> None:
+        os.makedirs(self.shared)
+        os.chown(self.shared, uid, gid)
+        os.chmod(self.shared, mode)
+
+    def cache_line(self, doctor: subprocess.CompletedProcess) -> str:
+        lines = [line for line in text(doctor).splitlines()
+                 if "device cache directory" in line or "device numbers of this user alone" in line]
+        self.assertEqual(len(lines), 1, text(doctor))
+        return lines[0]
+
+    def test_the_reason_the_shared_directory_is_passed_over(self) -> None:
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run the lister as made-up users")
+        group, root_group = name_of_group(self.GROUP), name_of_group(0)
+        own = os.path.join(self.runtime, "zuVarnok") + "/"
+        shared_ok = f"{self.shared}: ok: device cache directory"
+        unusable = f": note: device numbers of this user alone: the shared directory {self.shared} cannot be used: "
+        cases = [  # (what the root holds, the user's extra groups, the line starts, what it says)
+            ("group set-up", [self.GROUP], shared_ok, f", shared by its group {group}"),
+            ("group set-up", [], own, f"{unusable}this user is not in its group {group} (owner root, group {group}, "
+                                      f"mode 2770); to share them, add this user to group {group} (usermod -aG "
+                                      f"{group} {name_of_user(self.USER)}) and log in again"),
+            ("root's own", [], own, f"{unusable}not writable by this user (owner root, group {root_group}, "
+                                    "mode 0755); to share them, let a group of the users own it (mode 2770"),
+            ("nothing", [], own, f"{unusable}{os.path.dirname(self.shared)}: missing, and this user cannot make it"),
+            ("a stranger's", [], own, f"{unusable}not trusted (owned by uid {self.STRANGER}, "),
+            ("a file in the way", [], own, f"{unusable}{os.path.dirname(self.shared)}: Not a directory"),
+        ]
+        setups = {
+            "group set-up": lambda: self.make_shared(0o2770, 0, self.GROUP),
+            "root's own": lambda: self.make_shared(0o755),
+            "nothing": lambda: None,
+            "a stranger's": lambda: self.make_shared(0o755, self.STRANGER, self.STRANGER),
+            "a file in the way": lambda: self.root.write("Shared Memory", "not a directory\n"),
+        }
+        for holds, groups, start, says in cases:
+            with self.subTest(root=holds, groups=groups):
+                shutil.rmtree(os.path.dirname(self.shared), ignore_errors=True)
+                if os.path.isfile(os.path.dirname(self.shared)):
+                    os.remove(os.path.dirname(self.shared))
+                setups[holds]()
+                env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+                doctor = lister("doctor", root=self.root.path, env=env, user=self.USER, group=self.USER,
+                                extra_groups=groups)
+                self.assertEqual(doctor.returncode, SUCCESS, text(doctor))
+                line = self.cache_line(doctor)
+                self.assertTrue(line.startswith(start), line)
+                self.assertIn(says, line)
+
+    def test_a_read_only_root(self) -> None:
+        # A private mount namespace in which the root is mounted read-only,
+        # with and without the shared directory made before.
+        for made in (True, False):
+            with self.subTest(made=made):
+                shutil.rmtree(os.path.dirname(self.shared), ignore_errors=True)
+                if made:
+                    self.make_shared(0o2770, 0, self.GROUP)
+                runtime = tempfile.mkdtemp(prefix="zu-run-")
+                try:
+                    mount = ('mount --bind "$ZU_RT_ROOT" "$ZU_RT_ROOT" && mount -o remount,bind,ro "$ZU_RT_ROOT" '
+                             '&& exec "$0" "$@"')
+                    doctor = lister("doctor", root=self.root.path, env=dict(os.environ, XDG_RUNTIME_DIR=runtime),
+                                    command=("unshare", "-m", "--propagation", "private", "sh", "-c", mount))
+                    if doctor.returncode != SUCCESS and not doctor.stdout:
+                        self.skipTest(f"no read-only mount in a private namespace here: {doctor.stderr.decode()}")
+                    self.assertEqual(doctor.returncode, SUCCESS, text(doctor))
+                    line = self.cache_line(doctor)
+                    self.assertTrue(line.startswith(os.path.join(runtime, "zuVarnok") + "/"), line)
+                    self.assertIn(f"the shared directory {self.shared} cannot be used: the root is on a read-only "
+                                  "file system; to share them, make the root writable", line)
+                finally:
+                    shutil.rmtree(runtime, ignore_errors=True)
+
+    def test_a_directory_named_by_the_environment(self) -> None:
+        named = os.path.join(self.runtime, "numbers")
+        doctor = lister("doctor", root=self.root.path, env=dict(os.environ, ZUVARNOK_CACHE_DIR=named))
+        self.assertEqual(doctor.returncode, SUCCESS, text(doctor))
+        self.assertEqual(self.cache_line(doctor),
+                         f"{named}: ok: device cache directory named by ZUVARNOK_CACHE_DIR, writable by this user "
+                         "(no group shares it)")
+        self.assertFalse(os.path.exists(self.shared))
 
 
 class ValuesTest(unittest.TestCase):

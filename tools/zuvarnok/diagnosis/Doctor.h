@@ -14,5 +14,6 @@ void checkRegistrations(const std::string& driver, Findings& findings);
 void checkServices(const std::string& driver, Findings& findings);
 void checkRootFiles(Findings& findings);
 void checkHardwareSettings(Findings& findings);
+void checkDeviceCache(Findings& findings);
 
 }  // namespace zucli

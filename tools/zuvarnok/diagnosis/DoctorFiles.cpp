@@ -1,13 +1,10 @@
-// The doctor's checks of the files the services read, the explanation texts
-// and the device cache's directory.
+// The doctor's checks of the files the services read and the explanation
+// texts.
 #include <unistd.h>
-
-#include <cstring>
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
 #include "zuslid/DirSearcher.h"
-#include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zucli {
 
@@ -53,29 +50,6 @@ void checkExplanationTexts(Findings& findings) {
                      "install the skeleton root's system/errors directory");
   } else {
     findings.ok(english, "explanation texts");
-  }
-}
-
-// Where the library will keep this user's device numbers, found as it
-// finds it (which makes the directories, as the first session would).
-void checkDeviceCache(Findings& findings) {
-  const std::string shared = deviceCacheDirectory();
-  zuslid::PlaceProblem problem;
-  const zuslid::SharedMemPlace* place = zuslid::sharedMemPlace(problem);
-  if (place == nullptr) {
-    std::string what = "no usable device cache directory (";
-    what += problem.error != 0 ? std::strerror(problem.error) : problem.reason;
-    if (problem.error != 0 && !problem.reason.empty()) what += "; " + problem.reason;
-    what += "), so installed-devices sessions fail";
-    findings.error(problem.path, what, "give this user write access to " + shared +
-                                           " (through the group that owns it) or a private runtime directory");
-  } else if (place->path != shared) {
-    findings.note(place->path,
-                  "device numbers of this user alone: the shared directory " + shared + " cannot be used",
-                  "to share them, let a group of the users own it (mode 2770) and add this user to the group");
-  } else {
-    findings.ok(shared, place->groupShared ? "device cache directory, shared by its group"
-                                           : "device cache directory, writable");
   }
 }
 

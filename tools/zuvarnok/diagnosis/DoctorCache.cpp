@@ -1,0 +1,136 @@
+// The doctor's check of where this user's device numbers are kept. The
+// place comes from the library's own resolution (which makes the
+// directories, as the first session would); the doctor only explains it.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diagnosis/Doctor.h"
+#include "diagnosis/RootLayout.h"
+#include "zuslid/utilities/SharedMemDirectory.h"
+
+namespace zucli {
+
+namespace {
+
+std::string groupName(gid_t group) {
+  const struct group* entry = ::getgrgid(group);
+  return entry != nullptr ? entry->gr_name : std::to_string(group);
+}
+
+std::string ownerName(uid_t user) {
+  const struct passwd* entry = ::getpwuid(user);
+  return entry != nullptr ? entry->pw_name : std::to_string(user);
+}
+
+// The groups the kernel checks this process's access by.
+bool inGroup(gid_t group) {
+  if (::getegid() == group) return true;
+  const int count = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(count > 0 ? count : 0);
+  const int got = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int i = 0; i < got; ++i) {
+    if (groups[i] == group) return true;
+  }
+  return false;
+}
+
+bool readOnlyRoot() {
+  struct statvfs info {};
+  return ::statvfs(rootDirectory().c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
+
+std::string modeOf(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+struct Explanation {
+  std::string why;
+  std::string todo;
+};
+
+const char* const kShareTodo =
+    "to share them, let a group of the users own it (mode 2770, see docs/multi-user.md) and add this user to the "
+    "group";
+
+// Why the library passed over the shared directory, in the user's terms:
+// a read-only root, a group this user is not in, a directory not writable
+// or not trusted.
+Explanation whyNotShared(const zuslid::PlaceProblem& problem, const std::string& shared) {
+  const std::string at = problem.path == shared ? "" : problem.path + ": ";
+  if (problem.error == EROFS || (problem.error == ENOENT && readOnlyRoot())) {
+    return {"the root is on a read-only file system",
+            "to share them, make the root writable, or name a directory the users share in ZUVARNOK_CACHE_DIR"};
+  }
+  if (problem.error == 0) {
+    return {at + "not trusted (" + problem.reason + ")",
+            "make it belong to root or the root's owner, and not writable by every user"};
+  }
+  if (problem.error == ENOENT) {
+    return {at + "missing, and this user cannot make it", kShareTodo};
+  }
+  struct stat info {};
+  if ((problem.error == EACCES || problem.error == EPERM) && ::stat(problem.path.c_str(), &info) == 0) {
+    const std::string group = groupName(info.st_gid);
+    const std::string facts = "owner " + ownerName(info.st_uid) + ", group " + group + ", mode " + modeOf(info.st_mode);
+    if ((info.st_mode & S_IWGRP) != 0 && !inGroup(info.st_gid)) {
+      return {at + "this user is not in its group " + group + " (" + facts + ")",
+              "to share them, add this user to group " + group + " (usermod -aG " + group + " " +
+                  ownerName(::geteuid()) + ") and log in again"};
+    }
+    return {at + "not writable by this user (" + facts + ")", kShareTodo};
+  }
+  std::string why = at + std::strerror(problem.error);
+  if (!problem.reason.empty()) why += " (" + problem.reason + ")";
+  return {why, kShareTodo};
+}
+
+std::string sharedBy(const zuslid::SharedMemPlace& place) {
+  return place.groupShared ? ", shared by its group " + groupName(place.group)
+                           : ", writable by this user (no group shares it)";
+}
+
+}  // namespace
+
+void checkDeviceCache(Findings& findings) {
+  const std::string shared = deviceCacheDirectory();
+  zuslid::PlaceProblem problem;
+  const zuslid::SharedMemPlace* place = zuslid::sharedMemPlace(problem);
+  if (place == nullptr) {
+    std::string what = "no usable device cache directory (";
+    what += problem.error != 0 ? std::strerror(problem.error) : problem.reason;
+    if (problem.error != 0 && !problem.reason.empty()) what += "; " + problem.reason;
+    what += "), so installed-devices sessions fail";
+    findings.error(problem.path, what, "give this user write access to " + shared +
+                                           " (through the group that owns it) or a private runtime directory");
+    return;
+  }
+  switch (place->kind) {
+    case zuslid::PlaceKind::kConfigured:
+      findings.ok(place->path, "device cache directory named by ZUVARNOK_CACHE_DIR" + sharedBy(*place));
+      break;
+    case zuslid::PlaceKind::kOwn: {
+      const Explanation explanation = whyNotShared(place->sharedProblem, shared);
+      findings.note(place->path,
+                    "device numbers of this user alone: the shared directory " + shared +
+                        " cannot be used: " + explanation.why,
+                    explanation.todo);
+      break;
+    }
+    case zuslid::PlaceKind::kShared:
+      findings.ok(place->path, "device cache directory" + sharedBy(*place));
+      break;
+  }
+}
+
+}  // namespace zucli
