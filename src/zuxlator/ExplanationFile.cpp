@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -23,7 +24,9 @@ constexpr const char* kParserFile = "zuxlator\\wbErrorsParser";
 constexpr size_t kLineBuffer = 1024;
 
 // Reads the pieces a 1024-byte fgets returns on a text-mode stream, where
-// CR LF reads as LF.
+// CR LF reads as LF. The stream is read in large blocks into a buffer of
+// its own and a piece is copied up to its line end at once, so a byte costs
+// no call and no stream lock.
 class PieceReader {
  public:
   explicit PieceReader(std::FILE* file) : file_(file) {}
@@ -31,32 +34,57 @@ class PieceReader {
   bool next(std::string& piece) {
     piece.clear();
     while (piece.size() < kLineBuffer - 1) {
-      int ch = std::getc(file_);
-      if (ch == EOF) break;
-      if (ch == '\r') {
-        const int after = std::getc(file_);
-        if (after == '\n') {
-          ch = '\n';
-        } else if (after != EOF) {
-          std::ungetc(after, file_);
-        }
+      if (at_ == filled_ && !refill()) break;
+      const char* start = buffer_ + at_;
+      const size_t n = std::min(kLineBuffer - 1 - piece.size(), filled_ - at_);
+      const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', n));
+      const size_t before = lineFeed != nullptr ? static_cast<size_t>(lineFeed - start) : n;
+      const auto* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', before));
+      const size_t run = carriageReturn != nullptr ? static_cast<size_t>(carriageReturn - start) : before;
+      piece.append(start, run);
+      at_ += run;
+      if (run == n) continue;
+      // At a line end: LF, or CR, which with an LF after it reads as LF.
+      char ch = buffer_[at_++];
+      if (ch == '\r' && peek() == '\n') {
+        ++at_;
+        ch = '\n';
       }
-      piece.push_back(static_cast<char>(ch));
+      piece.push_back(ch);
       if (ch == '\n') break;
     }
     return !piece.empty();
   }
 
  private:
+  // The next byte without taking it, or EOF.
+  int peek() {
+    if (at_ == filled_ && !refill()) return EOF;
+    return static_cast<unsigned char>(buffer_[at_]);
+  }
+  bool refill() {
+    filled_ = std::fread(buffer_, 1, sizeof buffer_, file_);
+    at_ = 0;
+    return filled_ > 0;
+  }
+
   std::FILE* file_;
+  char buffer_[16384];
+  size_t filled_ = 0;
+  size_t at_ = 0;
 };
 
+unsigned char asciiLower(char ch) {
+  const auto byte = static_cast<unsigned char>(ch);
+  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
+// Tags are ASCII and compare without regard to ASCII case, whatever the
+// process's locale (std::tolower would follow it: 'I' is no 'i' in Turkish).
 bool startsWithTag(const std::string& line, std::string_view tag) {
   if (line.size() < tag.size()) return false;
   for (size_t i = 0; i < tag.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(tag[i]))) {
-      return false;
-    }
+    if (asciiLower(line[i]) != asciiLower(tag[i])) return false;
   }
   return true;
 }

@@ -45,6 +45,24 @@ TEST_P(ParseFile, DescriptionOrFailure) {
 
 const std::string kLongLine(1023, 'x');
 
+// Many CR LF line ends at every offset, so some fall across the blocks the
+// file is read in; a lone CR stays a character; a CR LF right at the 1023rd
+// character of a piece is its line end.
+struct ManyLines {
+  std::string content = "<?xml version=\"1.0\">\r\n<zudocument>\r\n<zuerror code=\"3\">\r\n";
+  std::string description;
+  ManyLines() {
+    for (int i = 0; i < 3000; ++i) {
+      const std::string line = "line " + std::string(static_cast<size_t>(i % 37), '-') + std::to_string(i);
+      content += line + "\r\n";
+      description += line + "\n";
+    }
+    content += "a\rb\r\n" + std::string(1022, 'y') + "\r\nlast\r\n</zuerror>\r\n";
+    description += "a\rb\n" + std::string(1022, 'y') + "\nlast";
+  }
+};
+const ManyLines kManyLines;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseFile,
     testing::Values(
@@ -78,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"LongLineReadInPieces",
                  withHead("<zuerror code=\"3\">\n" + kLongLine + "</zuerror> rest\n"), 3, kLongLine.c_str(),
                  nullptr},
+        FileCase{"CrLfAcrossReadBlocks", kManyLines.content, 3, kManyLines.description.c_str(), nullptr},
         FileCase{"CodeNotANumber", withHead("<zuerror code=\"abc\">\nx\n</zuerror>\n"), 3, "",
                  "{\"debug\":\"Could not successfully read the status data!\",\"sscanf\":0}"},
         FileCase{"NothingAfterOpening", withHead("<zuerror code=\"\n"), 3, "",
