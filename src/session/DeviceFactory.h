@@ -15,15 +15,17 @@ class MirProductRegistration;
 namespace zuvarnok {
 
 class DeviceRecord;
+class DriverVersions;
 using DeviceList = std::vector<std::unique_ptr<DeviceRecord>>;
 
 // What every factory is given: the session's driver name, device list,
-// registry and registration store.
+// registry, registration store and the driver versions read in its open.
 struct FactoryContext {
   std::string driverName;
   DeviceList& devices;
   atat::AttributeRegistry& registry;
   const zuslid::MirProductRegistration* registrations;
+  DriverVersions& driverVersions;
 };
 
 class DeviceFactory {

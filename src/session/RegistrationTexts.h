@@ -9,9 +9,11 @@ struct RegistrationRecord;
 namespace zuvarnok {
 
 class DeviceRecord;
+class DriverVersions;
 
-// A driver version that cannot be read is "N/A", never a failure.
+// A driver version that cannot be read is "N/A", never a failure; versions
+// holds the texts already read in this open.
 void setRegistrationTexts(DeviceRecord& device, const zuslid::MirProductRegistration& store,
-                          const zuslid::RegistrationRecord& record);
+                          const zuslid::RegistrationRecord& record, DriverVersions& versions);
 
 }  // namespace zuvarnok

@@ -144,7 +144,7 @@ void SysAPIFactory::addResourceDevices(uint32_t& counter, ImxSysResource& resour
   for (const zuslid::RegistrationRecord& record : records) {
     DeviceRecord& device = appendRecord(counter);
     device.setUnsigned(attr::kProductId, productNumber);
-    setRegistrationTexts(device, store, record);
+    setRegistrationTexts(device, store, record, context_.driverVersions);
     readResourceDevice(device, resource, productNumber);
   }
 }

@@ -93,7 +93,7 @@ void TDAQFactory::addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle 
   for (const zuslid::RegistrationRecord& record : records) {
     DeviceRecord& entry = appendRecord(counter);
     entry.setUnsigned(attr::kProductId, productType);
-    setRegistrationTexts(entry, store, record);
+    setRegistrationTexts(entry, store, record, context_.driverVersions);
 
     uint32_t number = 0;
     if (cfq.getDeviceNumber(device, &number) != 0) raiseDeviceNotFound(kLineDeviceNumber);

@@ -40,7 +40,7 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
       deviceCount_(attr::kDeviceCount, "", 0, 0),
       sessionKind_(attr::kSessionKind, "", 0, 0),
       registrations_(std::make_shared<zuslid::MirProductRegistration>()) {
-  const FactoryContext context{driverName, devices_, registry_, registrations_.get()};
+  const FactoryContext context{driverName, devices_, registry_, registrations_.get(), driverVersions_};
   sysApiFactory_ = std::make_unique<SysAPIFactory>(context);
   tdaqFactory_ = std::make_unique<TDAQFactory>(context);
   supportedFactory_ = std::make_unique<SupportedDevicesFactory>(context);
@@ -57,6 +57,7 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
   }
   deviceCount_.set(static_cast<uint32_t>(devices_.size()));
   sessionKind_.set(static_cast<uint32_t>(kind));
+  driverVersions_ = DriverVersions();  // read again at the next open only
 }
 
 VarnokSession::~VarnokSession() = default;

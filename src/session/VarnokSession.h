@@ -10,6 +10,7 @@
 #include "atat/Session.h"
 #include "session/DeviceFactory.h"
 #include "session/DeviceRecord.h"
+#include "session/DriverVersions.h"
 
 namespace zuslid {
 class MirProductRegistration;
@@ -49,6 +50,7 @@ class VarnokSession : public atat::Session {
   atat::UnsignedAttribute deviceCount_;
   atat::UnsignedAttribute sessionKind_;
   DeviceList devices_;
+  DriverVersions driverVersions_;
   std::shared_ptr<zuslid::MirProductRegistration> registrations_;
   std::unique_ptr<SysAPIFactory> sysApiFactory_;
   std::unique_ptr<TDAQFactory> tdaqFactory_;

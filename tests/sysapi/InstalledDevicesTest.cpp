@@ -122,6 +122,28 @@ TEST_F(InstalledDevices, EachMatchingRegistrationGivesARecord) {
   EXPECT_EQ(session.text(2, ZUVARNOK_ATTR_SPECIFIC_DRIVER), "twiceDrv");
 }
 
+TEST_F(InstalledDevices, EachOpenReadsTheVersionOfEachDriverItLists) {
+  root.registration("other",
+                    "(driverRegistration ((version 1) (namesToMatch (dmm)) (driverName Other)"
+                    " (products ((SystemAPIDevices (experts (samplex) 0x2B0 Model-300))))))\n");
+  root.device("dmm1", pxiDevice());
+  root.device("dmm3", with(pxiDevice(), {{"product_id", "0x2B0"}, {"alias", "DMM3"}}));
+  ExportedSession first("dmm");
+  ASSERT_EQ(first.count, 3);  // 0x1A1 once, 0x2B0 for dmm and for Other
+  root.write("system/shared/zuVarnok/version/dmm.txt", "2.0");
+  root.write("system/shared/zuVarnok/version/Other.txt", "9.9\n");
+  ExportedSession second("dmm");
+  ASSERT_EQ(second.count, 3);
+  // Devices in order: dmm1 by dmm, dmm3 by dmm, dmm3 by Other.
+  EXPECT_EQ(first.text(0, ZUVARNOK_ATTR_DRIVER_VERSION), "1.2.3");
+  EXPECT_EQ(first.text(1, ZUVARNOK_ATTR_DRIVER_VERSION), "1.2.3");
+  std::string none;
+  EXPECT_EQ(first.readText(2, ZUVARNOK_ATTR_DRIVER_VERSION, none), -250204);  // Other had no file then
+  EXPECT_EQ(second.text(0, ZUVARNOK_ATTR_DRIVER_VERSION), "2.0");
+  EXPECT_EQ(second.text(1, ZUVARNOK_ATTR_DRIVER_VERSION), "2.0");
+  EXPECT_EQ(second.text(2, ZUVARNOK_ATTR_DRIVER_VERSION), "9.9\n");
+}
+
 TEST_F(InstalledDevices, AnEmptyOrMissingAliasFallsBackToTheName) {
   root.device("a", with(pxiDevice(), {{"alias", "\"\""}, {"guid", "{00000000-0000-0000-0000-000000000001}"}}));
   root.device("b", with(pxiDevice(), {{"alias", ""}, {"name", "PXI1Slot4"}, {"guid", ""}}));
