@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -100,6 +101,8 @@ void writeInstalledDevices(const BenchRoot& root, int devices, int products) {
     root.write(std::string("system/zusysapi/devices/") + name, deviceDescription(0x1000 + static_cast<uint32_t>(i % products), i));
   }
 }
+
+void letFilesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); }
 
 size_t listAndReadEvery(const std::filesystem::path& directory) {
   size_t total = 0;

@@ -43,6 +43,11 @@ void writeRegistrationFiles(const BenchRoot& root, int count, int productsPerFil
 // cycling through those products.
 void writeInstalledDevices(const BenchRoot& root, int devices, int products);
 
+// Waits until files just written are older than the two seconds within
+// which the library and the service do not trust a file's times to show a
+// change, so that what is measured is the steady state, not the first reads.
+void letFilesSettle();
+
 // Floor: lists the directory and reads every file in it, the way a caller
 // that only wanted the bytes would.
 size_t listAndReadEvery(const std::filesystem::path& directory);

@@ -6,10 +6,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <lua.hpp>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -32,9 +30,7 @@ const zubench::BenchRoot& root() {
     made->write("system/shared/MIerrors/zuVarnok/English/codes.txt", kExplanations);
     ViInt32 value = 0;
     zuVarnok_GetInstalledDeviceAttributeViInt32(kClosedHandle, 0, ZUVARNOK_ATTR_SLOT, &value);
-    // Files changed this recently are not trusted to show a later change
-    // in their times, so an answer made from them is not reused yet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    zubench::letFilesSettle();
   }
   return *made;
 }

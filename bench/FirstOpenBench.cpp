@@ -22,6 +22,7 @@ Times probe() {
   if (!root) {
     root = std::make_unique<zubench::BenchRoot>();
     zubench::writeInstalledDevices(*root, kDevices, kProducts);
+    zubench::letFilesSettle();
   }
   root->use();
   Times times;

@@ -21,6 +21,7 @@ const zubench::BenchRoot& root() {
   if (!made) {
     made = std::make_unique<zubench::BenchRoot>();
     zubench::writeInstalledDevices(*made, devices, kProducts);
+    zubench::letFilesSettle();
   }
   return *made;
 }

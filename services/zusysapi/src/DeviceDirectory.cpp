@@ -1,8 +1,11 @@
 #include "DeviceDirectory.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <system_error>
 
+#include "DescriptionCache.h"
 #include "NoCase.h"
 #include "ParsedFile.h"
 #include "ServicePaths.h"
@@ -14,22 +17,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> listDescriptionFiles(const fs::path& dir) {
-  std::vector<fs::path> files;
+struct DescriptionFile {
+  fs::path path;
+  struct stat info;
+};
+
+std::vector<DescriptionFile> listDescriptionFiles(const fs::path& dir) {
+  std::vector<DescriptionFile> files;
   std::error_code error;
   for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
     if (!endsWithNoCase(it->path().filename().string(), ".ini")) continue;
-    std::error_code statError;
-    if (!fs::is_regular_file(it->path(), statError)) {
+    struct stat info {};
+    if (::stat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
       traceLine(it->path().string() + ": not a regular file; description skipped");
       continue;
     }
-    files.push_back(it->path());
+    files.push_back({it->path(), info});
   }
-  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-    return lessNoCase(a.filename().string(), b.filename().string());
+  std::sort(files.begin(), files.end(), [](const DescriptionFile& a, const DescriptionFile& b) {
+    return lessNoCase(a.path.filename().string(), b.path.filename().string());
   });
   return files;
+}
+
+DescriptionCache& cache() {
+  static DescriptionCache descriptions;
+  return descriptions;
 }
 
 }  // namespace
@@ -38,11 +51,20 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
   std::vector<std::shared_ptr<const DeviceDescription>> devices;
   const auto dir = resolveBelow(root, kDevicesDirectory);
   if (!dir) return devices;
+  DescriptionCache::Reading reading;
   for (const auto& file : listDescriptionFiles(*dir)) {
-    auto device =
-        readParsedFile<DeviceDescription>(file, parseDeviceDescription, "description skipped");
-    if (device) devices.push_back(std::make_shared<const DeviceDescription>(std::move(*device)));
+    auto device = cache().find(file.path.string(), file.info);
+    if (!device) {
+      // A file that cannot be read or parsed is not kept, so it is read
+      // (and reported) again next time.
+      auto parsed = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped");
+      if (!parsed) continue;
+      device = std::make_shared<const DeviceDescription>(std::move(*parsed));
+    }
+    reading.add(file.path.string(), file.info, device);
+    devices.push_back(std::move(device));
   }
+  cache().keep(std::move(reading));
   return devices;
 }
 

@@ -9,8 +9,10 @@
 
 namespace zusys {
 
-// Read afresh on every call, in case-insensitive file-name order; a file
-// that cannot be read or parsed is reported in one trace line and skipped.
+// As the directory holds them at the call, in case-insensitive file-name
+// order; a file that cannot be read or parsed is reported in one trace line
+// and skipped. A file whose status is as when it was last read is not read
+// again (DescriptionCache).
 std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const std::filesystem::path& root);
 
 }  // namespace zusys

@@ -1,7 +1,9 @@
 // The description files: accepted forms, malformed files, where they are.
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "SysApiTestSupport.h"
 
@@ -129,6 +131,28 @@ TEST_F(ZuSysApiDescriptionFiles, EverySearchReadsTheFilesAfresh) {
   EXPECT_EQ(foundNames(*framework), Names{"A2"});
   root.removeDevice("a.ini");
   EXPECT_EQ(foundNames(*framework), Names{});
+}
+
+// Files older than two seconds come from the cache of the last reading;
+// a changed one is read again, even when its size and modification time
+// are as they were, and files added or removed show at the next search.
+TEST_F(ZuSysApiDescriptionFiles, SettledFilesAreReadAgainWhenTheyChange) {
+  root.writeDevice("a.ini", device("samplex", "A1"));
+  root.writeDevice("b.ini", device("samplex", "B1"));
+  root.writeDevice("c.ini", device("samplex", "C1"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  EXPECT_EQ(foundNames(*framework), (Names{"A1", "B1", "C1"}));  // read, and kept
+  EXPECT_EQ(foundNames(*framework), (Names{"A1", "B1", "C1"}));  // from the cache
+  const auto a = root.devicesDir() / "a.ini";
+  const auto written = std::filesystem::last_write_time(a);
+  root.writeDevice("a.ini", device("samplex", "A2"));
+  std::filesystem::last_write_time(a, written);  // only the change time tells
+  root.writeDevice("c.ini.new", device("samplex", "C2"));
+  std::filesystem::rename(root.devicesDir() / "c.ini.new", root.devicesDir() / "c.ini");
+  root.writeDevice("d.ini", device("samplex", "D1"));
+  EXPECT_EQ(foundNames(*framework), (Names{"A2", "B1", "C2", "D1"}));
+  root.removeDevice("a.ini");
+  EXPECT_EQ(foundNames(*framework), (Names{"B1", "C2", "D1"}));
 }
 
 TEST_F(ZuSysApiDescriptionFiles, DefaultRootServesWhenTheVariableIsUnset) {
