@@ -1,11 +1,9 @@
 // Error texts through the exports: zuVarnok_GetExtendedErrorInfo for the
 // stored failure (first call, repeated call, the size query followed by the
-// call) and a failing _Wirebench getter, beside creating a Lua state,
-// opening its standard libraries and closing it.
+// call) and a failing _Wirebench getter (a failure not described before,
+// and the same failure again), beside creating a Lua state, opening its
+// standard libraries and closing it.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <lua.hpp>
 #include <memory>
 #include <vector>
@@ -17,36 +15,62 @@ namespace {
 
 constexpr ViSession kClosedHandle = 0x7777;
 constexpr const char* kExplanations =
-    "<?xml version=\"1.0\">\n<zudocument>\n<zuerror code=\"-1074097807\">\nThe driver version file is missing.\n"
-    "</zuerror>\n</zudocument>\n";
+    "<?xml version=\"1.0\">\n<zudocument>\n<zuerror code=\"-50300\">\nThe traditional DAQ devices could not be"
+    " listed.\n</zuerror>\n</zudocument>\n";
 
-// A root with explanation files, and the first failure of the process
-// stored: a getter on a handle that names no session.
-const zubench::BenchRoot& root() {
-  static std::unique_ptr<zubench::BenchRoot> made;
+// Two roots alike, each with explanation files and a driver of
+// traditional DAQ devices whose listing fails: the first failure of the
+// process, stored, is described from the explanation files.
+struct Roots {
+  zubench::BenchRoot one;
+  zubench::BenchRoot other;
+  bool onOther = false;
+};
+
+Roots& roots() {
+  static std::unique_ptr<Roots> made;
   if (!made) {
-    made = std::make_unique<zubench::BenchRoot>();
-    made->write("system/errors/English/codes.txt", kExplanations);
-    made->write("system/shared/MIerrors/zuVarnok/English/codes.txt", kExplanations);
-    ViInt32 value = 0;
-    zuVarnok_GetInstalledDeviceAttributeViInt32(kClosedHandle, 0, ZUVARNOK_ATTR_SLOT, &value);
+    made = std::make_unique<Roots>();
+    for (const zubench::BenchRoot* root : {&made->one, &made->other}) {
+      root->write("system/shared/zuVarnok/benchDaq.mir",
+                  "(driverRegistration ((version 1) (namesToMatch (benchDaq)) (driverName benchDaq)"
+                  " (products ((TraditionalDAQDevices (0x24C PXI-K40))))))\n");
+      root->write("system/zuicfq32/devices.ini", "[fail]\nCfqGetDevices = 1\n");
+      root->write("system/errors/English/codes.txt", kExplanations);
+      root->write("system/shared/MIerrors/zuVarnok/English/codes.txt", kExplanations);
+    }
+    made->one.use();
+    ViSession session = 0;
+    ViInt32 count = 0;
+    if (zuVarnok_OpenInstalledDevicesSession("benchDaq", &session, &count) == 0) {
+      zuVarnok_CloseInstalledDevicesSession(session);
+    }
     zubench::letFilesSettle();
   }
   return *made;
 }
 
+void root() {
+  Roots& both = roots();
+  both.one.use();
+  both.onOther = false;
+}
+
 // Makes the next request a first one: an answer is reused only while
-// nothing it was made from has changed.
-void changeInputs(const zubench::BenchRoot& fixture) {
-  ::utimensat(AT_FDCWD, (fixture / "system").c_str(), nullptr, 0);
+// nothing it was made from has changed, the root among it. (Touching a
+// file would do too, but then no answer could be kept for two seconds.)
+void changeInputs() {
+  Roots& both = roots();
+  both.onOther = !both.onOther;
+  (both.onOther ? both.other : both.one).use();
 }
 
 void ErrorInfoFirstCall(benchmark::State& state) {
-  const zubench::BenchRoot& fixture = root();
+  root();
   std::vector<char> text(4096);
   for (auto _ : state) {
     state.PauseTiming();
-    changeInputs(fixture);
+    changeInputs();
     state.ResumeTiming();
     benchmark::DoNotOptimize(zuVarnok_GetExtendedErrorInfo(static_cast<ViInt32>(text.size()), text.data()));
   }
@@ -62,11 +86,11 @@ void ErrorInfoRepeatedCall(benchmark::State& state) {
 
 // The two calls of the size protocol for a failure not described before.
 void ErrorInfoSizeQueryThenCall(benchmark::State& state) {
-  const zubench::BenchRoot& fixture = root();
+  root();
   std::vector<char> text;
   for (auto _ : state) {
     state.PauseTiming();
-    changeInputs(fixture);
+    changeInputs();
     state.ResumeTiming();
     const ViInt32 size = zuVarnok_GetExtendedErrorInfo(0, nullptr);
     text.resize(static_cast<size_t>(size));
@@ -74,7 +98,26 @@ void ErrorInfoSizeQueryThenCall(benchmark::State& state) {
   }
 }
 
-void WirebenchFailingGetter(benchmark::State& state) {
+// Each call asks for another attribute a device lacks: a new failure.
+void WirebenchFailingGetterFirstTime(benchmark::State& state) {
+  root();
+  ViSession session = 0;
+  ViInt32 count = 0;
+  if (zuVarnok_OpenSupportedDevicesSession("benchDaq", &session, &count) != 0 || count != 1) {
+    state.SkipWithError("open failed");
+    return;
+  }
+  char value[64];
+  std::vector<char> text(4096);
+  ViInt32 attribute = 1000;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(zuVarnok_GetInstalledDeviceAttributeViString_Wirebench(
+        session, 0, ++attribute, sizeof value, value, static_cast<ViInt32>(text.size()), text.data()));
+  }
+  zuVarnok_CloseInstalledDevicesSession(session);
+}
+
+void WirebenchFailingGetterRepeated(benchmark::State& state) {
   root();
   char value[64];
   std::vector<char> text(4096);
@@ -97,7 +140,8 @@ void BareLuaState(benchmark::State& state) {
 BENCHMARK(ErrorInfoFirstCall)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
 BENCHMARK(ErrorInfoRepeatedCall)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
 BENCHMARK(ErrorInfoSizeQueryThenCall)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
-BENCHMARK(WirebenchFailingGetter)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
+BENCHMARK(WirebenchFailingGetterFirstTime)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
+BENCHMARK(WirebenchFailingGetterRepeated)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
 BENCHMARK(BareLuaState)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
 
 }  // namespace

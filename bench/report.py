@@ -167,7 +167,10 @@ def main():
     table.ratio("zuVarnok_GetExtendedErrorInfo, repeated call", texts, "ErrorInfoRepeatedCall", "BareLuaState", 2)
     table.ratio("zuVarnok_GetExtendedErrorInfo, size query then call", texts, "ErrorInfoSizeQueryThenCall",
                 "BareLuaState", 2)
-    table.ratio("a failing _Wirebench getter", texts, "WirebenchFailingGetter", "BareLuaState", 2)
+    table.ratio("a failing _Wirebench getter, a failure not described before", texts,
+                "WirebenchFailingGetterFirstTime", "BareLuaState", 2)
+    table.ratio("a failing _Wirebench getter, the same failure again", texts, "WirebenchFailingGetterRepeated",
+                "BareLuaState", 2)
 
     explanations = r("ExplanationFileBench")
     table.ratio("one description looked up in a 16 MB explanation file", explanations, "LookUpLastDescription",

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
+#include "api/RecentAnswers.h"
 #include "platform/BasicString.h"
 #include "zuxlator/TranslateStatus.h"
 
@@ -10,12 +12,20 @@ namespace zuvarnok::api {
 
 void describe(const zuerr::Status& status, unsigned flags, std::string& text) {
   try {
+    if (RecentAnswers::instance().find(flags, status, text)) return;
+    auto inputs = std::make_shared<zuxlator::TranslationInputs>();
     zuhtl::BasicString out;
-    zuerr::Status ignored;
-    zuxlator::translateStatus(status, 0, flags, &out, ignored);
+    zuerr::Status failure;
+    zuxlator::translateStatus(status, 0, flags, &out, failure);
     text.assign(out.view());
+    // A text that tells of a failure of the translation itself is not
+    // given again: the next request may well succeed.
+    if (inputs->finish() && !failure.isError() && !text.empty()) {
+      RecentAnswers::instance().keep(flags, status, text, std::move(inputs));
+    }
   } catch (...) {
     // Describing a failure must not become one: the text stays empty.
+    text.clear();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "zuerr/Codes.h"
 #include "zuslid/DirSearcher.h"
 #include "zuxlator/ExplanationFile.h"
+#include "zuxlator/TranslationInputs.h"
 #include "zuxlator/XlatorFailure.h"
 
 namespace zuxlator {
@@ -82,6 +83,7 @@ void directoryLookup(const std::string& dir, int32_t code, std::string& descript
   description.clear();
   if (status.isError()) return;
   const std::string nativeDir = zusysq::nativePath(dir);
+  TranslationInputs::noteRead(nativeDir);
   if (const int error = listingError(dir, nativeDir); error != 0) {
     openDirFailed(nativeDir, error, status);
     return;

@@ -13,6 +13,7 @@
 #include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
 #include "zuerr/Codes.h"
+#include "zuxlator/TranslationInputs.h"
 #include "zuxlator/XlatorFailure.h"
 
 namespace zuxlator {
@@ -180,6 +181,7 @@ void parseNativeFile(const std::string& nativePath, int32_t code, std::string& d
                      zuerr::Status& status) {
   description.clear();
   if (status.isError()) return;
+  TranslationInputs::noteRead(nativePath);
   zufile::Problem problem;
   struct stat info {};
   zufile::Descriptor opened = zufile::openRegularForReading(nativePath.c_str(), problem, &info);

@@ -9,6 +9,7 @@
 #include "platform/zudynlib/zudynlib.h"
 #include "zuerr/Codes.h"
 #include "zuxlator/JsonScanner.h"
+#include "zuxlator/TranslationInputs.h"
 #include "zuxlator/XlatorFailure.h"
 
 namespace zuxlator {
@@ -130,6 +131,8 @@ Xlator* Session::getXlator(const char* name, zuerr::Status* status) {
 }
 
 void Session::loadPlugin(zuerr::Status* status) {
+  // What translators of other components read is theirs to know.
+  TranslationInputs::noteOpaque();
   if (pluginStatus_.isError()) {
     zuerr::copy(*status, pluginStatus_);
     return;

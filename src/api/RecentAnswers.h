@@ -1,0 +1,39 @@
+#pragma once
+// Descriptions given lately, each with what it was made from: a request
+// for the same status with the same flags gets the same text again while
+// nothing it was made from has changed (zuxlator::TranslationInputs).
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "zuerr/Status.h"
+#include "zuxlator/TranslationInputs.h"
+
+namespace zuvarnok::api {
+
+class RecentAnswers {
+ public:
+  // The text given for the status and flags, if it may be given again.
+  bool find(unsigned flags, const zuerr::Status& status, std::string& text);
+  void keep(unsigned flags, const zuerr::Status& status, const std::string& text,
+            std::shared_ptr<const zuxlator::TranslationInputs> inputs);
+
+  static RecentAnswers& instance();
+
+ private:
+  struct Answer {
+    unsigned flags;
+    int32_t code;
+    std::string context;
+    std::string text;
+    std::shared_ptr<const zuxlator::TranslationInputs> inputs;
+  };
+  static constexpr size_t kKept = 4;
+
+  std::mutex mutex_;
+  std::list<Answer> answers_;  // latest first
+};
+
+}  // namespace zuvarnok::api

@@ -1,0 +1,19 @@
+#pragma once
+// Telling from a file's status whether it is as it was: what the caches of
+// parsed or derived file contents compare. Shared by the library and the
+// stand-in services.
+#include <sys/stat.h>
+
+namespace zufile {
+
+// Device, inode, size, mode, and modification and change times to the
+// nanosecond. Any write changes the change time, which no one can set back.
+bool sameStatus(const struct stat& a, const struct stat& b);
+
+// True when neither time of the status is within the last two seconds: a
+// change within one tick of a file system's clock (up to two seconds on
+// some) would leave times younger than that as they are, so only an older
+// status may stand for the content read with it.
+bool settled(const struct stat& info);
+
+}  // namespace zufile
