@@ -1,6 +1,7 @@
 #pragma once
-// Puts the embedded script modules into package.preload, compiled but not
-// yet run.
+// Puts the embedded script modules into package.preload: the library's own
+// as loaders that compile a module when a script first requires it (whether
+// each compiles is known once per process), others compiled at once.
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,7 @@ std::string_view preloadKey(std::string_view storedName);
 
 // Registers every module with a ".lua"/".luac" name, in order. A module
 // that does not compile is reported on stderr and skipped; the result is
-// the last compiler message, empty when all compiled.
+// the last compiler message, empty when all compile.
 std::string registerEmbeddedModules(lua_State* L, std::span<const EmbeddedModule> modules);
 
 }  // namespace zuxlatorlua

@@ -12,6 +12,7 @@
 #include "zuxlatorlua/Preload.h"
 #include "zuxlatorlua/ProtectedCall.h"
 #include "zuxlatorlua/ScriptUtils.h"
+#include "zuxlatorlua/StateArena.h"
 
 namespace zuxlatorlua {
 
@@ -52,10 +53,28 @@ int panic(lua_State* L) {
 }
 
 lua_State* newState(const StateRecipe& recipe) {
-  if (recipe.allocate == nullptr) return luaL_newstate();
-  lua_State* L = lua_newstate(recipe.allocate, nullptr);
-  if (L != nullptr) lua_atpanic(L, panic);
+  if (recipe.allocate != nullptr) {
+    lua_State* L = lua_newstate(recipe.allocate, nullptr);
+    if (L != nullptr) lua_atpanic(L, panic);
+    return L;
+  }
+  auto* arena = new (std::nothrow) StateArena;
+  if (arena == nullptr) return nullptr;
+  lua_State* L = lua_newstate(&StateArena::allocate, arena);
+  if (L == nullptr) {
+    delete arena;
+    return nullptr;
+  }
+  lua_atpanic(L, panic);
   return L;
+}
+
+// Closes the state, and then its arena when it has one.
+void closeState(lua_State* L) {
+  void* arena = nullptr;
+  const lua_Alloc allocate = lua_getallocf(L, &arena);
+  lua_close(L);
+  if (allocate == &StateArena::allocate) delete static_cast<StateArena*>(arena);
 }
 
 int runSetup(lua_State* L) {
@@ -129,7 +148,7 @@ int runDynamicDesc(lua_State* L) {
 void destroy(Xlator* xlator) {
   auto* scripted = reinterpret_cast<ScriptedXlator*>(xlator);
   if (scripted == nullptr) return;
-  if (scripted->L != nullptr) lua_close(scripted->L);
+  if (scripted->L != nullptr) closeState(scripted->L);
   delete scripted;
 }
 
@@ -225,7 +244,7 @@ Xlator* createScriptedXlator(const char* name, const char* registrationInfo,
     return nullptr;
   }
   if (!buildState(L, name, registrationInfo, recipe, *status)) {
-    lua_close(L);
+    closeState(L);
     delete scripted;
     return nullptr;
   }

@@ -19,7 +19,7 @@ struct ScriptedXlator {
 
 // What a state is built from; the library uses the standard recipe.
 struct StateRecipe {
-  // Memory of the state; null for the interpreter's standard allocator.
+  // Memory of the state; null for an arena of its own (StateArena).
   void* (*allocate)(void* ud, void* ptr, size_t oldSize, size_t newSize) = nullptr;
   std::span<const Library> libraries = standardLibraries();
   std::span<const EmbeddedModule> modules = embeddedModules();

@@ -39,6 +39,27 @@ TEST_F(LuaXlatorTest, FreshStateHasTheSettingsAndNoSearchPath) {
   EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+TEST_F(LuaXlatorTest, TheLibrarysModulesAreCompiledWhenFirstRequired) {
+  const struct {
+    const char* chunk;
+    const char* expected;
+  } cases[] = {
+      // Required by the set-up: loaded.
+      {"return type(package.loaded.mxlator) .. type(package.loaded.zumxl_utilities) .. type(package.loaded.json)",
+       "tabletabletable"},
+      // Not yet required: a loader waits in package.preload.
+      {"return tostring(package.loaded.errors_eng) .. tostring(package.loaded.commonTerms_eng)", "nilnil"},
+      {"return type(package.preload.errors_eng) .. type(package.preload.zumxl_defaultAttrTable)",
+       "functionfunction"},
+      {"return require('errors_eng').getString(-250200) ~= nil", "true"},
+      {"return require('errors_eng') == package.loaded.errors_eng", "true"},
+      // The loader gives the chunk what require gives it: the module's name.
+      {"package.preload.probe = function(...) return select('#', ...) .. (...) end return require('probe')",
+       "1probe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
+}
+
 TEST_F(LuaXlatorTest, SearchPathComesFromTheSettingsDirectories) {
   EXPECT_EQ(eval("zuxlatorlua_setupEnv('x', '{\"zuxlatorlua_xlator\":\"mxlator\","
                  "\"zuxlatorlua_path\":\"$_zuShared32Dir/lua;;/opt/x/;c:\\\\\\\\a\"}') "

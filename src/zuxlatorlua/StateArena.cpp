@@ -1,0 +1,83 @@
+#include "zuxlatorlua/StateArena.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace zuxlatorlua {
+
+namespace {
+
+constexpr size_t kAlignment = alignof(std::max_align_t);
+constexpr size_t kFirstChunk = size_t{64} << 10;
+// Blocks at least this large are the C runtime's (long strings, big tables).
+constexpr size_t kLargeBlock = size_t{4} << 10;
+// What the chunks may hold in all; a state that makes more garbage than
+// this goes on with blocks of the C runtime, which are freed one by one.
+constexpr size_t kChunkedLimit = size_t{16} << 20;
+
+size_t rounded(size_t size) { return (size + kAlignment - 1) & ~(kAlignment - 1); }
+
+}  // namespace
+
+StateArena::~StateArena() {
+  for (const Chunk& chunk : chunks_) std::free(chunk.begin);
+}
+
+bool StateArena::owns(const void* ptr) const {
+  const auto* p = static_cast<const char*>(ptr);
+  for (const Chunk& chunk : chunks_) {
+    if (p >= chunk.begin && p < chunk.begin + chunk.size) return true;
+  }
+  return false;
+}
+
+void* StateArena::take(size_t size) {
+  size = rounded(size);
+  if (size >= kLargeBlock) return nullptr;
+  if (static_cast<size_t>(end_ - next_) < size) {
+    const size_t chunkSize = chunks_.empty() ? kFirstChunk : chunks_.back().size * 2;
+    if (chunked_ + chunkSize > kChunkedLimit) return nullptr;
+    char* chunk = static_cast<char*>(std::malloc(chunkSize));
+    if (chunk == nullptr) return nullptr;
+    try {
+      chunks_.push_back({chunk, chunkSize});
+    } catch (...) {
+      std::free(chunk);
+      return nullptr;
+    }
+    chunked_ += chunkSize;
+    next_ = chunk;
+    end_ = chunk + chunkSize;
+  }
+  void* block = next_;
+  next_ += size;
+  return block;
+}
+
+void* StateArena::allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) {
+  auto& arena = *static_cast<StateArena*>(ud);
+  const bool chunked = ptr != nullptr && arena.owns(ptr);
+  if (newSize == 0) {
+    if (ptr != nullptr && !chunked) std::free(ptr);
+    // The last block taken gives its room back at once.
+    if (chunked && static_cast<char*>(ptr) + rounded(oldSize) == arena.next_) arena.next_ = static_cast<char*>(ptr);
+    return nullptr;
+  }
+  if (ptr != nullptr && !chunked) return std::realloc(ptr, newSize);
+  if (chunked && rounded(newSize) <= rounded(oldSize)) return ptr;
+  // The last block taken grows where it is while its chunk has room.
+  auto* at = static_cast<char*>(ptr);
+  if (chunked && at + rounded(oldSize) == arena.next_ && rounded(newSize) < kLargeBlock &&
+      static_cast<size_t>(arena.end_ - at) >= rounded(newSize)) {
+    arena.next_ = at + rounded(newSize);
+    return ptr;
+  }
+  void* block = arena.take(newSize);
+  if (block == nullptr) block = std::malloc(newSize);
+  if (block != nullptr && ptr != nullptr) std::memcpy(block, ptr, oldSize < newSize ? oldSize : newSize);
+  // A chunked block moved out stays where it was until the state closes.
+  return block;
+}
+
+}  // namespace zuxlatorlua

@@ -1,0 +1,37 @@
+#pragma once
+// The memory of one script state. A state lives for one translation request
+// and is closed at its end, so its blocks come from a few large chunks in
+// order and are all given back at once when the state is closed; a block
+// the interpreter frees is not reused. Large blocks, and every block once
+// the chunks hold a bound, come from the C runtime and go back to it.
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace zuxlatorlua {
+
+class StateArena {
+ public:
+  StateArena() = default;
+  StateArena(const StateArena&) = delete;
+  StateArena& operator=(const StateArena&) = delete;
+  ~StateArena();
+
+  // lua_Alloc: ud is the arena.
+  static void* allocate(void* ud, void* ptr, size_t oldSize, size_t newSize);
+
+ private:
+  void* take(size_t size);
+  bool owns(const void* ptr) const;
+
+  struct Chunk {
+    char* begin;
+    size_t size;
+  };
+  std::vector<Chunk> chunks_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  size_t chunked_ = 0;
+};
+
+}  // namespace zuxlatorlua
