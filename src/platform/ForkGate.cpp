@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -10,10 +11,29 @@ namespace zufork {
 
 namespace {
 
-std::atomic<int> inside{0};
+// The passes held, counted on a stripe of the holding thread's own (one
+// cache line each), so that threads calling in at once do not all write
+// to one counter; fork adds the stripes up.
+constexpr size_t kStripes = 16;
+struct alignas(64) Stripe {
+  std::atomic<int> inside{0};
+};
+std::array<Stripe, kStripes> stripes;
 std::atomic<int> forking{0};
 std::atomic<void (*)()> childHook{nullptr};
 thread_local int depth = 0;
+
+std::atomic<int>& ownStripe() {
+  static std::atomic<size_t> next{0};
+  thread_local const size_t stripe = next.fetch_add(1, std::memory_order_relaxed) % kStripes;
+  return stripes[stripe].inside;
+}
+
+int insideAll() {
+  int count = 0;
+  for (const Stripe& stripe : stripes) count += stripe.inside.load();
+  return count;
+}
 
 // Fork is rare: waiting on either side polls rather than sharing a
 // condition variable with threads the child will not have.
@@ -22,7 +42,7 @@ void pause() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
 void prepare() {
   forking.fetch_add(1);
   // A thread that forks while it holds a pass waits only for the others.
-  while (inside.load() > (depth > 0 ? 1 : 0)) pause();
+  while (insideAll() > (depth > 0 ? 1 : 0)) pause();
 }
 
 void parent() { forking.fetch_sub(1); }
@@ -30,7 +50,8 @@ void parent() { forking.fetch_sub(1); }
 void child() {
   if (void (*hook)() = childHook.load()) hook();
   // Threads the gate held back do not exist here.
-  inside.store(depth > 0 ? 1 : 0);
+  for (Stripe& stripe : stripes) stripe.inside.store(0);
+  if (depth > 0) ownStripe().store(1);
   forking.store(0);
 }
 
@@ -42,6 +63,7 @@ struct Registration {
 
 Pass::Pass() {
   if (depth++ > 0) return;
+  std::atomic<int>& inside = ownStripe();
   for (;;) {
     inside.fetch_add(1);
     if (forking.load() == 0) return;
@@ -51,7 +73,7 @@ Pass::Pass() {
 }
 
 Pass::~Pass() {
-  if (--depth == 0) inside.fetch_sub(1);
+  if (--depth == 0) ownStripe().fetch_sub(1);
 }
 
 void setChildHook(void (*hook)()) { childHook.store(hook); }
