@@ -18,14 +18,25 @@ const zubench::BenchRoot& root() {
   return *made;
 }
 
+// An iteration is the quickest of a few runs: a whole process is easily
+// held up by others on a busy machine, and both commands are timed alike.
 void measure(benchmark::State& state, const std::vector<std::string>& command) {
+  constexpr int kRuns = 5;
   for (auto _ : state) {
-    const double seconds = zubench::runProgramSeconds(command);
-    if (seconds < 0) {
+    double best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+      const double seconds = zubench::runProgramSeconds(command);
+      if (seconds < 0) {
+        best = -1;
+        break;
+      }
+      if (best < 0 || seconds < best) best = seconds;
+    }
+    if (best < 0) {
       state.SkipWithError((command[0] + " failed").c_str());
       break;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(best);
   }
 }
 
