@@ -1,6 +1,5 @@
-// One description looked up in a 16 MB explanation file (the code defined
-// last; larger files are refused, zufile::kConfigurationFileLimit), beside
-// one fgets pass over the same file.
+// One description looked up in a 30 MB explanation file (the code defined
+// last), beside one fgets pass over the same file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,7 +11,7 @@
 
 namespace {
 
-constexpr size_t kFileBytes = 16u * 1000 * 1000;
+constexpr size_t kFileBytes = 30u * 1000 * 1000;
 constexpr int32_t kLastCode = -1;
 
 const zubench::BenchRoot& root() {

@@ -173,7 +173,7 @@ def main():
                 "BareLuaState", 2)
 
     explanations = r("ExplanationFileBench")
-    table.ratio("one description looked up in a 16 MB explanation file", explanations, "LookUpLastDescription",
+    table.ratio("one description looked up in a 30 MB explanation file", explanations, "LookUpLastDescription",
                 "FgetsPass", 2)
 
     memory = installed.get("SessionMemory/iterations:3/1000", {}).get("entry", {}).get("bytes_per_device")

@@ -184,11 +184,9 @@ void parseNativeFile(const std::string& nativePath, int32_t code, std::string& d
   TranslationInputs::noteRead(nativePath);
   zufile::Problem problem;
   struct stat info {};
+  // Read line by line and never held whole, so a large file needs no bound:
+  // refusing FIFOs and devices is what keeps the read finite.
   zufile::Descriptor opened = zufile::openRegularForReading(nativePath.c_str(), problem, &info);
-  if (opened && static_cast<uint64_t>(info.st_size) > zufile::kConfigurationFileLimit) {
-    problem.error = EFBIG;
-    problem.tooLarge = true;
-  }
   std::FILE* file = problem.failed() ? nullptr : ::fdopen(opened.get(), "rb");
   if (file == nullptr) {
     XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 147);

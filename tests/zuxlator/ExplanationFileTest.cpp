@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/SafeFile.h"
 #include "support/ContextText.h"
 #include "support/OddFiles.h"
 #include "support/TempRoot.h"
@@ -120,14 +121,13 @@ TEST(ParseFile, MissingFileNamesThePath) {
 }
 
 // Named like an explanation file: refused at once, never waited on.
-TEST(ParseFile, WhatIsNoSmallRegularFileCannotBeOpened) {
+TEST(ParseFile, WhatIsNoRegularFileCannotBeOpened) {
   zutest::TempRoot root;
   zutest::makeFifo(root / "SYSTEM/errors/fifo.txt");
-  zutest::makeLargeFile(root / "SYSTEM/errors/large.txt");
   const struct {
     const char* name;
     const char* reason;
-  } cases[] = {{"fifo", "not a regular file"}, {"large", "larger than 16 MiB"}};
+  } cases[] = {{"fifo", "not a regular file"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string description;
@@ -139,6 +139,22 @@ TEST(ParseFile, WhatIsNoSmallRegularFileCannotBeOpened) {
               "\"Could not open status explanations file\",\"path\":\"" +
                   (root / "SYSTEM/errors").string() + "/" + c.name + ".txt\",\"reason\":\"" + c.reason + "\"}}");
   }
+}
+
+// Explanation files are streamed, so one larger than the bound of the files
+// read whole is still searched to its end.
+TEST(ParseFile, ALargeFileIsSearchedToItsEnd) {
+  zutest::TempRoot root;
+  std::string text = kHead;
+  const std::string filler = "<zucomment>\n" + std::string(1000, 'c') + "\n</zucomment>\n";
+  while (text.size() <= zufile::kConfigurationFileLimit) text += filler;
+  text += "<zuerror code=\"9\">\nfound at the end\n</zuerror>\n";
+  root.write("SYSTEM/errors/large.txt", text);
+  std::string description;
+  zuerr::Status status;
+  zuxlator::parseFile("C:\\ZU-RT\\SYSTEM\\errors\\large.txt", 9, description, status);
+  EXPECT_EQ(status.code, 0) << status.contextText();
+  EXPECT_EQ(description, "found at the end");
 }
 
 TEST(ParseFile, EarlierErrorIsKept) {
