@@ -24,15 +24,15 @@ struct DescriptionFile {
 
 std::vector<DescriptionFile> listDescriptionFiles(const fs::path& dir) {
   std::vector<DescriptionFile> files;
-  std::error_code error;
-  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    if (!endsWithNoCase(it->path().filename().string(), ".ini")) continue;
+  for (const std::string& name : entryNames(dir)) {
+    if (!endsWithNoCase(name, ".ini")) continue;
+    fs::path file = dir / name;
     struct stat info {};
-    if (::stat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      traceLine(it->path().string() + ": not a regular file; description skipped");
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      traceLine(file.string() + ": not a regular file; description skipped");
       continue;
     }
-    files.push_back({it->path(), info});
+    files.push_back({std::move(file), info});
   }
   std::sort(files.begin(), files.end(), [](const DescriptionFile& a, const DescriptionFile& b) {
     return lessNoCase(a.path.filename().string(), b.path.filename().string());

@@ -1,6 +1,12 @@
 #include "ServicePaths.h"
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -20,20 +26,31 @@ fs::path installationRoot() {
   return root;
 }
 
+std::vector<std::string> entryNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
+  if (!listing) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+  }
+  return names;
+}
+
 std::optional<fs::path> resolveEntry(const fs::path& dir, std::string_view name) {
   std::error_code error;
   fs::path exact = dir / fs::path(std::string(name));
   if (fs::exists(fs::symlink_status(exact, error))) return exact;
-  std::optional<fs::path> best;
-  std::string bestName;
-  for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    std::string entry = it->path().filename().string();
-    if (equalsNoCase(entry, name) && (!best || lessNoCase(entry, bestName))) {
-      best = it->path();
-      bestName = std::move(entry);
-    }
+  const std::string* best = nullptr;
+  const std::vector<std::string> names = entryNames(dir);
+  for (const std::string& entry : names) {
+    if (equalsNoCase(entry, name) && (best == nullptr || lessNoCase(entry, *best))) best = &entry;
   }
-  return best;
+  if (best == nullptr) return std::nullopt;
+  return dir / *best;
 }
 
 std::optional<fs::path> serviceFile(const fs::path& root, std::string_view name) {

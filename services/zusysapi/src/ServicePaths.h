@@ -4,7 +4,9 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zusys {
 
@@ -22,6 +24,11 @@ inline constexpr std::string_view kChassisFile = "chassis.ini";
 inline constexpr std::string_view kAliasesFile = "aliases.ini";
 inline constexpr std::array<std::string_view, 3> kHardwareSettingsFiles{kHardwareFile, kChassisFile,
                                                                         kAliasesFile};
+
+// The names of dir's entries, "." and ".." left out; none when dir cannot
+// be listed. Out of memory throws std::bad_alloc: std::filesystem's
+// directory iterator would end the process instead.
+std::vector<std::string> entryNames(const std::filesystem::path& dir);
 
 // The entry of dir called name: the exact name when it exists, else the
 // first entry (in case-insensitive order) whose name differs only in case.
