@@ -1,5 +1,8 @@
 #include "zuxlatorlua/Libraries.h"
 
+#include <atomic>
+#include <cstdio>
+
 #include <lua.hpp>
 
 extern "C" {
@@ -32,6 +35,40 @@ void publish(lua_State* L, const char* name) {
   lua_pop(L, 1);
 }
 
+// Lua 5.1's io library, when it runs out of memory while it makes
+// io.stdin, io.stdout and io.stderr, leaves a file object behind that
+// closes the process's standard stream once collected. So the collector
+// of a state's file objects never closes a standard stream.
+std::atomic<lua_CFunction> fileCollector{nullptr};  // the io library's own
+
+int collectFile(lua_State* L) {
+  auto* const* file = static_cast<std::FILE* const*>(lua_touserdata(L, 1));
+  if (file != nullptr && (*file == stdin || *file == stdout || *file == stderr)) return 0;
+  const lua_CFunction collector = fileCollector.load();
+  return collector != nullptr ? collector(L) : 0;
+}
+
+int openIo(lua_State* L) {
+  lua_pushcfunction(L, collectFile);  // made first: nothing below allocates
+  const int guard = lua_gettop(L);
+  lua_pushcfunction(L, luaopen_io);
+  lua_pushstring(L, LUA_IOLIBNAME);
+  const int rc = lua_pcall(L, 1, 1, 0);
+  // Whether or not the library opened, once its file metatable exists.
+  lua_getfield(L, LUA_REGISTRYINDEX, LUA_FILEHANDLE);
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "__gc");
+    const lua_CFunction collector = lua_tocfunction(L, -1);
+    if (collector != nullptr && collector != collectFile) fileCollector.store(collector);
+    lua_pop(L, 1);
+    lua_pushvalue(L, guard);
+    lua_setfield(L, -2, "__gc");
+  }
+  lua_pop(L, 1);
+  if (rc != 0) lua_error(L);
+  return 1;
+}
+
 int openLfs(lua_State* L) {
   luaopen_lfs(L);
   publish(L, "lfs");
@@ -48,7 +85,7 @@ constexpr Library kLibraries[] = {
     {"", luaopen_base},
     {LUA_LOADLIBNAME, luaopen_package},
     {LUA_TABLIBNAME, luaopen_table},
-    {LUA_IOLIBNAME, luaopen_io},
+    {LUA_IOLIBNAME, openIo},
     {LUA_OSLIBNAME, luaopen_os},
     {LUA_STRLIBNAME, luaopen_string},
     {LUA_MATHLIBNAME, luaopen_math},

@@ -86,6 +86,23 @@ int runSetup(lua_State* L) {
   lua_pushstring(L, request->name);
   lua_pushstring(L, request->registrationInfo);
   lua_call(L, 2, 0);
+  lua_register(L, "zumxl_unmapErrorCode", unmapErrorCode);
+  return 0;
+}
+
+struct PreloadRequest {
+  std::span<const EmbeddedModule> modules;
+  std::string compileError;
+  bool outOfMemory = false;
+};
+
+int runPreload(lua_State* L) {
+  auto* request = static_cast<PreloadRequest*>(lua_touserdata(L, 1));
+  try {
+    request->compileError = registerEmbeddedModules(L, request->modules);
+  } catch (const std::bad_alloc&) {
+    request->outOfMemory = true;
+  }
   return 0;
 }
 
@@ -193,10 +210,22 @@ char* getDynamicDesc(Xlator* xlator, const char* contextJson, uint32_t langAde, 
 bool buildState(lua_State* L, const char* name, const char* registrationInfo,
                 const StateRecipe& recipe, zuerr::Status& status) {
   if (!openLibraries(L, recipe.libraries, status)) return false;
-  const std::string compileError = registerEmbeddedModules(L, recipe.modules);
-  if (!compileError.empty()) {
+  // Every step that may raise a Lua error runs protected: Lua ends the
+  // process on an error outside a protected call, and running out of
+  // memory is one.
+  PreloadRequest preload{recipe.modules, {}, false};
+  const int preloaded = lua_cpcall(L, runPreload, &preload);
+  if (preloaded != 0 || preload.outOfMemory) {
+    LuaFailure failure(preloaded != 0 ? zuerr::codes::kSoftwareFault : zuerr::codes::kMemoryFull,
+                       preloaded != 0 ? kSoftwareFaultConstant : "zuapalerr_memoryFull", 326);
+    if (preloaded != 0) failure.luaError(L, preloaded);
+    failure.debug("debug", "failed to add embedded modules to preload table").recordInto(status);
+    if (preloaded != 0) lua_pop(L, 1);
+    return false;
+  }
+  if (!preload.compileError.empty()) {
     LuaFailure(zuerr::codes::kSoftwareFault, kSoftwareFaultConstant, 326)
-        .luaError(1, compileError)
+        .luaError(1, preload.compileError)
         .debug("debug", "failed to add embedded modules to preload table")
         .recordInto(status);
     return false;
@@ -213,7 +242,6 @@ bool buildState(lua_State* L, const char* name, const char* registrationInfo,
     lua_pop(L, 1);
     return false;
   }
-  lua_register(L, "zumxl_unmapErrorCode", unmapErrorCode);
   return true;
 }
 
