@@ -1,4 +1,5 @@
 // One error level of the json1 layout and the errors nested in it.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -81,14 +82,20 @@ void formatLevel(const Level& how, unsigned level, int32_t code, const char* con
                  zuhtl::BasicString& out, zuerr::Status& result) {
   if (result.isError()) return;
   const std::string name = translatorName(contextJson);
-  char* staticText = nullptr;
-  char* dynText = nullptr;
+  // Freed also when a failure unwinds through here.
+  using Description = std::unique_ptr<char, void (*)(char*)>;
+  Description staticHolder(nullptr, &freeDescription);
+  Description dynamicHolder(nullptr, &freeDescription);
   if ((flags & kFlagStatic) != 0) {
-    staticText = how.session->getStaticDesc(code, name.c_str(), how.langAde, &standardAllocator, nullptr, &result);
+    staticHolder.reset(
+        how.session->getStaticDesc(code, name.c_str(), how.langAde, &standardAllocator, nullptr, &result));
   }
   if ((flags & (kFlagDynamic | kFlagDebug)) != 0 && name != kDefaultXlatorName) {
-    dynText = how.session->getDynamicDesc(contextJson, how.langAde, "json1", &standardAllocator, nullptr, &result);
+    dynamicHolder.reset(
+        how.session->getDynamicDesc(contextJson, how.langAde, "json1", &standardAllocator, nullptr, &result));
   }
+  const char* staticText = staticHolder.get();
+  const char* dynText = dynamicHolder.get();
 
   zuhtl::BasicString text;
   if ((flags & kFlagStatic) != 0 && staticText != nullptr) {
@@ -108,8 +115,8 @@ void formatLevel(const Level& how, unsigned level, int32_t code, const char* con
   }
   how.formatter.format(level, text, result);
   out.append(text.view(), result);
-  freeDescription(staticText);
-  freeDescription(dynText);
+  staticHolder.reset();
+  dynamicHolder.reset();
 
   if (result.isError() || (flags & kFlagNested) == 0 || contextJson == nullptr) return;
   formatNestedErrors(how, level, contextJson, flags, out, result);

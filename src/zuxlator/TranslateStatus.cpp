@@ -1,5 +1,7 @@
 #include "zuxlator/TranslateStatus.h"
 
+#include <memory>
+
 #include "zuerr/Failure.h"
 #include "zuxlator/CodePages.h"
 #include "zuxlator/Json1Formatter.h"
@@ -59,10 +61,9 @@ void translateWithFallback(const zuerr::Status& status, zuerr::Status& result, S
 
 void translateStatus(const zuerr::Status& status, unsigned langAde, unsigned flags, zuhtl::BasicString* out,
                      zuerr::Status& result) {
-  Session* session = Session::create(&result);
-  if (session == nullptr) return;
-  translateWithFallback(status, result, session, langAde, flags, &json1::translateErrStatusToRawText, out);
-  Session::destroy(session);
+  const std::unique_ptr<Session, void (*)(Session*)> session(Session::create(&result), &Session::destroy);
+  if (!session) return;
+  translateWithFallback(status, result, session.get(), langAde, flags, &json1::translateErrStatusToRawText, out);
 }
 
 }  // namespace zuxlator
