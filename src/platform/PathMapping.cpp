@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "platform/StandardPaths.h"
@@ -40,15 +42,18 @@ size_t prefixLength(const std::string& path, std::string_view prefix) {
 // The entry of `directory` equal to `name` but for case; the byte-smallest
 // one when several are, so the choice does not depend on readdir's order.
 bool findNoCase(const std::string& directory, const std::string& name, std::string& found) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
+  if (!dir) {
+    // No memory is no missing directory: resolving on would name another file.
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return false;
+  }
   bool any = false;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     if (zuhtl::compareNoCase(entry->d_name, name.c_str()) != 0) continue;
     if (!any || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
     any = true;
   }
-  ::closedir(dir);
   return any;
 }
 

@@ -4,6 +4,7 @@
 #include "session/DeviceRecord.h"
 #include "session/DriverVersionFile.h"
 #include "zuerr/CheckedStatus.h"
+#include "zuerr/Codes.h"
 #include "zuslid/MirProductRegistration.h"
 
 namespace zuvarnok {
@@ -18,6 +19,8 @@ const std::string& DriverVersions::of(const zuslid::MirProductRegistration& stor
   zuhtl::BasicString version;
   zuerr::Status own;
   readDriverVersion(driverName.c_str(), version, own);
+  // Out of memory is no missing version file.
+  if (own.code == zuerr::codes::kMemoryFull) zuerr::merge(zuerr::CheckedStatus(), own);
   const std::string text = own.isError() ? std::string(kNotAvailableText) : std::string(version.view());
   return byDriverName_.emplace(record.driverName, text).first->second;
 }

@@ -3,6 +3,7 @@
 // counted objects, given back with Release, and wide texts, freed through
 // the process's allocator.
 #include <memory>
+#include <new>
 #include <string>
 
 #include "zusysapi.h"
@@ -33,6 +34,13 @@ class OutArg {
   Holder& owner_;
   typename Holder::pointer raw_ = nullptr;
 };
+
+// Where a failing service call is passed over, out of memory is not: a
+// value lost for want of memory would make a wrong device list.
+inline ZuSysResult unlessOutOfMemory(ZuSysResult result) {
+  if (result == kZuSysOutOfMemory) throw std::bad_alloc();
+  return result;
+}
 
 // The service's wide text as 8-bit text in the system's code page; a null
 // text is empty.

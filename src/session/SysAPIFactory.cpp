@@ -54,7 +54,7 @@ SysAPIFactory::SysAPIFactory(const FactoryContext& context) : DeviceFactory(cont
 void SysAPIFactory::refreshExperts() {
   ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(zuerr::CheckedStatus());
   ServiceRef<ImxSysEnumerator> enumerator;
-  framework->enumerateExperts(u"", OutArg(enumerator));
+  unlessOutOfMemory(framework->enumerateExperts(u"", OutArg(enumerator)));
   // Kept wide as the service gave them, so that names outside ASCII still
   // match in the search scope.
   std::u16string experts;
@@ -64,7 +64,7 @@ void SysAPIFactory::refreshExperts() {
     nextObject(*enumerator, expert, fetched);
     if (fetched != 1 || !expert) break;
     ServiceText name;
-    if (expert->getExpertName(OutArg(name)) != kZuSysOk) continue;
+    if (unlessOutOfMemory(expert->getExpertName(OutArg(name))) != kZuSysOk) continue;
     if (!experts.empty()) experts += u',';
     if (name) experts += name.get();
   }

@@ -17,7 +17,7 @@ namespace {
 
 std::string readText(ImxSysResource& resource, uint32_t property, ZuSysResult& result) {
   ServiceText text;
-  result = resource.getStringProperty(property, OutArg(text));
+  result = unlessOutOfMemory(resource.getStringProperty(property, OutArg(text)));
   return result == kZuSysOk ? narrowed(text.get()) : std::string();
 }
 
@@ -36,13 +36,15 @@ uint32_t requiredUnsigned(ImxSysResource& resource, uint32_t property, int failu
 
 uint32_t optionalUnsigned(ImxSysResource& resource, uint32_t property) {
   uint32_t value = 0;
-  return resource.getUInt32Property(property, &value) == kZuSysOk ? value : kNotAvailableNumber;
+  return unlessOutOfMemory(resource.getUInt32Property(property, &value)) == kZuSysOk ? value
+                                                                                     : kNotAvailableNumber;
 }
 
 uint32_t optionalSigned(ImxSysResource& resource, uint32_t property) {
   int32_t value = 0;
-  return resource.getInt32Property(property, &value) == kZuSysOk ? static_cast<uint32_t>(value)
-                                                                  : kNotAvailableNumber;
+  return unlessOutOfMemory(resource.getInt32Property(property, &value)) == kZuSysOk
+             ? static_cast<uint32_t>(value)
+             : kNotAvailableNumber;
 }
 
 // 0 when the device has no identifier of its own.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ void TDAQFactory::fill(uint32_t& counter) {
   CfqHandle configuration = 0;
   const int32_t read = manager.getCurrentConfiguration(configuration);
   view_ = configuration;
+  // A configuration that could not be read for want of memory is not an
+  // empty one.
+  if (read == kCfqErrOutOfMemory) throw std::bad_alloc();
   if (read != 0) return;
 
   CfqHandle devices[kMaxDevices] = {};

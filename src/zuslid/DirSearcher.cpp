@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "platform/StandardPaths.h"
 #include "platform/compareNoCase.h"
@@ -39,16 +42,18 @@ bool DirSearcher::isDirectory(const std::string& nativePath) {
 
 std::vector<DirSearcher::Entry> DirSearcher::list(const std::string& nativeDir, const char* pattern) {
   std::vector<Entry> entries;
-  DIR* dir = ::opendir(nativeDir.c_str());
-  if (dir == nullptr) return entries;
-  while (const dirent* found = ::readdir(dir)) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeDir.c_str()), &::closedir);
+  if (!dir) {
+    if (errno == ENOMEM) throw std::bad_alloc();  // not an empty directory
+    return entries;
+  }
+  while (const dirent* found = ::readdir(dir.get())) {
     const char* name = found->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     if (::fnmatch(pattern, name, FNM_CASEFOLD) != 0) continue;
     const std::string path = entryPath(nativeDir, name);
     entries.push_back({name, isDirectory(path), isRegularFile(path)});
   }
-  ::closedir(dir);
   std::sort(entries.begin(), entries.end(), listedBefore);
   return entries;
 }
