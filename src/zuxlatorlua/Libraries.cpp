@@ -7,10 +7,10 @@
 
 extern "C" {
 #include <lfs.h>
-#include <lua-cjson.h>
 }
 
 #include "zuerr/Codes.h"
+#include "zuxlatorlua/Cjson.h"
 #include "zuxlatorlua/LuaFailure.h"
 #include "zuxlatorlua/ScriptUtils.h"
 #include "zuxlatorlua/Stdint.h"
@@ -75,8 +75,8 @@ int openLfs(lua_State* L) {
   return 1;
 }
 
-int openCjson(lua_State* L) {
-  luaopen_cjson(L);
+int openJson(lua_State* L) {
+  openCjson(L);
   publish(L, "cjson");
   return 1;
 }
@@ -92,7 +92,7 @@ constexpr Library kLibraries[] = {
     {LUA_DBLIBNAME, luaopen_debug},
     {"lfs", openLfs},
     {"stdint", openStdint},
-    {"cjson", openCjson},
+    {"cjson", openJson},
     {"zuxlatorluautils", openScriptUtils},
 };
 
