@@ -1,6 +1,7 @@
 #include "zuslid/DeviceManagement.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -93,42 +94,39 @@ unsigned char* getBlock(zuerr::Status& status) {
   blockName.append("SharedMem", status);
   if (status.isError()) return nullptr;
 
-  auto* mutex = new (std::nothrow) MutexCrossProcess(mutexName.c_str(), status);
-  if (mutex == nullptr) recordMemoryFull(status);
-  if (status.isError()) {
-    // Not kept: the next lookup tries again and reports the real cause.
-    delete mutex;
-    return nullptr;
-  }
+  std::unique_ptr<MutexCrossProcess> mutex(new (std::nothrow) MutexCrossProcess(mutexName.c_str(), status));
+  if (!mutex) recordMemoryFull(status);
+  // Not kept after a failure: the next lookup tries again and reports the
+  // real cause.
+  if (status.isError()) return nullptr;
   mutex->lock(status);
-  if (status.isError()) {
-    delete mutex;
-    return nullptr;
-  }
-  auto* shared = new (std::nothrow) SharedMemHolder;
-  if (shared == nullptr) recordMemoryFull(status);
-  bool created = false;
-  if (shared != nullptr) created = sharedMem::open(block::kSize, blockName.c_str(), *shared, status);
-  if (!status.isError()) {
-    if (created) {
-      initialise(*shared, status);
-    } else {
-      loadChecked(*shared, status);
+  if (status.isError()) return nullptr;
+  std::unique_ptr<SharedMemHolder> shared(new (std::nothrow) SharedMemHolder);
+  if (!shared) recordMemoryFull(status);
+  {
+    // Unlocked also when a failure unwinds from making the block.
+    const std::unique_ptr<MutexCrossProcess, void (*)(MutexCrossProcess*)> locked(
+        mutex.get(), [](MutexCrossProcess* held) { held->unlock(); });
+    bool created = false;
+    if (shared) created = sharedMem::open(block::kSize, blockName.c_str(), *shared, status);
+    if (!status.isError()) {
+      if (created) {
+        initialise(*shared, status);
+      } else {
+        loadChecked(*shared, status);
+      }
     }
   }
-  mutex->unlock();
   if (status.isError()) {
-    if (shared != nullptr && shared->data != nullptr) {
+    if (shared && shared->data != nullptr) {
       zuerr::Status ignored;
       sharedMem::close(*shared, ignored);
     }
-    delete shared;
-    delete mutex;
     return nullptr;
   }
-  mutexObject = mutex;
-  holder = shared;
-  return static_cast<unsigned char*>(shared->data);
+  mutexObject = mutex.release();
+  holder = shared.release();
+  return static_cast<unsigned char*>(holder->data);
 }
 
 bool matches(unsigned char* slot, const Identity& identity) {
