@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -139,13 +140,17 @@ void* openModule(const char* name, std::string* errorText) {
   void* module = ::dlopen(file.empty() ? nullptr : file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module != nullptr) return module;
   const int error = errno;
+  // A library that could not be loaded for want of memory is not missing.
+  if (error == ENOMEM) throw std::bad_alloc();
   const char* text = ::dlerror();
   if (errorText != nullptr) *errorText = text != nullptr ? text : "";
   if (file.empty() || file.find('/') != std::string::npos) return nullptr;
   const std::string found = findOnOwnSearchPath(file);
   if (!found.empty()) {
+    errno = 0;
     module = ::dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module != nullptr) return module;
+    if (errno == ENOMEM) throw std::bad_alloc();
     text = ::dlerror();
     if (errorText != nullptr) *errorText = text != nullptr ? text : "";
     return nullptr;
