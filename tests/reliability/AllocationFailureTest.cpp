@@ -39,15 +39,16 @@ uint64_t firstPoint() {
   return from != nullptr ? std::strtoull(from, nullptr, 10) : 1;
 }
 
-// A process per point costs a leak check at its end, which takes a fifth of
-// a second under AddressSanitizer: there every few points are taken by
-// default. ZU_INJECT_STRIDE=1 takes them all.
-uint64_t stride() {
+// Every point in the plain build. Under AddressSanitizer every few points
+// by default (a run costs ten times as much there, and a process of its own
+// a fifth of a second for its leak check); ZU_INJECT_STRIDE=1 takes them all.
+uint64_t stride(uint64_t underAddressSanitizer) {
   const char* given = std::getenv("ZU_INJECT_STRIDE");
   if (given != nullptr && std::strtoull(given, nullptr, 10) > 0) return std::strtoull(given, nullptr, 10);
 #if defined(__SANITIZE_ADDRESS__)
-  return 5;
+  return underAddressSanitizer;
 #else
+  (void)underAddressSanitizer;
   return 1;
 #endif
 }
@@ -92,12 +93,14 @@ TEST(AllocationFailure, EveryAllocationOfTheScenarioFailsInTurn) {
   Scenario scenario;
   const Transcript reference = scenario.runPlain();
   int failures = 0;
-  for (uint64_t n = firstPoint();; ++n) {
+  const uint64_t step = stride(3);
+  for (uint64_t n = firstPoint();; n += step) {
     fault::startAllocationRun(n);
     const Transcript run = scenario.run(armedCall);
     const fault::RunCount count = fault::endAllocationRun();
     if (!count.fired) {
-      std::printf("figure: allocation points of the scenario: %llu\n", static_cast<unsigned long long>(count.calls));
+      std::printf("reliability figure: allocation points of the scenario: %llu, every %llu failed in turn\n",
+                  static_cast<unsigned long long>(count.calls), static_cast<unsigned long long>(step));
       break;
     }
     const std::string findings = compareWithReference(reference, run, allowedAfterAllocationFailure);
@@ -175,7 +178,7 @@ TEST(AllocationFailure, EveryAllocationOfAFirstOpenFailsInTurn) {
   ASSERT_FALSE(referenceChild.findings.empty());
   const Transcript reference = deserialize(referenceChild.findings);
   int failures = 0;
-  const uint64_t step = stride();
+  const uint64_t step = stride(5);
   for (uint64_t n = firstPoint();; n += step) {
     const ChildReport child = inChild([&] {
       fault::startAllocationRun(n);
@@ -196,7 +199,7 @@ TEST(AllocationFailure, EveryAllocationOfAFirstOpenFailsInTurn) {
       return std::string(count.fired ? "1 " : "0 ") + std::to_string(count.calls) + "\n" + findings;
     });
     if (!child.fired && child.findings.empty()) {
-      std::printf("figure: allocation points of a first open: %llu, every %llu failed in a process of its own\n",
+      std::printf("reliability figure: allocation points of a first open: %llu, every %llu failed in a process of its own\n",
                   static_cast<unsigned long long>(child.calls), static_cast<unsigned long long>(step));
       break;
     }
