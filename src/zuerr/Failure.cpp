@@ -1,5 +1,6 @@
 #include "zuerr/Failure.h"
 
+#include <cstring>
 #include <string>
 
 namespace zuerr {
@@ -143,6 +144,17 @@ Failure& Failure::elaboration(std::string_view key) {
 Failure& Failure::comment(std::string_view text) {
   ContextWriter w = items();
   addComment(w, text);
+  return *this;
+}
+
+Failure& Failure::errnoError(int error) {
+  ContextWriter w = top();
+  w.beginObject("internal_error");
+  w.addText("api", "errno");
+  w.addSigned("code", error);
+  const std::string_view message = std::strerror(error);
+  w.addText("string", message.substr(0, 255));
+  w.end();
   return *this;
 }
 

@@ -48,6 +48,9 @@ class Failure {
   Failure& attributeKey(uint32_t identifier, std::string_view channel);
   Failure& elaboration(std::string_view key);
   Failure& comment(std::string_view text);
+  // The operating system's reason: "internal_error" {"api":"errno",
+  // "code", "string" (its message, at most 255 characters)}.
+  Failure& errnoError(int error);
 
   // A writer at the end of the top-level object, for debug members.
   ContextWriter top() { return ContextWriter::open(status_); }

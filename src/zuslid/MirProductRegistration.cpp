@@ -23,6 +23,7 @@ void reportUnreadable(const std::string& nativePath, const zufile::Problem& prob
     failure.usage("kUsageTypeBadValue", nativePath);
     // Only what the path alone does not tell: a FIFO, a device, a giant.
     if (problem.notRegular || problem.tooLarge) failure.comment(problem.describe());
+    failure.errnoError(problem.error);
   }
   failure.recordInto(status);
 }
