@@ -16,6 +16,7 @@
 
 #include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
+#include "zuerr/Codes.h"
 #include "zuerr/Status.h"
 #include "zuslid/utilities/createDirectories.h"
 
@@ -79,6 +80,8 @@ uid_t installationOwner(const std::string& root) {
 std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem& problem) {
   zuerr::Status ignored;  // what could not be made shows when it is opened
   createDirectories(kSharedDirectory, ignored);
+  // Except for want of memory, which no missing directory would explain.
+  if (ignored.code == zuerr::codes::kMemoryFull) throw std::bad_alloc();
   const std::string native = zusysq::nativePath(kSharedDirectory);
   Descriptor dir(::open(root.c_str(), kDirectoryFlags));
   struct stat info {};
@@ -243,8 +246,7 @@ const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) {
     places->push_back({root, configuredText, *place});
   } catch (const std::bad_alloc&) {
     ::close(place->directory);
-    fail(problem, place->path, ENOMEM);
-    return nullptr;
+    throw;  // out of memory, not an unusable place
   }
   return &places->back().place;
 }
