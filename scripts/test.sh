@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
 jobs=$(nproc)
-fuzz_seconds=${ZU_FUZZ_SECONDS:-30}
+# Seconds each fuzz target runs, $jobs of them at once.
+fuzz_seconds=${ZU_FUZZ_SECONDS:-20}
 
 for preset in default asan tsan; do
   echo "=== $preset build"
@@ -16,11 +17,13 @@ for preset in default asan tsan; do
   cmake --build --preset "$preset" -j "$jobs"
   echo "=== $preset tests"
   ctest --preset "$preset" -j "$jobs"
+  # The reliability suite's figures of this run (README, RELIABILITY).
+  grep -ah '^reliability figure:' "build/$preset/Testing/Temporary/LastTest.log" | sed "s/^/$preset: /" || true
 done
 
 echo "=== fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzzers
-scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds"
+cmake --build --preset fuzz -j "$jobs"
+scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds" "$jobs"
 
 echo "=== all test stages passed"
