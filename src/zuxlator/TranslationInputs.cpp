@@ -20,10 +20,12 @@ int statusOf(const std::string& path, struct stat& info) {
 
 TranslationInputs::TranslationInputs() {
   if (recorder != nullptr) return;
-  recorder = this;
-  recording_ = true;
+  // Both first: when one cannot be had, no destructor runs, and a recorder
+  // set already would be left pointing at freed memory.
   root_ = zusysq::rootDirectory();
   temp_ = zusysq::nativePath("c:\\temp");
+  recorder = this;
+  recording_ = true;
 }
 
 TranslationInputs::~TranslationInputs() {
