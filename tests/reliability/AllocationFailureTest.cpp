@@ -66,6 +66,11 @@ std::string probeLocks(Scenario& scenario, uint64_t point) {
     if (handle != 0) scenario.handleTakenElsewhere(handle);
     ViBoolean current = 0;
     result += " " + std::to_string(zuVarnok_IsConfigurationCurrent(handle, &current));
+    for (ViInt32 i = 0; i < count && count != 3; ++i) {
+      char name[64] = {};
+      zuVarnok_GetInstalledDeviceAttributeViString(handle, i, 0, sizeof name, name);
+      result += std::string(" [") + name + "]";
+    }
     result += " " + std::to_string(zuVarnok_CloseInstalledDevicesSession(handle));
     result += " " + std::to_string(zuVarnok_CloseInstalledDevicesSession(0));
     return result + " count " + std::to_string(count);

@@ -1,5 +1,10 @@
 #include "Scenario.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <map>
 #include <sstream>
 
@@ -61,6 +66,14 @@ bool allowedAfterAllocationFailure(StepKind kind, ViStatus status) {
       return status == 0;  // see compareWithReference
     default:
       return false;
+  }
+}
+
+void refresh(const Root& root) {
+  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ::utimensat(AT_FDCWD, root.path().c_str(), now, 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+    ::utimensat(AT_FDCWD, entry.path().c_str(), now, AT_SYMLINK_NOFOLLOW);
   }
 }
 
@@ -136,6 +149,11 @@ void Scenario::readEverything(Transcript& out, const CallWrapper& wrap, ViSessio
 }
 
 Transcript Scenario::run(const CallWrapper& wrap) {
+  // Every run does the whole work: what the library and the service keep
+  // while their files stay unchanged (parsed descriptions, described
+  // failures) is not kept from files changed in the last seconds.
+  refresh(good_);
+  refresh(broken_);
   Transcript out;
   use(good_);
   openSession(out, wrap, true);

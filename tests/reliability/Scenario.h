@@ -70,6 +70,9 @@ class Scenario {
   ViSession lastHandle_ = 0;  // the last handle any open of this process returned
 };
 
+// Marks every file and directory of the root changed now.
+void refresh(const Root& root);
+
 // The codes a step may end with when an allocation failed during it, besides
 // the step's own result: see the table in the source.
 bool allowedAfterAllocationFailure(StepKind kind, ViStatus status);
