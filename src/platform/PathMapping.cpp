@@ -11,6 +11,8 @@
 
 #include "platform/StandardPaths.h"
 #include "platform/compareNoCase.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
 
 namespace zusysq {
 
@@ -39,17 +41,36 @@ size_t prefixLength(const std::string& path, std::string_view prefix) {
   return prefix.size();
 }
 
+// A directory the case of a path is looked up in cannot be listed, for
+// another reason than its absence: going on would name another file.
+[[noreturn]] void raiseUnlistable(const std::string& directory, int error) {
+  if (error == ENOMEM) throw std::bad_alloc();
+  zuerr::Failure failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {__FILE__, __LINE__});
+  failure.usage("kUsageTypeFilePath", directory).errnoError(error);
+  zuerr::ContextWriter debug = failure.top();
+  debug.beginObject("zusysq_debug");
+  debug.addText("desc", "cannot list the directory to find a name's case");
+  debug.addText("path", directory);
+  debug.end();
+  failure.raise();
+}
+
 // The entry of `directory` equal to `name` but for case; the byte-smallest
 // one when several are, so the choice does not depend on readdir's order.
 bool findNoCase(const std::string& directory, const std::string& name, std::string& found) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
   if (!dir) {
-    // No memory is no missing directory: resolving on would name another file.
-    if (errno == ENOMEM) throw std::bad_alloc();
-    return false;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    raiseUnlistable(directory, errno);
   }
   bool any = false;
-  while (const dirent* entry = ::readdir(dir.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir.get());
+    if (entry == nullptr) {
+      if (errno != 0) raiseUnlistable(directory, errno);
+      break;
+    }
     if (zuhtl::compareNoCase(entry->d_name, name.c_str()) != 0) continue;
     if (!any || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
     any = true;
@@ -69,7 +90,9 @@ std::string resolveBelow(std::string base, std::string_view rest) {
     std::string candidate = base + "/" + component;
     if (parentExists && component != "." && component != "..") {
       struct stat info {};
-      if (::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT) {
+      // Whatever keeps the exact name from being looked at, the listing
+      // tells whether another case of it is there.
+      if (::lstat(candidate.c_str(), &info) != 0) {
         std::string match;
         if (findNoCase(base, component, match)) {
           candidate = base + "/" + match;

@@ -12,6 +12,8 @@
 
 #include "platform/StandardPaths.h"
 #include "platform/compareNoCase.h"
+#include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
 
 namespace zuslid {
 
@@ -40,14 +42,23 @@ bool DirSearcher::isDirectory(const std::string& nativePath) {
   return ::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::vector<DirSearcher::Entry> DirSearcher::list(const std::string& nativeDir, const char* pattern) {
+std::vector<DirSearcher::Entry> DirSearcher::list(const std::string& nativeDir, const char* pattern, int* error) {
   std::vector<Entry> entries;
+  if (error != nullptr) *error = 0;
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeDir.c_str()), &::closedir);
   if (!dir) {
     if (errno == ENOMEM) throw std::bad_alloc();  // not an empty directory
+    if (error != nullptr && errno != ENOENT && errno != ENOTDIR) *error = errno;
     return entries;
   }
-  while (const dirent* found = ::readdir(dir.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(dir.get());
+    if (found == nullptr) {
+      // A listing cut short is no shorter directory.
+      if (errno != 0 && error != nullptr) *error = errno;
+      break;
+    }
     const char* name = found->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     if (::fnmatch(pattern, name, FNM_CASEFOLD) != 0) continue;
@@ -62,7 +73,18 @@ void DirSearcher::search(const std::string& directory, const char* pattern,
                          std::vector<std::string>& names, zuerr::Status& status) {
   if (status.isError()) return;
   names.clear();
-  for (Entry& entry : list(zusysq::nativePath(directory), pattern)) names.push_back(std::move(entry.name));
+  int error = 0;
+  const std::string nativeDirectory = zusysq::nativePath(directory);
+  std::vector<Entry> entries = list(nativeDirectory, pattern, &error);
+  if (error != 0) {
+    // No registration file can be found in a directory that cannot be read.
+    zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, __LINE__})
+        .usage("kUsageTypeBadValue", nativeDirectory)
+        .errnoError(error)
+        .recordInto(status);
+    return;
+  }
+  for (Entry& entry : entries) names.push_back(std::move(entry.name));
 }
 
 }  // namespace zuslid

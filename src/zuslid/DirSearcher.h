@@ -18,8 +18,10 @@ class DirSearcher : public DirSearcherInterface {
   };
 
   // Entries of a native directory matching an fnmatch pattern ("*.mir"),
-  // "." and ".." left out; empty when the directory cannot be read.
-  static std::vector<Entry> list(const std::string& nativeDir, const char* pattern);
+  // "." and ".." left out; empty when the directory is missing. error, when
+  // given, receives the errno of a directory that is there but cannot be
+  // listed, or of a listing that broke off (0 otherwise).
+  static std::vector<Entry> list(const std::string& nativeDir, const char* pattern, int* error = nullptr);
   // The native path of an entry listed in nativeDir, joined as it is: a
   // name holding '\' names that one entry, never a path elsewhere.
   static std::string entryPath(const std::string& nativeDir, const std::string& name);

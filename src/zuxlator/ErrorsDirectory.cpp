@@ -50,7 +50,14 @@ int listingError(const std::string& dir, const std::string& nativeDir) {
 // in a name neither misses the file nor reaches outside the directory.
 void searchEntries(const std::string& nativeDir, int32_t code, std::string& description,
                    zuerr::Status& status) {
-  const std::vector<zuslid::DirSearcher::Entry> entries = zuslid::DirSearcher::list(nativeDir, "*");
+  int error = 0;
+  const std::vector<zuslid::DirSearcher::Entry> entries = zuslid::DirSearcher::list(nativeDir, "*", &error);
+  if (error != 0) {
+    XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, "zuxlator\\wbErrorsParser", 95);
+    failure.errnoError(error).text("zuxlator", "get file info failed").text("path", nativeDir);
+    failure.recordInto(status);
+    return;
+  }
   for (const zuslid::DirSearcher::Entry& entry : entries) {
     const std::string full = zuslid::DirSearcher::entryPath(nativeDir, entry.name);
     if (full.size() >= kMaxPath || entry.name.size() >= kMaxName) {
