@@ -33,9 +33,21 @@ int Descriptor::release() {
   return fd;
 }
 
+int openRetrying(const char* path, int flags, mode_t mode) {
+  return openAtRetrying(AT_FDCWD, path, flags, mode);
+}
+
+int openAtRetrying(int directory, const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::openat(directory, path, flags, mode);
+  } while (fd < 0 && errno == EINTR);  // a signal is no reason to give up
+  return fd;
+}
+
 Descriptor openRegularForReading(const char* path, Problem& problem, struct stat* info) {
   problem = {};
-  Descriptor file(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Descriptor file(openRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (!file) {
     problem.error = errno;
     return {};

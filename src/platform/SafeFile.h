@@ -48,6 +48,10 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// open and openat, tried again when a signal interrupts them.
+int openRetrying(const char* path, int flags, mode_t mode = 0);
+int openAtRetrying(int directory, const char* path, int flags, mode_t mode = 0);
+
 // Opens a regular file for reading. The open itself cannot block (a FIFO or
 // a device is opened non-blocking, then refused); the descriptor handed out
 // is blocking again. info, when given, receives the file's status.

@@ -61,7 +61,7 @@ bool trusted(int file, const SharedMemPlace& place, const std::string& path, Pla
 Descriptor createFile(const SharedMemPlace& place, const char* name, const std::string& path,
                       bool& exists, PlaceProblem& problem) {
   exists = false;
-  Descriptor file(::openat(place.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  Descriptor file(zufile::openAtRetrying(place.directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (file) {
     if (!makeOwn(file.get(), place, path, problem)) return {};
     const std::string self = "/proc/self/fd/" + std::to_string(file.get());
@@ -78,7 +78,7 @@ Descriptor createFile(const SharedMemPlace& place, const char* name, const std::
     fail(problem, path, errno);
     return {};
   }
-  file = Descriptor(::openat(place.directory, name, kOpenFlags | O_CREAT | O_EXCL, 0600));
+  file = Descriptor(zufile::openAtRetrying(place.directory, name, kOpenFlags | O_CREAT | O_EXCL, 0600));
   if (!file) {
     exists = errno == EEXIST;
     if (!exists) fail(problem, path, errno);
@@ -94,7 +94,7 @@ Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlacePro
   const std::string path = place.path + "/" + name;
   Descriptor file;
   for (int attempt = 0; !file && attempt < kCreateAttempts; ++attempt) {
-    file = Descriptor(::openat(place.directory, name, kOpenFlags));
+    file = Descriptor(zufile::openAtRetrying(place.directory, name, kOpenFlags));
     if (file) break;
     if (errno != ENOENT) {
       fail(problem, path, errno, errno == ELOOP ? "a symbolic link" : "");

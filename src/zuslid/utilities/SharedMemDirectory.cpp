@@ -83,7 +83,7 @@ std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem&
   // Except for want of memory, which no missing directory would explain.
   if (ignored.code == zuerr::codes::kMemoryFull) throw std::bad_alloc();
   const std::string native = zusysq::nativePath(kSharedDirectory);
-  Descriptor dir(::open(root.c_str(), kDirectoryFlags));
+  Descriptor dir(zufile::openRetrying(root.c_str(), kDirectoryFlags));
   struct stat info {};
   if (!dir || ::fstat(dir.get(), &info) != 0) {
     fail(problem, root, errno);
@@ -99,7 +99,7 @@ std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem&
     at = end;
     if (component.empty()) continue;
     path += "/" + component;
-    Descriptor next(::openat(dir.get(), component.c_str(), kDirectoryFlags | O_NOFOLLOW));
+    Descriptor next(zufile::openAtRetrying(dir.get(), component.c_str(), kDirectoryFlags | O_NOFOLLOW));
     if (!next) {
       fail(problem, path, errno);
       return std::nullopt;
@@ -119,7 +119,7 @@ bool ownDirectory(const Descriptor& parent, const std::string& parentPath, const
   if (::mkdirat(parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST) {
     return fail(problem, path, errno);
   }
-  Descriptor dir(::openat(parent.get(), name.c_str(), kDirectoryFlags | O_NOFOLLOW));
+  Descriptor dir(zufile::openAtRetrying(parent.get(), name.c_str(), kDirectoryFlags | O_NOFOLLOW));
   struct stat info {};
   if (!dir || ::fstat(dir.get(), &info) != 0) return fail(problem, path, errno);
   if (info.st_uid != ::geteuid()) {
@@ -135,7 +135,7 @@ bool ownDirectory(const Descriptor& parent, const std::string& parentPath, const
 Descriptor runtimeBase(std::string& basePath, std::string& name) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
-    Descriptor base(::open(runtime, kDirectoryFlags));
+    Descriptor base(zufile::openRetrying(runtime, kDirectoryFlags));
     struct stat info {};
     if (base && ::fstat(base.get(), &info) == 0 && info.st_uid == ::geteuid() &&
         (info.st_mode & 077) == 0) {
@@ -146,7 +146,7 @@ Descriptor runtimeBase(std::string& basePath, std::string& name) {
   }
   basePath = zusysq::nativePath(zusysq::kTempDir);
   name = "zuVarnok-" + std::to_string(::geteuid());
-  return Descriptor(::open(basePath.c_str(), kDirectoryFlags));
+  return Descriptor(zufile::openRetrying(basePath.c_str(), kDirectoryFlags));
 }
 
 // One directory per root, named after a hash of the root's real path.
@@ -189,7 +189,7 @@ std::optional<SharedMemPlace> configuredPlace(const std::string& root, const cha
                                               PlaceProblem& problem) {
   const std::string path = withoutTrailingSlashes(configured);
   ::mkdir(path.c_str(), 0700);  // a failure shows when it is opened
-  Descriptor dir(::open(path.c_str(), kDirectoryFlags));
+  Descriptor dir(zufile::openRetrying(path.c_str(), kDirectoryFlags));
   if (!dir) {
     fail(problem, path, errno);
     return std::nullopt;

@@ -43,8 +43,14 @@ void recordMemoryFull(zuerr::Status& status) {
 // Zeros of `size` bytes with their space reserved, so that a full file
 // system shows here (ENOSPC) and not at a later write.
 int remake(int file, uint32_t size) {
-  if (::ftruncate(file, 0) != 0) return errno;
-  return ::posix_fallocate(file, 0, size);
+  // A signal is no reason to give up either step.
+  int result;
+  while ((result = ::ftruncate(file, 0)) != 0 && errno == EINTR) {
+  }
+  if (result != 0) return errno;
+  while ((result = ::posix_fallocate(file, 0, size)) == EINTR) {
+  }
+  return result;
 }
 
 // Joins the block in `file` or remakes it when no process holds it, under
