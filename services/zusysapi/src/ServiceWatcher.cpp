@@ -44,7 +44,18 @@ public:
     [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
   }
 
-  void run() {
+  // Nothing may leave a thread's body: that would end the process.
+  void run() noexcept {
+    try {
+      watch();
+    } catch (...) {
+      // Said without allocating: running out of memory is the likely cause.
+      static const char kLine[] = "zusysapi: the watcher thread stops (out of memory); no change notifications\n";
+      [[maybe_unused]] const auto written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    }
+  }
+
+  void watch() {
     std::vector<pollfd> fds;
     for (const auto& source : sources_) fds.push_back({source->descriptor(), POLLIN, 0});
     fds.push_back({stopFd_, POLLIN, 0});
