@@ -15,6 +15,7 @@
 #include <new>
 
 #include "FaultInjection.h"
+#include "NextDefinition.h"
 
 namespace {
 
@@ -59,15 +60,6 @@ struct PassThrough {
   ~PassThrough() { --passThrough; }
 };
 
-template <typename F>
-F next(std::atomic<F>& slot, const char* name) {
-  F f = slot.load(std::memory_order_acquire);
-  if (f != nullptr) return f;
-  f = reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
-  if (f == nullptr) std::abort();
-  slot.store(f, std::memory_order_release);
-  return f;
-}
 
 using NewFn = void* (*)(size_t);
 using NewNothrowFn = void* (*)(size_t, const std::nothrow_t&);
@@ -81,7 +73,7 @@ std::atomic<NewAlignedNothrowFn> realNewAlignedNothrow{nullptr}, realNewArrayAli
 
 template <typename F, typename... Args>
 void* forward(std::atomic<F>& slot, const char* name, Args... args) {
-  F f = next(slot, name);
+  F f = fault::nextDefinition(slot, name);
   PassThrough scope;
   return f(args...);
 }
@@ -119,6 +111,10 @@ Armed::Armed() { ++armedScopes; }
 Armed::~Armed() { --armedScopes; }
 
 }  // namespace fault
+
+// Visible to the shared libraries: this program is built with hidden
+// visibility by default.
+#pragma GCC visibility push(default)
 
 // The C allocator is called by name, not through dlsym, which allocates
 // itself: the sanitizer's when there is one, else the C library's.
@@ -224,10 +220,11 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     start = new (std::nothrow) ThreadStart{routine, argument};
   }
   if (start == nullptr) return EAGAIN;
-  const int result = next(realPthreadCreate, "pthread_create")(thread, attributes, startCounting, start);
+  const int result = fault::nextDefinition(realPthreadCreate, "pthread_create")(thread, attributes, startCounting, start);
   if (result != 0) {
     PassThrough scope;
     delete start;
   }
   return result;
 }
+#pragma GCC visibility pop

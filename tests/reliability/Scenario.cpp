@@ -77,7 +77,7 @@ void refresh(const Root& root) {
   }
 }
 
-Scenario::Scenario() {
+Scenario::Scenario(Opens opens) : opens_(opens) {
   writeEverySource(good_);
   writeBroken(broken_);
 }
@@ -87,10 +87,18 @@ void Scenario::openSession(Transcript& out, const CallWrapper& wrap, bool instal
             installed ? StepKind::kOpenInstalled : StepKind::kOpenSupported};
   ViSession handle = 0;
   ViInt32 count = 0;
+  std::vector<char> text(opens_ == Opens::kWirebench ? 64 * 1024 : 1);
   step.fired = wrap([&] {
-    step.status = installed ? zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count)
-                            : zuVarnok_OpenSupportedDevicesSession("dmm", &handle, &count);
+    const auto size = static_cast<ViInt32>(text.size());
+    if (opens_ == Opens::kPlain) {
+      step.status = installed ? zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count)
+                              : zuVarnok_OpenSupportedDevicesSession("dmm", &handle, &count);
+    } else {
+      step.status = installed ? zuVarnok_OpenInstalledDevicesSession_Wirebench("dmm", &handle, &count, size, text.data())
+                              : zuVarnok_OpenSupportedDevicesSession_Wirebench("dmm", &handle, &count, size, text.data());
+    }
   });
+  if (step.status != 0 && opens_ == Opens::kWirebench) step.value = text.data();
   if (step.status == 0) {
     step.value = "count " + std::to_string(count);
     // Handles count up from 1: a gap means an open that failed kept its

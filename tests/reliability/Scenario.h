@@ -47,7 +47,10 @@ using CallWrapper = std::function<bool(const std::function<void()>& call)>;
 
 class Scenario {
  public:
-  Scenario();
+  // kWirebench opens through the _Wirebench flavour, so that a failed open
+  // leaves its description (with the debug lines) in the step's value.
+  enum class Opens { kPlain, kWirebench };
+  explicit Scenario(Opens opens = Opens::kPlain);
 
   // One run. Sessions the run opened are closed by the end of it, also
   // when an injected failure made a close fail.
@@ -65,6 +68,7 @@ class Scenario {
   void readEverything(Transcript& out, const CallWrapper& wrap, ViSession handle, ViInt32 count,
                       const std::string& prefix);
 
+  Opens opens_;
   Root good_;
   Root broken_;
   ViSession lastHandle_ = 0;  // the last handle any open of this process returned
