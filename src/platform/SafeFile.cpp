@@ -34,7 +34,11 @@ int Descriptor::release() {
 }
 
 int openRetrying(const char* path, int flags, mode_t mode) {
-  return openAtRetrying(AT_FDCWD, path, flags, mode);
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);  // a signal is no reason to give up
+  return fd;
 }
 
 int openAtRetrying(int directory, const char* path, int flags, mode_t mode) {
