@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ChildProcess.h"
+#include "InjectionChild.h"
 #include "FaultInjection.h"
 #include "InjectionPoints.h"
 #include "LockProbe.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,6 +31,11 @@ std::string explanationFile(const std::string& body) {
   return "<?xml version=\"1.0\">\n<zudocument>\n" + body + "</zudocument>\n";
 }
 
+// Where the library finds its services: beside itself as built, or in a
+// folder of its own with one of them missing or replaced by a library
+// without its entry points.
+enum class Services { kBuilt, kNoSystemService, kSystemServiceIncomplete, kNoQueryLibrary, kQueryLibraryIncomplete };
+
 struct BadInput {
   const char* name;
   bool installed;  // which kind of session the case opens
@@ -37,6 +43,7 @@ struct BadInput {
   ViStatus code;
   ViInt32 count = 0;                   // when the code is 0
   std::vector<std::string> describes;  // in the description, or on standard error when the code is 0
+  Services services = Services::kBuilt;
 };
 
 void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
@@ -79,6 +86,62 @@ std::string errorText() {
 }
 
 void writeRegistrationText(const Root& root, const std::string& text) { root.write(kRegistrationFile, text); }
+
+// Another process keeping the device numbering open, so that a block
+// planted under it is not simply made afresh; it stops when the case is
+// repaired.
+class Holder {
+ public:
+  void start() {
+    int ready[2];
+    int stop[2];
+    if (::pipe(ready) != 0 || ::pipe(stop) != 0) std::abort();
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(stop[1]);
+      ViSession handle = 0;
+      ViInt32 count = 0;
+      const char held = zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], &held, 1);
+      char byte;
+      while (::read(stop[0], &byte, 1) > 0) {
+      }
+      std::_Exit(0);
+    }
+    ::close(ready[1]);
+    ::close(stop[0]);
+    stop_ = stop[1];
+    char held = 'n';
+    if (::read(ready[0], &held, 1) != 1 || held != 'y') std::abort();
+    ::close(ready[0]);
+  }
+  void end() {
+    if (pid_ <= 0) return;
+    ::close(stop_);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int stop_ = -1;
+};
+
+Holder holder;
+
+std::filesystem::path blockFile(const Root& root) { return root.path() / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem"; }
+
+// The installation held by another process, then its block changed.
+void heldBlock(const Root& root, const std::function<void(int file)>& change) {
+  writeEverySource(root);
+  holder.start();
+  const int file = ::open(blockFile(root).c_str(), O_WRONLY);
+  if (file < 0) std::abort();
+  change(file);
+  ::close(file);
+}
 
 // Every source of devices, with the registration text given.
 void everySourceWith(const Root& root, const std::string& registration) {
@@ -169,7 +232,101 @@ const BadInput kCases[] = {
        brokenWithExplanation(root, "<?xml version=\"1.0\">\n<zudocument>\n<zuerror code=\"-1074097855\">\nExplained.\n");
      },
      ZUVARNOK_ERROR_REGISTRATION_SYNTAX, 0, {"Line Number: 2"}},
+    {"DeviceCacheBlockOfTheWrongSize", true,
+     [](const Root& root) { heldBlock(root, [](int file) { [[maybe_unused]] int cut = ::ftruncate(file, 4096); }); },
+     -52008, 0, {"zuVarnok_DevMgmtSharedMem"}},
+    {"DeviceCacheBlockOfAnotherVersion", true,
+     [](const Root& root) {
+       heldBlock(root, [](int file) {
+         const unsigned char version[4] = {2, 0, 0, 0};
+         [[maybe_unused]] const ssize_t put = ::pwrite(file, version, sizeof version, 4);
+       });
+     },
+     ZUVARNOK_ERROR_SOFTWARE_FAULT, 0, {"version 2, expected 1", "zuVarnok_DevMgmtSharedMem"}},
+    {"MissingSystemConfigurationService", true, writeEverySource, ZUVARNOK_ERROR_SOFTWARE_FAULT, 0,
+     {"libzusysapi.so", "cannot open shared object file"}, Services::kNoSystemService},
+    {"IncompleteSystemConfigurationService", true, writeEverySource, ZUVARNOK_ERROR_SOFTWARE_FAULT, 0,
+     {"zusysInstantiateFramework3"}, Services::kSystemServiceIncomplete},
+    // The query library is optional: without it, or without its entry
+    // points, the traditional DAQ device is not listed and nothing fails.
+    {"MissingQueryLibrary", true, writeEverySource, 0, 2, {}, Services::kNoQueryLibrary},
+    {"IncompleteQueryLibrary", true, writeEverySource, 0, 2, {}, Services::kQueryLibraryIncomplete},
 };
+
+// A case with its services arranged in a folder of their own: what the
+// installation probe gave before and after the folder was repaired (the
+// missing or replaced library put in place).
+struct ProbeResult {
+  ViStatus first = 0;
+  ViInt32 firstCount = 0;
+  std::string text;
+  ViStatus second = 0;
+  ViInt32 secondCount = 0;
+};
+
+ProbeResult runProbe(Services services) {
+  namespace fs = std::filesystem;
+  std::string folder = (fs::temp_directory_path() / "zu-installation-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr) std::abort();
+  const fs::path program = fs::path(folder) / "reliability_installation_probe";
+  fs::copy_file(ZU_INSTALLATION_PROBE, program);
+  // A new file each time: a library mapped by the probe is never written.
+  const auto place = [&](const char* library, const char* as) {
+    fs::remove(fs::path(folder) / as);
+    fs::copy_file(library, fs::path(folder) / as);
+  };
+  const bool systemService = services == Services::kNoSystemService || services == Services::kSystemServiceIncomplete;
+  place(systemService ? ZU_CFQ_LIBRARY : ZU_SYSAPI_LIBRARY, systemService ? "libzuicfq32.so" : "libzusysapi.so");
+  // A library, but not the service it is named after.
+  if (services == Services::kSystemServiceIncomplete) place(ZU_CFQ_LIBRARY, "libzusysapi.so");
+  if (services == Services::kQueryLibraryIncomplete) place(ZU_SYSAPI_LIBRARY, "libzuicfq32.so");
+
+  int in[2];
+  int out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) std::abort();
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], STDIN_FILENO);
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  std::string output;
+  char buffer[4096];
+  const auto readUntil = [&](const std::string& mark) {
+    while (output.find(mark) == std::string::npos) {
+      const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+      if (got <= 0) return;
+      output.append(buffer, static_cast<size_t>(got));
+    }
+  };
+  readUntil("\nend\n");
+  if (systemService) {
+    place(ZU_SYSAPI_LIBRARY, "libzusysapi.so");
+  } else {
+    place(ZU_CFQ_LIBRARY, "libzuicfq32.so");
+  }
+  [[maybe_unused]] const ssize_t told = ::write(in[1], "r", 1);
+  ::close(in[1]);
+  readUntil("\nend\n");
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(got));
+  ::close(out[0]);
+  ::waitpid(pid, nullptr, 0);
+  fs::remove_all(folder);
+
+  ProbeResult result;
+  int at = 0;
+  std::sscanf(output.c_str(), "%d %d\n%n", &result.first, &result.firstCount, &at);
+  const size_t end = output.find("\nend\n");
+  result.text = output.substr(static_cast<size_t>(at), end == std::string::npos ? std::string::npos : end - at);
+  if (end != std::string::npos) std::sscanf(output.c_str() + end + 5, "%d %d", &result.second, &result.secondCount);
+  return result;
+}
 
 class BadInputMatrix : public ::testing::TestWithParam<BadInput> {};
 
@@ -178,34 +335,58 @@ TEST_P(BadInputMatrix, GivesItsCodeNamesTheCauseAndLeavesTheLibraryWorking) {
   Root root;
   use(root);
   c.make(root);
-  ViSession handle = 0;
-  ViInt32 count = -1;
-  StandardError captured;
-  const ViStatus status = c.installed ? zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count)
-                                      : zuVarnok_OpenSupportedDevicesSession("dmm", &handle, &count);
-  const std::string logged = captured.take();
-  ASSERT_EQ(status, c.code) << errorText() << logged;
-  if (status == 0) {
-    EXPECT_EQ(count, c.count);
-    for (const std::string& cause : c.describes) EXPECT_NE(logged.find(cause), std::string::npos) << cause << " in " << logged;
-    EXPECT_EQ(zuVarnok_CloseInstalledDevicesSession(handle), 0);
+  if (c.services != Services::kBuilt) {
+    const ProbeResult probe = runProbe(c.services);
+    EXPECT_EQ(probe.first, c.code) << probe.text;
+    if (c.code == 0) {
+      EXPECT_EQ(probe.firstCount, c.count);
+    }
+    for (const std::string& cause : c.describes) {
+      EXPECT_NE(probe.text.find(cause), std::string::npos) << cause << " in " << probe.text;
+    }
+    // The same process, its service put in place: a missing system
+    // configuration service is looked for again and found; a library loaded
+    // once stays loaded, so one without the entry points fails the same way
+    // again; the optional query library is not tried again.
+    const bool loadedOnce = c.services == Services::kSystemServiceIncomplete;
+    EXPECT_EQ(probe.second, loadedOnce ? c.code : 0);
+    EXPECT_EQ(probe.secondCount, loadedOnce ? 0 : c.code == 0 ? c.count : 3);
   } else {
-    EXPECT_FALSE(errorText().empty());
-    // With the debug lines, as the _Wirebench open gives them.
-    std::vector<char> buffer(256 * 1024);
-    const ViStatus again = c.installed
-                               ? zuVarnok_OpenInstalledDevicesSession_Wirebench(
-                                     "dmm", &handle, &count, static_cast<ViInt32>(buffer.size()), buffer.data())
-                               : zuVarnok_OpenSupportedDevicesSession_Wirebench(
-                                     "dmm", &handle, &count, static_cast<ViInt32>(buffer.size()), buffer.data());
-    EXPECT_EQ(again, c.code);
-    const std::string text = buffer.data();
-    for (const std::string& cause : c.describes) EXPECT_NE(text.find(cause), std::string::npos) << cause << " in " << text;
+    ViSession handle = 0;
+    ViInt32 count = -1;
+    StandardError captured;
+    const ViStatus status = c.installed ? zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count)
+                                        : zuVarnok_OpenSupportedDevicesSession("dmm", &handle, &count);
+    const std::string logged = captured.take();
+    ASSERT_EQ(status, c.code) << errorText() << logged;
+    if (status == 0) {
+      EXPECT_EQ(count, c.count);
+      for (const std::string& cause : c.describes) {
+        EXPECT_NE(logged.find(cause), std::string::npos) << cause << " in " << logged;
+      }
+      EXPECT_EQ(zuVarnok_CloseInstalledDevicesSession(handle), 0);
+    } else {
+      EXPECT_FALSE(errorText().empty());
+      // With the debug lines, as the _Wirebench open gives them.
+      std::vector<char> buffer(256 * 1024);
+      const ViStatus again = c.installed
+                                 ? zuVarnok_OpenInstalledDevicesSession_Wirebench(
+                                       "dmm", &handle, &count, static_cast<ViInt32>(buffer.size()), buffer.data())
+                                 : zuVarnok_OpenSupportedDevicesSession_Wirebench(
+                                       "dmm", &handle, &count, static_cast<ViInt32>(buffer.size()), buffer.data());
+      EXPECT_EQ(again, c.code);
+      const std::string text = buffer.data();
+      for (const std::string& cause : c.describes) {
+        EXPECT_NE(text.find(cause), std::string::npos) << cause << " in " << text;
+      }
+    }
   }
-
-  // Repaired, the same process lists everything.
+  // Repaired, this process lists everything.
+  holder.end();
   std::filesystem::remove_all(root.path() / "system");
   writeEverySource(root);
+  ViSession handle = 0;
+  ViInt32 count = -1;
   ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count), 0) << errorText();
   EXPECT_EQ(count, 3);
   char name[64] = {};

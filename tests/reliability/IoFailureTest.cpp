@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "InjectionChild.h"
 #include "InjectionPoints.h"
 #include "IoInjection.h"
 #include "LockProbe.h"
