@@ -1,5 +1,6 @@
 #include "DeviceDescription.h"
 
+#include "LibraryKeys.h"
 #include "PropertyTable.h"
 #include "ValueParsing.h"
 #include "WideText.h"
@@ -79,6 +80,8 @@ std::variant<DeviceDescription, TextProblem> parseDeviceDescription(std::string_
     device.properties.emplace(info->id, std::move(setting));
   }
   if (!hasExpert) return TextProblem{0, "missing 'expert = <name>'"};
+  if (const auto key = missingLibraryKey(device))
+    return TextProblem{0, "missing '" + *key + "', which zuVarnok reads for every device it lists"};
   return device;
 }
 

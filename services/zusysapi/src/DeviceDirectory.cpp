@@ -2,11 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <system_error>
 
 #include "DescriptionCache.h"
-#include "NoCase.h"
+#include "DescriptionFiles.h"
 #include "ParsedFile.h"
 #include "ServicePaths.h"
 #include "Trace.h"
@@ -16,29 +15,6 @@ namespace zusys {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct DescriptionFile {
-  fs::path path;
-  struct stat info;
-};
-
-std::vector<DescriptionFile> listDescriptionFiles(const fs::path& dir) {
-  std::vector<DescriptionFile> files;
-  for (const std::string& name : entryNames(dir)) {
-    if (!endsWithNoCase(name, ".ini")) continue;
-    fs::path file = dir / name;
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      traceLine(file.string() + ": not a regular file; description skipped");
-      continue;
-    }
-    files.push_back({std::move(file), info});
-  }
-  std::sort(files.begin(), files.end(), [](const DescriptionFile& a, const DescriptionFile& b) {
-    return lessNoCase(a.path.filename().string(), b.path.filename().string());
-  });
-  return files;
-}
 
 DescriptionCache& cache() {
   static DescriptionCache descriptions;
@@ -53,6 +29,10 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
   if (!dir) return devices;
   DescriptionCache::Reading reading;
   for (const auto& file : listDescriptionFiles(*dir)) {
+    if (!file.regular) {
+      traceLine(file.path.string() + ": not a regular file; description skipped");
+      continue;
+    }
     auto device = cache().find(file.path.string(), file.info);
     if (!device) {
       // A file that cannot be read or parsed is not kept, so it is read

@@ -19,6 +19,11 @@ protected:
   ComRef<ImxSysFramework> framework = instantiate();
 };
 
+// A description the library would list: a present device with a product.
+std::string listed(const std::string& keys) {
+  return "expert = samplex\nis_device = 1\npresent = 1\nproduct_id = 0x1A1\n" + keys;
+}
+
 TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
   struct Case {
     std::string text;
@@ -45,6 +50,13 @@ TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
       {"expert =\n", ":1: expert must be"},
       {"name = lonely\n", ": missing 'expert = <name>'"},
       {"expert = samplex\nname = cut\0short\n"s, ":2: contains a NUL byte"},
+      // A device the library lists, without a key the library reads for it.
+      {listed("name = N\nserial_number = S\nbus_type = 8\nslot = 1\n"), ": missing 'model', which zuVarnok reads"},
+      {listed("alias = \"\"\nmodel = M\nserial_number = S\nbus_type = 8\nslot = 1\n"), ": missing 'name'"},
+      {listed("name = N\nmodel = M\nbus_type = 8\nslot = 1\n"), ": missing 'serial_number'"},
+      {listed("name = N\nmodel = M\nserial_number = S\n"), ": missing 'bus_type'"},
+      {listed("name = N\nmodel = M\nserial_number = S\nbus_type = 10\n"), ": missing 'slot'"},
+      {listed("name = N\nmodel = M\nserial_number = S\nbus_type = 1\nslot = 2\n"), ": missing 'bus_number'"},
   };
   root.writeDevice("good.ini", device("samplex", "Good"));
   for (const auto& c : cases) {
@@ -58,6 +70,24 @@ TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
     EXPECT_NE(report.find("description skipped\n"), std::string::npos) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
   }
+}
+
+TEST_F(ZuSysApiDescriptionFiles, KeysTheLibraryNeedsAreAskedOnlyOfDevicesItLists) {
+  const std::string complete = "name = Full\nmodel = M\nserial_number = S\nbus_type = 1\nslot = 2\nbus_number = 3\n";
+  root.writeDevice("full.ini", listed(complete));
+  // Not present, or no product number: the library never reads its keys.
+  root.writeDevice("absent.ini", "expert = samplex\nis_device = 1\npresent = 0\nproduct_id = 1\nname = Absent\n");
+  root.writeDevice("noproduct.ini", "expert = samplex\nis_device = 1\npresent = 1\nname = NoProduct\n");
+  // A failure switch is a deliberate value, not a missing key.
+  root.writeDevice("switched.ini", listed("name = Switched\nmodel = !fail 0x80004005\nserial_number = S\n"
+                                          "bus_type = 8\nslot = !fail 0x80004005\n"));
+  // Bus type 0 has no slot, and an alias names the device without name.
+  root.writeDevice("usb.ini", listed("alias = Usb\nmodel = M\nserial_number = S\nbus_type = 0\n"));
+  ::testing::internal::CaptureStderr();
+  const size_t found = findAll(*framework).size();
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(found, 5u);
+  EXPECT_EQ(report, "");
 }
 
 TEST_F(ZuSysApiDescriptionFiles, ArbitraryTextNeverBreaksTheSearch) {

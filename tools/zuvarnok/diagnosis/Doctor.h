@@ -13,6 +13,7 @@ int doctorCommand(const std::string& driver);
 void checkRegistrations(const std::string& driver, Findings& findings);
 void checkServices(const std::string& driver, Findings& findings);
 void checkRootFiles(Findings& findings);
+void checkDescriptionFiles(Findings& findings);
 void checkHardwareSettings(Findings& findings);
 void checkDeviceCache(Findings& findings);
 

@@ -12,24 +12,6 @@ namespace {
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
-void checkDescriptionFiles(Findings& findings) {
-  const std::string directory = deviceDescriptionDirectory();
-  if (!zuslid::DirSearcher::isDirectory(directory)) {
-    findings.note(directory, "no description directory, so no simulated devices");
-    return;
-  }
-  size_t good = 0;
-  for (const zuslid::DirSearcher::Entry& entry : zuslid::DirSearcher::list(directory, "*.ini")) {
-    const std::string path = directory + "/" + entry.name;
-    if (!entry.isRegular || !readable(path)) {
-      findings.error(path, "the description file is not a readable regular file", "make it readable or remove it");
-    } else {
-      ++good;
-    }
-  }
-  findings.ok(directory, std::to_string(good) + (good == 1 ? " description file" : " description files"));
-}
-
 void checkTraditionalDaqFile(Findings& findings) {
   const std::string path = traditionalDaqFile();
   if (::access(path.c_str(), F_OK) != 0) {

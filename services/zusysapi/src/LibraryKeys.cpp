@@ -1,0 +1,50 @@
+#include "LibraryKeys.h"
+
+#include <variant>
+
+#include "zusysapi.h"
+
+namespace zusys {
+
+namespace {
+
+template <class T>
+std::optional<T> plainValue(const DeviceDescription& device, uint32_t id) {
+  const PropertySetting* setting = device.find(id);
+  if (setting == nullptr || setting->failure != kZuSysOk) return std::nullopt;
+  if (const T* value = std::get_if<T>(&setting->value)) return *value;
+  return std::nullopt;
+}
+
+bool given(const DeviceDescription& device, uint32_t id) { return device.find(id) != nullptr; }
+
+bool listable(const DeviceDescription& device) {
+  if (plainValue<uint32_t>(device, kZuSysPropIsDevice) != 1u) return false;
+  if (plainValue<int32_t>(device, kZuSysPropIsPresent) != 1) return false;
+  std::optional<uint32_t> product = plainValue<uint32_t>(device, kZuSysPropProductId);
+  if (!given(device, kZuSysPropProductId)) product = plainValue<uint32_t>(device, kZuSysPropProductNumber);
+  return product.value_or(0) != 0;
+}
+
+// The name comes from alias first; an absent, failing or empty alias needs name.
+bool aliasNames(const DeviceDescription& device) {
+  const auto alias = plainValue<std::u16string>(device, kZuSysPropAlias);
+  return alias && !alias->empty();
+}
+
+}  // namespace
+
+std::optional<std::string> missingLibraryKey(const DeviceDescription& device) {
+  if (!listable(device)) return std::nullopt;
+  if (!aliasNames(device) && !given(device, kZuSysPropName)) return "name";
+  if (!given(device, kZuSysPropModel)) return "model";
+  if (!given(device, kZuSysPropSerialNumber)) return "serial_number";
+  if (!given(device, kZuSysPropBusType)) return "bus_type";
+  const std::optional<uint32_t> busType = plainValue<uint32_t>(device, kZuSysPropBusType);
+  const bool pxi = busType == 1u;
+  if ((pxi || busType == 8u || busType == 10u) && !given(device, kZuSysPropSlot)) return "slot";
+  if (pxi && !given(device, kZuSysPropBusNumber)) return "bus_number";
+  return std::nullopt;
+}
+
+}  // namespace zusys

@@ -1,0 +1,19 @@
+// The keys of a description file without which the library cannot list the
+// device: it reads them for every device it lists and ends the whole open
+// when one is absent, so the service leaves such a file out instead.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "DeviceDescription.h"
+
+namespace zusys {
+
+// The first key the library needs that the description lacks, or nothing.
+// Only a device the library would list (is_device 1, present 1, a non-zero
+// product number) needs them; a "!fail" marker counts as given, since it is
+// a deliberate switch.
+std::optional<std::string> missingLibraryKey(const DeviceDescription& device);
+
+}  // namespace zusys
