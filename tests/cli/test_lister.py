@@ -15,7 +15,7 @@ import tempfile
 import threading
 import unittest
 
-from rootfixture import DRIVER, PRODUCTS, PXI_DEVICE, PXI_DEVICE_NAME, PXI_DEVICE_RESOURCE, TempRoot
+from rootfixture import DRIVER, PRODUCTS, PXI_DEVICE, PXI_DEVICE_NAME, PXI_DEVICE_RESOURCE, REGISTRATION, TempRoot
 
 LISTER = os.environ.get("ZUVARNOK_CLI", "zuvarnok")
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -361,6 +361,9 @@ class ValuesTest(unittest.TestCase):
             listing = json.loads(result.stdout)
             self.assertEqual({d["driver_version"] for d in listing["devices"]},
                              {b"1.0-caf\xe9".decode("utf-8", errors="replace")})
+            # A driver name that is not UTF-8, registered as such.
+            with open(os.path.join(latin1.path, "system/shared/zuVarnok/latin1.mir"), "wb") as file:
+                file.write(REGISTRATION.encode().replace(b"(exampleDmm EXAMPLE-DMM)", b"(drv\xff)"))
             unnamed = lister("--json", "supported", b"drv\xff", root=latin1)
             self.assertEqual(json.loads(unnamed.stdout)["driver"], "drv\ufffd")
         finally:

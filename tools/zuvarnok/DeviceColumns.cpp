@@ -1,5 +1,7 @@
 #include "DeviceColumns.h"
 
+#include "Suggest.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -100,7 +102,12 @@ std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list) {
     for (const DeviceColumn& column : deviceColumns()) {
       if (sameNoCase(name, column.header)) found = &column;
     }
-    if (found == nullptr) throw std::invalid_argument("unknown column '" + name + "'");
+    if (found == nullptr) {
+      std::vector<std::string> names;
+      for (const DeviceColumn& column : deviceColumns()) names.emplace_back(column.header);
+      throw std::invalid_argument("unknown column '" + name + "'" + didYouMean(name, names) +
+                                  "; 'zuvarnok installed --help' lists the columns");
+    }
     columns.push_back(found);
     start = comma + 1;
   }

@@ -2,7 +2,10 @@
 
 #include <iostream>
 
+#include "DriverCheck.h"
 #include "ExitStatus.h"
+#include "Failure.h"
+#include "Suggest.h"
 
 namespace zucli {
 
@@ -39,7 +42,20 @@ int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const L
 }
 
 int printResourceName(const std::string& driver, const std::string& device) {
-  std::cout << zuvarnok::resourceName(driver, device) << '\n';
+  try {
+    std::cout << zuvarnok::resourceName(driver, device) << '\n';
+  } catch (const zuvarnok::Error& error) {
+    if (error.code() != ZUVARNOK_ERROR_DEVICE_NOT_FOUND) throw;
+    // The library looks the name up exactly, among every driver's devices.
+    std::vector<std::string> names;
+    zuvarnok::Session session = zuvarnok::Session::installed(driver);
+    for (const zuvarnok::Device& each : session.devices()) names.push_back(each.name());
+    session.close();
+    adviseOnFailure("No installed device is named '" + device + "'" + didYouMean(device, names) +
+                    "\nDevice names are compared exactly, among the devices of every driver; 'zuvarnok installed " +
+                    (driver.empty() ? std::string("\"\"") : driver) + "' lists them.");
+    throw;
+  }
   return kExitSuccess;
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unistd.h>
+
 #include <iostream>
+#include <streambuf>
 
 namespace zucli {
 
@@ -31,10 +34,70 @@ void printJson(const nlohmann::ordered_json& document, bool pretty) {
   std::cout << document.dump(pretty ? 2 : -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
+namespace {
+
+class DescriptorBuffer : public std::streambuf {
+ public:
+  DescriptorBuffer() : original_(std::cout.rdbuf(this)) { setp(buffer_, buffer_ + sizeof buffer_); }
+  // Destroyed before the standard streams: hand std::cout back.
+  ~DescriptorBuffer() override {
+    drain();
+    std::cout.rdbuf(original_);
+  }
+  int firstError() const { return firstError_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  bool drain() {
+    const char* at = pbase();
+    while (at < pptr()) {
+      const ssize_t written = ::write(1, at, static_cast<size_t>(pptr() - at));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        if (firstError_ == 0) firstError_ = written < 0 ? errno : EIO;
+        break;
+      }
+      at += written;
+    }
+    // What could not be written is dropped; the error is kept.
+    setp(buffer_, buffer_ + sizeof buffer_);
+    return firstError_ == 0;
+  }
+
+  std::streambuf* original_;
+  char buffer_[1 << 16];
+  int firstError_ = 0;
+};
+
+DescriptorBuffer* descriptorBuffer = nullptr;
+
+}  // namespace
+
+void keepWriteErrors() {
+  std::fflush(stdout);
+  static DescriptorBuffer buffer;
+  descriptorBuffer = &buffer;
+}
+
 bool flushOutput() {
   std::cout.flush();
   errno = 0;
-  const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+  bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (descriptorBuffer != nullptr && descriptorBuffer->firstError() != 0) {
+    errno = descriptorBuffer->firstError();
+    written = false;
+  }
+  if (!std::cout.good()) written = false;
   if (!written && errno == 0) errno = EIO;
   return written;
 }

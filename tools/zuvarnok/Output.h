@@ -20,8 +20,13 @@ void printTable(const Row& headers, const std::vector<Row>& rows);
 // of each bad byte, so the output always parses.
 void printJson(const nlohmann::ordered_json& document, bool pretty = true);
 
-// Flushes standard output; false (with errno set) when the write failed,
-// as it does on a full disk or /dev/full.
+// Sends std::cout straight to file descriptor 1 through a buffer that
+// keeps the errno of the first failed write, so that a write error is told
+// by its real cause (ENOSPC, EPIPE), however long ago it happened.
+void keepWriteErrors();
+
+// Flushes standard output; false (with errno set to the first failed
+// write's cause) when a write failed, as it does on a full disk or /dev/full.
 bool flushOutput();
 
 // The text with every byte that is not part of valid UTF-8 replaced by

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -11,8 +12,13 @@
 #include <system_error>
 
 #include "DeviceCommands.h"
+#include "DriverCheck.h"
+#include "Duration.h"
 #include "ExitStatus.h"
+#include "Failure.h"
 #include "Output.h"
+#include "RootChoice.h"
+#include "Suggest.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/Drivers.h"
 #include "diagnosis/Explain.h"
@@ -25,7 +31,7 @@ constexpr const char* kFooter =
     "Exit status:\n"
     "  0  success (current: the configuration is current; watching: no change seen)\n"
     "  1  the answer is no: current saw a change, doctor found a problem,\n"
-    "     explain has no description of the code\n"
+    "     explain has no description of the code, no registration names the driver\n"
     "  2  usage error (the command line is wrong)\n"
     "  3  a library call failed (status, name and description on standard error)\n"
     "  4  the output could not be written";
@@ -39,13 +45,14 @@ struct Options {
   std::string columns;
   bool json = false;
   bool noHeadings = false;
+  bool debug = false;
   zucli::WatchOptions watch;
-  std::optional<double> timeout;
+  std::optional<std::string> interval, timeout;
   std::optional<unsigned> changes;
 };
 
 void addListOptions(CLI::App& command, Options& options) {
-  command.add_flag("--json", options.json, "print one JSON document (unknown values are null)");
+  command.add_flag("-J,--json", options.json, "print one JSON document (unknown values are null)");
   command.add_option("-o,--output", options.columns, "the columns to show, comma-separated (listed below)");
   command.add_flag("-n,--no-headings", options.noHeadings, "print the rows only, without headings and count");
 }
@@ -70,24 +77,94 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+
 int reportUsage(const std::string& message) {
   std::cerr << "zuvarnok: " << message << "\nTry 'zuvarnok --help'.\n";
   return zucli::kExitUsage;
 }
 
-// CLI11's message for extra words, in the words of the tools users know.
-std::string usageMessage(const CLI::ParseError& error) {
+std::vector<std::string> commandNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    names.push_back(command->get_name());
+  }
+  return names;
+}
+
+std::vector<std::string> optionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::App* app = &command; app != nullptr; app = app->get_parent()) {
+    for (const CLI::Option* option : app->get_options()) {
+      for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+      for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+    }
+  }
+  return names;
+}
+
+// The word a command line went wrong at, in the words of the tools users
+// know: an unknown command or option with the closest names, or operands
+// that no command takes.
+std::string usageMessage(const CLI::App& app, const CLI::ParseError& error, const std::vector<std::string>& args) {
+  const CLI::App* command = nullptr;
+  for (CLI::App* sub : app.get_subcommands()) command = sub;
+  if (command == nullptr) {
+    // No command was recognised: say which word was taken for one.
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& word = args[i];
+      if (word == "--root") {
+        ++i;
+        continue;
+      }
+      if (word.rfind("--root=", 0) == 0 || word == "--json" || word == "-J" || word == "--debug") continue;
+      if (!word.empty() && word[0] == '-') {
+        return "unknown option '" + word + "'" + zucli::didYouMean(word.substr(0, word.find('=')), optionNames(app));
+      }
+      return "unknown command '" + word + "'" + zucli::didYouMean(word, commandNames(app));
+    }
+    return "a command is required: " + [&] {
+      std::string list;
+      for (const std::string& name : commandNames(app)) list += (list.empty() ? "" : ", ") + name;
+      return list;
+    }();
+  }
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
-    std::string message = error.what();
-    const size_t colon = message.find(": ");
-    return "too many operands" + (colon == std::string::npos ? std::string() : message.substr(colon));
+    std::string operands;
+    for (const std::string& word : app.remaining()) {
+      if (!word.empty() && word[0] == '-' && word != "-") {
+        return "unknown option '" + word + "' for '" + command->get_name() + "'" +
+               zucli::didYouMean(word.substr(0, word.find('=')), optionNames(*command));
+      }
+      operands += " " + word;
+    }
+    return "too many operands for '" + command->get_name() + "':" + operands;
   }
   return error.what();
+}
+
+// --interval and --timeout: a duration with its unit, or seconds.
+double durationOption(const char* option, const std::string& text, double least, double most) {
+  const std::optional<double> seconds = zucli::parseDuration(text);
+  if (!seconds) {
+    throw UsageError(std::string(option) + ": '" + text + "' is not a duration; write it as 500ms, 1s, 2m or 1h");
+  }
+  if (*seconds < least || *seconds > most) {
+    char range[64];
+    std::snprintf(range, sizeof range, "%gs to %gs", least, most);
+    throw UsageError(std::string(option) + ": " + text + " is out of range (" + range + ")");
+  }
+  return *seconds;
+}
+
+// A driver that no registration names: said so, with the closest names.
+void requireKnownDriver(const std::string& driver) {
+  if (const auto message = zucli::unknownDriverMessage(driver)) throw zucli::UnknownName(*message);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  zucli::keepWriteErrors();
   Options options;
   CLI::App app{"zuvarnok: the instruments of a driver that zuVarnok finds, and what it needs to find them.",
                "zuvarnok"};
@@ -95,7 +172,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();
   app.footer(kFooter);
-  app.add_flag("--json", options.json, "print JSON (before or after the command)");
+  app.add_flag("-J,--json", options.json, "print JSON (before or after the command)");
+  app.add_flag("--debug", options.debug, "show where a failure arose (Component, File, Line) after its explanation");
   app.add_option("--root", options.root, "use DIR as the installation root (sets ZU_RT_ROOT)")->type_name("DIR");
 
   CLI::App* installed = app.add_subcommand("installed", "list the installed devices of DRIVER (\"\" for every driver)");
@@ -109,19 +187,20 @@ int main(int argc, char** argv) {
 
   CLI::App* resource = app.add_subcommand("resource", "print the VISA resource name of the installed device DEVICE");
   resource->add_option("DRIVER", options.driver, "driver name")->required();
-  resource->add_option("DEVICE", options.device, "device name, compared exactly")->required();
+  resource->add_option("DEVICE", options.device, "device name, compared exactly (any device of any driver)")->required();
 
   CLI::App* current = app.add_subcommand("current", "tell whether DRIVER's list of installed devices is current");
   current->add_option("DRIVER", options.driver, "driver name")->required();
-  current->add_flag("--json", options.json, "print JSON");
+  current->add_flag("-J,--json", options.json, "print JSON");
   current->add_flag("-w,--watch", options.watch.watch, "keep running and print one line (or JSON object) per change");
-  current->add_option("--interval", options.watch.interval, "seconds between two checks (default 1)")
-      ->check(CLI::Range(0.01, 3600.0));
-  current->add_option("--timeout", options.timeout, "stop watching after SECONDS")->check(CLI::Range(0.0, 1e9));
+  current->add_option("--interval", options.interval, "time between two checks: 500ms, 1s (the default), 2m")
+      ->type_name("DURATION");
+  current->add_option("--timeout", options.timeout, "stop watching after DURATION (1s, 90s, 1h; a bare number is seconds)")
+      ->type_name("DURATION");
   current->add_option("--count", options.changes, "stop watching after N changes")->check(CLI::Range(1u, 1000000u));
 
   CLI::App* drivers = app.add_subcommand("drivers", "list the drivers the registration files name");
-  drivers->add_flag("--json", options.json, "print one JSON document");
+  drivers->add_flag("-J,--json", options.json, "print one JSON document");
   drivers->add_flag("-n,--no-headings", options.noHeadings, "print the rows only");
 
   CLI::App* explain = app.add_subcommand("explain", "print the description of a status code");
@@ -139,9 +218,10 @@ int main(int argc, char** argv) {
     app.exit(success);
     return zucli::flushOutput() ? zucli::kExitSuccess : zucli::kExitOutput;
   } catch (const CLI::ParseError& error) {
-    return reportUsage(usageMessage(error));
+    return reportUsage(usageMessage(app, error, std::vector<std::string>(argv + 1, argv + argc)));
   }
   if (!options.root.empty()) setenv("ZU_RT_ROOT", options.root.c_str(), 1);
+  zucli::rootChosenOnCommandLine(!options.root.empty());
 
   int status = zucli::kExitSuccess;
   try {
@@ -153,15 +233,19 @@ int main(int argc, char** argv) {
       } catch (const std::invalid_argument& error) {
         throw UsageError(error.what());
       }
+      requireKnownDriver(options.driver);
       status = zucli::listDevices(kind, options.driver, list);
     } else if (resource->parsed()) {
+      requireKnownDriver(options.driver);
       status = zucli::printResourceName(options.driver, options.device);
     } else if (current->parsed()) {
       if (!options.watch.watch && (options.timeout || options.changes)) {
         throw UsageError("--timeout and --count apply to --watch only");
       }
+      if (options.interval) options.watch.interval = durationOption("--interval", *options.interval, 0.01, 3600.0);
+      if (options.timeout) options.watch.timeout = durationOption("--timeout", *options.timeout, 0.0, 1e9);
+      requireKnownDriver(options.driver);
       options.watch.json = options.json;
-      options.watch.timeout = options.timeout;
       options.watch.changes = options.changes;
       status = zucli::watchCurrent(options.driver, options.watch);
     } else if (drivers->parsed()) {
@@ -177,13 +261,12 @@ int main(int argc, char** argv) {
     }
   } catch (const UsageError& error) {
     return reportUsage(error.what());
-  } catch (const zuvarnok::Error& failure) {
+  } catch (const zucli::UnknownName& error) {
     std::cout.flush();
-    std::cerr << "zuvarnok: " << failure.operation() << " failed with status " << failure.code();
-    if (*failure.name() != '\0') std::cerr << " (" << failure.name() << ")";
-    std::cerr << '\n';
-    if (!failure.description().empty()) std::cerr << failure.description() << '\n';
-    return zucli::kExitLibrary;
+    std::cerr << "zuvarnok: " << error.what() << '\n';
+    return zucli::kExitNo;
+  } catch (const zuvarnok::Error& failure) {
+    return zucli::reportFailure(failure, options.debug);
   } catch (const std::system_error& error) {
     std::cerr << "zuvarnok: " << error.what() << '\n';
     return zucli::kExitOutput;
