@@ -10,7 +10,7 @@ packages=(
   libudev-dev umockdev libumockdev-dev pciutils
   unicode-data
   libcli11-dev nlohmann-json3-dev
-  python3-setuptools python3-pip python3-wheel python3-venv
+  python3-setuptools python3-pip python3-wheel python3-venv mypy
   man-db groff-base
 )
 

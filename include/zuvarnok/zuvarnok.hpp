@@ -327,12 +327,17 @@ class Session {
   bool isOpen() const noexcept { return open_; }
   ViInt32 size() const noexcept { return count_; }
 
-  Device device(ViInt32 index) const { return Device(handle_, index, driver_); }
-  std::vector<Device> devices() const {
+  // A device reads through its session's handle, so a temporary session
+  // (closed at the end of the full expression, before a loop over its
+  // devices runs) may not hand out devices: keep the session in a variable.
+  Device device(ViInt32 index) const& { return Device(handle_, index, driver_); }
+  Device device(ViInt32 index) const&& = delete;
+  std::vector<Device> devices() const& {
     std::vector<Device> all;
     for (ViInt32 index = 0; index < count_; ++index) all.push_back(device(index));
     return all;
   }
+  std::vector<Device> devices() const&& = delete;
 
   // Whether the devices listed are still the ones installed.
   bool configurationCurrent() const {

@@ -314,11 +314,30 @@ class LoadingTest(unittest.TestCase):
         self.assertIn(missing, result.stdout)
 
     def test_library_not_found_by_the_loader_names_the_variable(self) -> None:
-        result = run_python(self.SCRIPT, ZUVARNOK_LIBRARY=None, LD_LIBRARY_PATH=None)
+        # A copy of the package outside the source tree, which would find its build.
+        package = os.path.join(_root.path, "elsewhere", "zuvarnok")
+        shutil.copytree(os.path.dirname(zuvarnok.__file__), package)
+        result = run_python(self.SCRIPT, ZUVARNOK_LIBRARY=None, LD_LIBRARY_PATH=None,
+                            PYTHONPATH=os.path.dirname(package))
         self.assertEqual(result.returncode, 0, result.stderr)
         if result.stdout.strip() == "loaded":
             self.skipTest("libzuVarnok.so is installed where the loader finds it")
         self.assertIn("ZUVARNOK_LIBRARY", result.stdout)
+        # Every place tried, each with why it did not load.
+        for place in (os.path.join(package, "libzuVarnok.so.0") + ": no such file",
+                      "/usr/lib/libzuVarnok.so.0: no such file",
+                      "/usr/local/lib/libzuVarnok.so.0: no such file",
+                      "libzuVarnok.so.0 by the dynamic loader's rules: "):
+            self.assertIn(place, result.stdout)
+
+    def test_the_source_tree_finds_its_build_without_the_variable(self) -> None:
+        source = os.path.dirname(os.path.dirname(os.path.abspath(zuvarnok.__file__)))
+        result = run_python("""
+            import zuvarnok
+            print(zuvarnok.load_library().path)
+            """, ZUVARNOK_LIBRARY=None, LD_LIBRARY_PATH=None, PYTHONPATH=source)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(result.stdout.startswith(os.path.join(os.path.dirname(source), "build", "")), result.stdout)
 
     def test_library_beside_the_package_is_found_without_the_variable(self) -> None:
         package = os.path.join(_root.path, "site", "zuvarnok")

@@ -120,7 +120,7 @@ def int32(value: Any, what: str) -> int:
     return int(value)
 
 
-_SIGNATURES = {
+_SIGNATURES: dict[str, list[Any]] = {
     "zuVarnok_OpenInstalledDevicesSession": [ViString, ctypes.POINTER(ViSession), ctypes.POINTER(ViInt32)],
     "zuVarnok_OpenSupportedDevicesSession": [ViString, ctypes.POINTER(ViSession), ctypes.POINTER(ViInt32)],
     "zuVarnok_GetInstalledDeviceAttributeViInt32": [ViSession, ViInt32, ViInt32, ctypes.POINTER(ViInt32)],
@@ -191,6 +191,8 @@ class Library:
 
     def _stored_text(self, code: int) -> Optional[str]:
         describe = self.functions["zuVarnok_GetExtendedErrorInfo"]
+        if describe is None:
+            return None
         with self._lock:
             self._store_used = True
         needed = describe(0, None)
@@ -245,22 +247,34 @@ def _library_directories() -> list[str]:
     return seen
 
 
+def _source_tree_libraries(package: str) -> list[str]:
+    """The library a build of this source tree made: python/zuvarnok lies two
+    levels below the top, and each preset builds into build/<preset>/lib."""
+    top = os.path.dirname(os.path.dirname(package))
+    if not os.path.exists(os.path.join(top, "CMakePresets.json")):
+        return []
+    return [os.path.join(top, "build", preset, "lib", LIBRARY_NAME) for preset in ("default", "asan", "tsan")]
+
+
 def _candidates() -> list[str]:
+    """Every place the library is looked for, in order; the last is the bare
+    name, for the dynamic loader's own rules (LD_LIBRARY_PATH, the ld.so cache)."""
     explicit = os.environ.get("ZUVARNOK_LIBRARY")
     if explicit:
         return [explicit]
     package = os.path.dirname(os.path.abspath(__file__))
     found = [os.path.join(package, name) for name in (LIBRARY_NAME, "libzuVarnok.so")]
+    found += _source_tree_libraries(package)
     found += [os.path.join(directory, LIBRARY_NAME) for directory in _library_directories()]
-    # Then the dynamic loader's own rules (LD_LIBRARY_PATH, the ld.so cache).
-    return [path for path in found if os.path.exists(path)] + [LIBRARY_NAME]
+    return found + [LIBRARY_NAME]
 
 
 def load_library(path: Optional[str] = None) -> Library:
     """Loads the library once and returns it.
 
     ``path``, else $ZUVARNOK_LIBRARY, else the library beside this package,
-    else libzuVarnok.so.0 in the prefix this package is installed in, the
+    else the one built in this source tree (build/<preset>/lib), else
+    libzuVarnok.so.0 in the prefix this package is installed in, the
     interpreter's prefix, /usr/local or /usr, else by the dynamic loader's
     rules. Raises LibraryNotFoundError.
     """
@@ -268,14 +282,19 @@ def load_library(path: Optional[str] = None) -> Library:
     with _load_lock:
         if _loaded is not None and path is None:
             return _loaded
-        reasons = []
+        tried = []
         for candidate in [path] if path else _candidates():
+            if os.sep in candidate and not os.path.exists(candidate):
+                tried.append(f"  {candidate}: no such file")
+                continue
             try:
                 library = Library(candidate)
             except OSError as error:
-                reasons.append(str(error))
+                where = candidate if os.sep in candidate else f"{candidate} by the dynamic loader's rules"
+                tried.append(f"  {where}: {error}")
                 continue
             _loaded = library
             return library
-        hint = "" if path else " (set ZUVARNOK_LIBRARY to the library's path)"
-        raise LibraryNotFoundError(f"cannot load {LIBRARY_NAME}{hint}: " + "; ".join(reasons))
+        hint = "" if path else ("\nSet ZUVARNOK_LIBRARY to the library's path, or install the library"
+                                " (cmake --install) into one of these places.")
+        raise LibraryNotFoundError(f"cannot load {LIBRARY_NAME}; tried:\n" + "\n".join(tried) + hint)

@@ -62,11 +62,17 @@ TEST_F(CppHeader, FailuresCarryCodeNameAndDescription) {
     void (*call)();
   } cases[] = {
       {"index", ZUVARNOK_ERROR_INDEX_OUT_OF_RANGE, "INDEX_OUT_OF_RANGE", "The device index is out of the range",
-       [] { zuvarnok::Session::supported("exampleDmm").device(2).name(); }},
+       [] {
+         const auto session = zuvarnok::Session::supported("exampleDmm");
+         session.device(2).name(); }},
       {"type", ZUVARNOK_ERROR_WRONG_ATTRIBUTE_TYPE, "WRONG_ATTRIBUTE_TYPE", "Mismatched attribute type",
-       [] { zuvarnok::Session::supported("exampleDmm").device(0).integer(zuvarnok::Attribute::ModelName); }},
+       [] {
+         const auto session = zuvarnok::Session::supported("exampleDmm");
+         session.device(0).integer(zuvarnok::Attribute::ModelName); }},
       {"attribute", ZUVARNOK_ERROR_ATTRIBUTE_NOT_FOUND, "ATTRIBUTE_NOT_FOUND", "does not refer to a valid",
-       [] { zuvarnok::Session::supported("exampleDmm").device(0).text(static_cast<zuvarnok::Attribute>(19)); }},
+       [] {
+         const auto session = zuvarnok::Session::supported("exampleDmm");
+         session.device(0).text(static_cast<zuvarnok::Attribute>(19)); }},
       {"resource", ZUVARNOK_ERROR_DEVICE_NOT_FOUND, "DEVICE_NOT_FOUND", "was not found in the system",
        [] { zuvarnok::resourceName("exampleDmm", "pxi1slot3"); }},
   };
