@@ -55,6 +55,9 @@ size_t listAndReadEvery(const std::filesystem::path& directory);
 // Wall time of one run of a program, its output thrown away; negative when
 // it could not be started or failed.
 double runProgramSeconds(const std::vector<std::string>& arguments);
+// What a program writes to standard output, "" when it could not be
+// started or failed.
+std::string programOutput(const std::vector<std::string>& arguments);
 // The full path of a program found on PATH, or "" when there is none.
 std::string findOnPath(const std::string& program);
 
@@ -64,6 +67,10 @@ size_t heapInUse();
 // Adds the statistic the report reads, the minimum of the repetitions
 // (use with ->Apply).
 void withMin(benchmark::internal::Benchmark* benchmark);
+
+// The main of a program measuring one number of devices: takes
+// --devices=N (into `devices`) besides Google Benchmark's options.
+int mainWithDevices(int argc, char** argv, int& devices);
 
 // The folder that holds the built programs and libraries (bin/, lib/).
 std::filesystem::path buildDirectory();

@@ -5,7 +5,9 @@
 // standard libraries and closing it.
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -137,6 +139,28 @@ void BareLuaState(benchmark::State& state) {
   }
 }
 
+// The first error text of a fresh process, beside the first Lua state of
+// a fresh process; each repetition starts the probe anew.
+void probeSeconds(benchmark::State& state, const std::vector<std::string>& arguments) {
+  root();
+  for (auto _ : state) {
+    const std::string out = zubench::programOutput(arguments);
+    double seconds = -1;
+    if (std::sscanf(out.c_str(), "%lf", &seconds) != 1 || seconds < 0) {
+      state.SkipWithError("the probe failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+std::string errorTextProbe() { return (zubench::buildDirectory() / "bin/ErrorTextProbe").string(); }
+
+void FirstErrorTextOfAProcess(benchmark::State& state) { probeSeconds(state, {errorTextProbe(), "error", "benchDaq"}); }
+void FirstLuaStateOfAProcess(benchmark::State& state) { probeSeconds(state, {errorTextProbe(), "lua"}); }
+
+BENCHMARK(FirstErrorTextOfAProcess)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
+BENCHMARK(FirstLuaStateOfAProcess)->UseManualTime()->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
 BENCHMARK(ErrorInfoFirstCall)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
 BENCHMARK(ErrorInfoRepeatedCall)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);
 BENCHMARK(ErrorInfoSizeQueryThenCall)->Unit(benchmark::kMicrosecond)->Apply(zubench::withMin);

@@ -2,7 +2,10 @@
 // last), beside one fgets pass over the same file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -58,6 +61,31 @@ void FgetsPass(benchmark::State& state) {
   }
 }
 
+// Floor: the file read in 1 MiB blocks, each searched for the code's tag
+// (the end of each block is kept for the next search, so a tag split
+// between two blocks is found).
+void ReadAndMemmem(benchmark::State& state) {
+  const std::string path = (root() / "system/errors/English/large.txt").string();
+  const std::string tag = "<zuerror code=\"" + std::to_string(kLastCode) + "\">";
+  std::vector<char> block((1u << 20) + tag.size());
+  for (auto _ : state) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    size_t kept = 0;
+    bool found = false;
+    while (!found) {
+      const size_t n = std::fread(block.data() + kept, 1, block.size() - kept, file);
+      if (n == 0) break;
+      const size_t total = kept + n;
+      found = ::memmem(block.data(), total, tag.data(), tag.size()) != nullptr;
+      kept = std::min(tag.size() - 1, total);
+      std::memmove(block.data(), block.data() + total - kept, kept);
+    }
+    std::fclose(file);
+    if (!found) state.SkipWithError("not found");
+  }
+}
+
+BENCHMARK(ReadAndMemmem)->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 BENCHMARK(LookUpLastDescription)->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 BENCHMARK(FgetsPass)->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 

@@ -70,16 +70,4 @@ BENCHMARK(SessionMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--devices=", 10) == 0) {
-      devices = std::atoi(argv[i] + 10);
-      argv[i--] = argv[--argc];
-    }
-  }
-  if (benchmark::ReportUnrecognizedArguments(argc, argv) || devices <= 0) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zubench::mainWithDevices(argc, argv, devices); }

@@ -1,5 +1,7 @@
-// The command-line lister's whole process, `zuvarnok installed exampleDmm`
-// over a root of its own, beside the whole process of `lspci`.
+// The command-line lister's whole process, `zuvarnok installed` and
+// `zuvarnok supported`, over the sample root and over a root of 1000
+// description-file devices, beside the whole process of the plainest C
+// program doing the same work (bench/floor) and of `lspci`.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,18 +10,29 @@
 
 namespace {
 
-const zubench::BenchRoot& root() {
-  static std::unique_ptr<zubench::BenchRoot> made;
+constexpr int kSample = 0;
+constexpr int kThousand = 1000;
+
+const char* driverOf(int64_t which) { return which == kSample ? "exampleDmm" : "benchDmm"; }
+
+const zubench::BenchRoot& root(int64_t which) {
+  static std::unique_ptr<zubench::BenchRoot> sample, thousand;
+  auto& made = which == kSample ? sample : thousand;
   if (!made) {
     made = std::make_unique<zubench::BenchRoot>();
-    std::filesystem::copy(ZU_SOURCE_DIR "/examples/root", made->path(), std::filesystem::copy_options::recursive);
+    if (which == kSample) {
+      std::filesystem::copy(ZU_SOURCE_DIR "/examples/root", made->path(), std::filesystem::copy_options::recursive);
+    } else {
+      zubench::writeInstalledDevices(*made, kThousand, 10);
+      zubench::letFilesSettle();
+    }
   }
   made->use();
   return *made;
 }
 
 // An iteration is the quickest of a few runs: a whole process is easily
-// held up by others on a busy machine, and both commands are timed alike.
+// held up by others on a busy machine, and every command is timed alike.
 void measure(benchmark::State& state, const std::vector<std::string>& command) {
   constexpr int kRuns = 5;
   for (auto _ : state) {
@@ -40,9 +53,27 @@ void measure(benchmark::State& state, const std::vector<std::string>& command) {
   }
 }
 
+std::string lister() { return (zubench::buildDirectory() / "bin/zuvarnok").string(); }
+std::string minimal() { return (zubench::buildDirectory() / "bin/minimal").string(); }
+
 void ListerInstalled(benchmark::State& state) {
-  root();
-  measure(state, {(zubench::buildDirectory() / "bin/zuvarnok").string(), "installed", "exampleDmm"});
+  root(state.range(0));
+  measure(state, {lister(), "installed", driverOf(state.range(0))});
+}
+
+void MinimalInstalled(benchmark::State& state) {
+  root(state.range(0));
+  measure(state, {minimal(), "installed", driverOf(state.range(0))});
+}
+
+void ListerSupported(benchmark::State& state) {
+  root(state.range(0));
+  measure(state, {lister(), "supported", driverOf(state.range(0))});
+}
+
+void MinimalSupported(benchmark::State& state) {
+  root(state.range(0));
+  measure(state, {minimal(), "supported", driverOf(state.range(0))});
 }
 
 void Lspci(benchmark::State& state) {
@@ -54,7 +85,15 @@ void Lspci(benchmark::State& state) {
   measure(state, {lspci});
 }
 
-BENCHMARK(ListerInstalled)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
+void roots(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(kSample)->Arg(kThousand)->UseManualTime()->Unit(benchmark::kMillisecond);
+  zubench::withMin(benchmark);
+}
+
+BENCHMARK(ListerInstalled)->Apply(roots);
+BENCHMARK(MinimalInstalled)->Apply(roots);
+BENCHMARK(ListerSupported)->Apply(roots);
+BENCHMARK(MinimalSupported)->Apply(roots);
 BENCHMARK(Lspci)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs every benchmark program and prints one table: each operation beside
-its floor measured in the same program run, the ratio, the goal, and
-whether the goal is met. Times are the minimum over the repetitions, which
-is what a busy machine disturbs least."""
+its floor measured in the same program run, the minimum and the median
+over the repetitions of both, the ratio of the medians, the goal, and
+whether the goal is met (judged on the medians; the minimum is what a busy
+machine disturbs least, the median what a user meets)."""
 
 import argparse
 import json
@@ -29,9 +30,14 @@ def run(build, program, args, repetitions, min_time):
             results.setdefault(entry["run_name"], {"error": entry.get("error_message", "failed")})
             continue
         seconds = entry["real_time"] * {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
-        best = results.setdefault(entry["run_name"], {"seconds": seconds, "entry": entry})
+        best = results.setdefault(entry["run_name"], {"seconds": seconds, "entry": entry, "all": []})
         if "seconds" in best and seconds < best["seconds"]:
             best.update(seconds=seconds, entry=entry)
+        best.setdefault("all", []).append(seconds)
+    for value in results.values():
+        if value.get("all"):
+            ordered = sorted(value["all"])
+            value["median"] = ordered[len(ordered) // 2]
     return results
 
 
@@ -49,16 +55,24 @@ class Table:
     def add(self, operation, time, floor, ratio, goal, met):
         self.rows.append((operation, time, floor, ratio, goal, met))
 
-    def ratio(self, operation, results, name, floor_name, limit):
-        """time / floor <= limit."""
-        op, fl = results.get(name, {}), results.get(floor_name, {})
+    def ratio(self, operation, results, name, floor_name, limit, floor_results=None):
+        """median time / median floor <= limit."""
+        op, fl = results.get(name, {}), (floor_results or results).get(floor_name, {})
         if "seconds" not in op or "seconds" not in fl:
             why = op.get("error") or fl.get("error") or "not run"
             self.add(operation, "-", "-", "-", f"<= {limit}", f"not measured: {why}")
             return
-        ratio = op["seconds"] / fl["seconds"]
-        self.add(operation, show_time(op["seconds"]), show_time(fl["seconds"]), f"{ratio:.2f}",
-                 f"<= {limit}", "yes" if ratio <= limit else "no")
+        both = lambda r: f"{show_time(r['seconds'])} / {show_time(r['median'])}"
+        ratio = op["median"] / fl["median"]
+        self.add(operation, both(op), both(fl), f"{ratio:.2f}", f"<= {limit}", "yes" if ratio <= limit else "no")
+
+    def absolute(self, operation, value, unit, limit):
+        """A figure with no floor: value <= limit."""
+        if value is None:
+            self.add(operation, "-", "none (absolute)", "-", f"<= {limit} {unit}", "not measured")
+            return
+        self.add(operation, f"{value:.1f} {unit}", "none (absolute)", "-", f"<= {limit} {unit}",
+                 "yes" if value <= limit else "no")
 
     def growth(self, operation, results, small, large, floor_small, floor_large):
         """The operation grows by at most 1.05 times what its floor grows by."""
@@ -121,40 +135,62 @@ def main():
     r = lambda program, *args: run(options.build, program, list(args), options.repetitions, options.min_time)
 
     table = Table()
-    parse = r("RegistrationParseBench")
-    products = lambda size: int(parse.get(f"Parse/{size}", {}).get("entry", {}).get("products", 0))
-    table.ratio(f"parse 1 MiB of registration text ({products(1)} products)", parse, "Parse/1",
-                "ByteClassPass/1", 4)
-    table.ratio(f"parse 10 MiB of registration text ({products(10)} products)", parse, "Parse/10",
-                "ByteClassPass/10", 4)
-    table.growth("parse, 10 MiB against 1 MiB", parse, "Parse/1", "Parse/10", "ByteClassPass/1",
-                 "ByteClassPass/10")
+    counter = lambda results, name, key: results.get(name, {}).get("entry", {}).get(key)
+
+    # Opens as a caller meets them: the first of a fresh process, a later one.
+    opens = {}
+    for devices in (10, 100, 1000):
+        opens[devices] = r("FirstOpenBench", f"--devices={devices}",
+                           "--benchmark_filter=InstalledOpen|MinimalFirstOpen|MinimalLaterOpen")
+    for devices in (10, 100, 1000):
+        table.ratio(f"first installed open in a fresh process, {devices} devices (floor: minimal C, fresh)",
+                    opens[devices], "FirstInstalledOpen/manual_time", "MinimalFirstOpen/manual_time", 2)
+    for devices in (10, 100, 1000):
+        table.ratio(f"later installed open, {devices} devices (floor: minimal C, again in its process)",
+                    opens[devices], "LaterInstalledOpen/manual_time", "MinimalLaterOpen/manual_time", 1.5)
+
+    calls = {devices: r("FirstOpenBench", f"--devices={devices}", "--benchmark_filter=SystemCallsOfOpens")
+             for devices in (10, 1000)}
+    for which, label in (("first_open", "first"), ("later_open", "later")):
+        small = counter(calls[10], "SystemCallsOfOpens/iterations:1", which)
+        large = counter(calls[1000], "SystemCallsOfOpens/iterations:1", which)
+        per_device = None if small is None or large is None else (large - small) / 990
+        table.absolute(f"system calls per device, {label} installed open (1000 against 10 devices)", per_device,
+                       "calls", 4)
+
+    for devices in (1000, 10000):
+        heap = r("FirstOpenBench", f"--devices={devices}", "--benchmark_filter=HeapFromProcessStart")
+        name = "HeapFromProcessStart/iterations:1"
+        table.absolute(f"heap from process start per device, {devices} devices, session open",
+                       counter(heap, name, "bytes_per_device_open"), "bytes", 1024)
+        table.absolute(f"heap left per device after the session closed, {devices} devices",
+                       counter(heap, name, "bytes_per_device_closed"), "bytes", 256)
 
     supported = r("SupportedOpenBench")
-    for files in (100, 1000):
-        table.ratio(f"supported open and close, {files} registration files", supported,
-                    f"SupportedOpenClose/{files}", f"ListAndReadRegistrations/{files}", 3)
-    table.growth("supported open and close, 1000 files against 100", supported, "SupportedOpenClose/100",
-                 "SupportedOpenClose/1000", "ListAndReadRegistrations/100", "ListAndReadRegistrations/1000")
+    for files in (10, 100, 1000):
+        table.ratio(f"supported open and close, {files} registration files (floor: minimal C)", supported,
+                    f"SupportedOpenClose/{files}", f"MinimalSupported/{files}", 1.5)
+    table.ratio("supported open and close, one 1 MiB registration file (floor: minimal C)", supported,
+                "SupportedOpenClose/-1", "MinimalSupported/-1", 2)
 
-    installed = {}
-    for devices in (100, 1000):
-        results = r("InstalledOpenBench", f"--devices={devices}")
-        installed.update({f"{name}/{devices}": value for name, value in results.items()})
-        table.ratio(f"installed open and close, {devices} description-file devices", installed,
-                    f"InstalledOpenClose/{devices}", f"ListAndReadDescriptions/{devices}", 3)
-    table.growth("installed open and close, 1000 devices against 100", installed, "InstalledOpenClose/100",
-                 "InstalledOpenClose/1000", "ListAndReadDescriptions/100", "ListAndReadDescriptions/1000")
+    parse = r("RegistrationParseBench")
+    products = lambda size: int(parse.get(f"Parse/{size}", {}).get("entry", {}).get("products", 0))
+    table.ratio(f"parse 1 MiB of registration text ({products(1)} products; floor: byte pass)", parse, "Parse/1",
+                "ByteClassPass/1", 4)
 
-    first = r("FirstOpenBench")
-    table.ratio("first installed open in a process (10 devices)", first, "FirstInstalledOpen/manual_time",
-                "LaterInstalledOpen/manual_time", 1.5)
+    lister = r("ListerBench")
+    for command in ("Installed", "Supported"):
+        for which, label in ((0, "the sample root"), (1000, "1000 devices")):
+            table.ratio(f"`zuvarnok {command.lower()}`, whole process, {label} (floor: minimal C process)", lister,
+                        f"Lister{command}/{which}/manual_time", f"Minimal{command}/{which}/manual_time", 2)
+    table.ratio("`zuvarnok installed exampleDmm`, whole process (floor: lspci)", lister,
+                "ListerInstalled/0/manual_time", "Lspci/manual_time", 0.5)
 
     getters = r("GetterBench")
     for kind in ("Integer", "Text"):
-        for devices in (10, 1000):
+        for devices, goal in ((10, 2), (1000, 3)):
             table.ratio(f"{kind.lower()} getter, {devices} devices", getters, f"{kind}Getter/{devices}",
-                        f"MapFind/{devices}", 3)
+                        f"MapFind/{devices}", goal)
     for threads in (2, 4, 8):
         table.scaling(f"text getters on {threads} threads, one shared session", getters,
                       "TextGetterSharedSession/1000/real_time", "MapFindThreads/1000/real_time", threads)
@@ -163,32 +199,20 @@ def main():
                       "TextGetterSessionEach/1000/real_time", "MapFindThreads/1000/real_time", threads)
 
     texts = r("ErrorTextBench")
-    table.ratio("zuVarnok_GetExtendedErrorInfo, first call", texts, "ErrorInfoFirstCall", "BareLuaState", 2)
-    table.ratio("zuVarnok_GetExtendedErrorInfo, repeated call", texts, "ErrorInfoRepeatedCall", "BareLuaState", 2)
-    table.ratio("zuVarnok_GetExtendedErrorInfo, size query then call", texts, "ErrorInfoSizeQueryThenCall",
-                "BareLuaState", 2)
-    table.ratio("a failing _Wirebench getter, a failure not described before", texts,
-                "WirebenchFailingGetterFirstTime", "BareLuaState", 2)
-    table.ratio("a failing _Wirebench getter, the same failure again", texts, "WirebenchFailingGetterRepeated",
-                "BareLuaState", 2)
+    table.ratio("first error text of a fresh process (floor: first Lua state of a fresh process)", texts,
+                "FirstErrorTextOfAProcess/manual_time", "FirstLuaStateOfAProcess/manual_time", 2)
+    table.ratio("a failing _Wirebench getter, a new failure in a warm process (floor: a Lua state)", texts,
+                "WirebenchFailingGetterFirstTime", "BareLuaState", 1.5)
+    table.ratio("zuVarnok_GetExtendedErrorInfo, a failure described before (floor: a Lua state)", texts,
+                "ErrorInfoRepeatedCall", "BareLuaState", 2)
 
     explanations = r("ExplanationFileBench")
-    table.ratio("one description looked up in a 30 MB explanation file", explanations, "LookUpLastDescription",
-                "FgetsPass", 2)
-
-    memory = installed.get("SessionMemory/iterations:3/1000", {}).get("entry", {}).get("bytes_per_device")
-    if memory is None:
-        table.add("memory per device of a 1000-device session", "-", "none", "-", "<= 1024 bytes", "not measured")
-    else:
-        table.add("memory per device of a 1000-device session", f"{memory:.0f} bytes", "none (absolute)", "-",
-                  "<= 1024 bytes", "yes" if memory <= 1024 else "no")
-
-    lister = r("ListerBench")
-    table.ratio("`zuvarnok installed exampleDmm`, whole process (floor: lspci)", lister,
-                "ListerInstalled/manual_time", "Lspci/manual_time", 0.5)
+    table.ratio("one description looked up in a 30 MB explanation file (floor: 1 MiB reads + memmem)",
+                explanations, "LookUpLastDescription", "ReadAndMemmem", 1.2)
 
     print(f"Machine: {machine()}")
-    print(f"Minimum of {options.repetitions} repetitions of at least {options.min_time} s each.\n")
+    print(f"Minimum / median of {options.repetitions} repetitions of at least {options.min_time} s each;"
+          " the ratio is of the medians.\n")
     table.print(sys.stdout)
 
 

@@ -12,6 +12,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   python3-setuptools python3-pip python3-wheel python3-venv mypy
   man-db groff-base
+  strace
 )
 
 missing=()
