@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
 
   CLI::App* doctor = app.add_subcommand("doctor", "check the root and the installation, one line per finding");
   doctor->add_option("DRIVER", options.driver, "check what this driver needs in particular");
+  doctor->add_flag("-J,--json", options.json, "print the findings as a JSON list (file, line, severity, message, hint)");
 
   try {
     app.parse(argc, argv);
@@ -257,7 +258,7 @@ int main(int argc, char** argv) {
         throw UsageError(error.what());
       }
     } else if (doctor->parsed()) {
-      status = zucli::doctorCommand(options.driver);
+      status = zucli::doctorCommand(options.driver, options.json);
     }
   } catch (const UsageError& error) {
     return reportUsage(error.what());

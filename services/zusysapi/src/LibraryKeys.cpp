@@ -18,13 +18,7 @@ std::optional<T> plainValue(const DeviceDescription& device, uint32_t id) {
 
 bool given(const DeviceDescription& device, uint32_t id) { return device.find(id) != nullptr; }
 
-bool listable(const DeviceDescription& device) {
-  if (plainValue<uint32_t>(device, kZuSysPropIsDevice) != 1u) return false;
-  if (plainValue<int32_t>(device, kZuSysPropIsPresent) != 1) return false;
-  std::optional<uint32_t> product = plainValue<uint32_t>(device, kZuSysPropProductId);
-  if (!given(device, kZuSysPropProductId)) product = plainValue<uint32_t>(device, kZuSysPropProductNumber);
-  return product.value_or(0) != 0;
-}
+bool listable(const DeviceDescription& device) { return listedProduct(device).has_value(); }
 
 // The name comes from alias first; an absent, failing or empty alias needs name.
 bool aliasNames(const DeviceDescription& device) {
@@ -33,6 +27,20 @@ bool aliasNames(const DeviceDescription& device) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> listedProduct(const DeviceDescription& device) {
+  if (plainValue<uint32_t>(device, kZuSysPropIsDevice) != 1u) return std::nullopt;
+  if (plainValue<int32_t>(device, kZuSysPropIsPresent) != 1) return std::nullopt;
+  std::optional<uint32_t> product = plainValue<uint32_t>(device, kZuSysPropProductId);
+  if (!given(device, kZuSysPropProductId)) product = plainValue<uint32_t>(device, kZuSysPropProductNumber);
+  if (product.value_or(0) == 0) return std::nullopt;
+  return product;
+}
+
+std::optional<std::u16string> listedName(const DeviceDescription& device) {
+  if (aliasNames(device)) return plainValue<std::u16string>(device, kZuSysPropAlias);
+  return plainValue<std::u16string>(device, kZuSysPropName);
+}
 
 std::optional<std::string> missingLibraryKey(const DeviceDescription& device) {
   if (!listable(device)) return std::nullopt;

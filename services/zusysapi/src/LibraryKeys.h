@@ -16,4 +16,10 @@ namespace zusys {
 // a deliberate switch.
 std::optional<std::string> missingLibraryKey(const DeviceDescription& device);
 
+// The product number of a device the library would list, or nothing.
+std::optional<uint32_t> listedProduct(const DeviceDescription& device);
+
+// The device name the library takes (alias, else name), when a plain text.
+std::optional<std::u16string> listedName(const DeviceDescription& device);
+
 }  // namespace zusys

@@ -76,12 +76,15 @@ uid_t installationOwner(const std::string& root) {
   return ::stat(root.c_str(), &info) == 0 ? info.st_uid : 0;
 }
 
-// <root>/Shared Memory/slid, each step opened without following a link.
-std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem& problem) {
-  zuerr::Status ignored;  // what could not be made shows when it is opened
-  createDirectories(kSharedDirectory, ignored);
-  // Except for want of memory, which no missing directory would explain.
-  if (ignored.code == zuerr::codes::kMemoryFull) throw std::bad_alloc();
+// <root>/Shared Memory/slid, each step opened without following a link;
+// made first when make is set.
+std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem& problem, bool make) {
+  if (make) {
+    zuerr::Status ignored;  // what could not be made shows when it is opened
+    createDirectories(kSharedDirectory, ignored);
+    // Except for want of memory, which no missing directory would explain.
+    if (ignored.code == zuerr::codes::kMemoryFull) throw std::bad_alloc();
+  }
   const std::string native = zusysq::nativePath(kSharedDirectory);
   Descriptor dir(zufile::openRetrying(root.c_str(), kDirectoryFlags));
   struct stat info {};
@@ -186,9 +189,9 @@ std::optional<SharedMemPlace> perUserPlace(const std::string& root, PlaceProblem
 
 // $ZUVARNOK_CACHE_DIR: made when missing (its parent must exist).
 std::optional<SharedMemPlace> configuredPlace(const std::string& root, const char* configured,
-                                              PlaceProblem& problem) {
+                                              PlaceProblem& problem, bool make) {
   const std::string path = withoutTrailingSlashes(configured);
-  ::mkdir(path.c_str(), 0700);  // a failure shows when it is opened
+  if (make) ::mkdir(path.c_str(), 0700);  // a failure shows when it is opened
   Descriptor dir(zufile::openRetrying(path.c_str(), kDirectoryFlags));
   if (!dir) {
     fail(problem, path, errno);
@@ -204,9 +207,9 @@ std::optional<SharedMemPlace> configuredPlace(const std::string& root, const cha
 }
 
 std::optional<SharedMemPlace> resolve(const std::string& root, const char* configured,
-                                      PlaceProblem& problem) {
-  if (configured != nullptr) return configuredPlace(root, configured, problem);
-  if (auto shared = sharedPlace(root, problem)) return shared;
+                                      PlaceProblem& problem, bool make) {
+  if (configured != nullptr) return configuredPlace(root, configured, problem, make);
+  if (auto shared = sharedPlace(root, problem, make)) return shared;
   const PlaceProblem sharedProblem = problem;
   if (auto own = perUserPlace(root, problem)) {
     own->kind = PlaceKind::kOwn;
@@ -229,18 +232,33 @@ std::mutex placesLock;
 // Never freed: the objects that use a place live until the process ends.
 std::list<Resolved>* const places = new std::list<Resolved>;
 
+const char* configuredDirectory() {
+  const char* variable = std::getenv("ZUVARNOK_CACHE_DIR");
+  return variable != nullptr && *variable != '\0' ? variable : nullptr;
+}
+
 }  // namespace
+
+std::optional<SharedMemPlace> inspectSharedMemPlace(PlaceProblem& problem) {
+  const std::string root = zusysq::rootDirectory();
+  const char* configured = configuredDirectory();
+  // A directory named outside the root is made as a session would make it.
+  const std::string below = withoutTrailingSlashes(root) + "/";
+  if (configured != nullptr && std::string(configured).compare(0, below.size(), below) != 0) {
+    return resolve(root, configured, problem, true);
+  }
+  return resolve(root, configured, problem, false);
+}
 
 const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) {
   const std::string root = zusysq::rootDirectory();
-  const char* variable = std::getenv("ZUVARNOK_CACHE_DIR");
-  const char* configured = variable != nullptr && *variable != '\0' ? variable : nullptr;
+  const char* configured = configuredDirectory();
   const std::string configuredText = configured != nullptr ? configured : "";
   std::lock_guard lock(placesLock);
   for (const Resolved& known : *places) {
     if (known.root == root && known.configured == configuredText) return &known.place;
   }
-  std::optional<SharedMemPlace> place = resolve(root, configured, problem);
+  std::optional<SharedMemPlace> place = resolve(root, configured, problem, true);
   if (!place) return nullptr;
   try {
     places->push_back({root, configuredText, *place});

@@ -12,6 +12,7 @@
 // then there is no fallback.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 namespace zuslid {
@@ -43,5 +44,12 @@ struct SharedMemPlace {
 // first use and then kept. Null when there is no usable place at all; the
 // problem then names the last place tried and the real errno.
 const SharedMemPlace* sharedMemPlace(PlaceProblem& problem);
+
+// The same resolution without making anything below the root (a missing
+// shared directory, or one that $ZUVARNOK_CACHE_DIR names there, is a
+// problem with ENOENT), for a check that must change nothing there; not
+// kept: the caller closes the directory. Directories outside the root
+// (this user's own, one named outside it) are made as for a session.
+std::optional<SharedMemPlace> inspectSharedMemPlace(PlaceProblem& problem);
 
 }  // namespace zuslid

@@ -4,12 +4,11 @@
 
 #include "ExitStatus.h"
 #include "Output.h"
+#include "RootChoice.h"
 #include "diagnosis/RootLayout.h"
 #include "zuslid/DirSearcher.h"
 
 namespace zucli {
-
-namespace {
 
 const char* levelName(Level level) {
   switch (level) {
@@ -20,8 +19,6 @@ const char* levelName(Level level) {
   }
 }
 
-}  // namespace
-
 bool Findings::allWell() const {
   for (const Finding& finding : all_) {
     if (finding.level == Level::kWarning || finding.level == Level::kError) return false;
@@ -30,26 +27,61 @@ bool Findings::allWell() const {
 }
 
 std::string lineOf(const Finding& finding) {
-  std::string line = finding.where + ": " + levelName(finding.level) + ": " + finding.what;
+  std::string line = finding.place.file;
+  if (finding.place.line > 0) line += ":" + std::to_string(finding.place.line);
+  if (finding.place.line > 0 && finding.place.column > 0) line += ":" + std::to_string(finding.place.column);
+  line += std::string(": ") + levelName(finding.level) + ": " + finding.what;
   if (!finding.todo.empty()) line += "; " + finding.todo;
   return oneLine(line);
 }
 
-int doctorCommand(const std::string& driver) {
+std::vector<Finding> diagnose(const std::string& driver) {
   Findings findings;
-  const std::string root = rootDirectory();
-  const char* source = rootFromEnvironment() ? "from ZU_RT_ROOT" : "the built-in default";
-  if (!zuslid::DirSearcher::isDirectory(root)) {
-    findings.error(root, std::string("the installation root (") + source + ") is not a directory",
-                   "set ZU_RT_ROOT to an existing root, or install the skeleton root");
-  } else {
-    findings.ok(root, std::string("installation root, ") + source);
-    checkRegistrations(driver, findings);
-    checkRootFiles(findings);
-    checkServices(driver, findings);
+  if (const auto problem = rootProblem(); problem && !zuslid::DirSearcher::isDirectory(rootDirectory())) {
+    findings.error(rootDirectory(), *problem, "set ZU_RT_ROOT or --root to an existing root, or install the skeleton root");
+    return findings.all();
   }
-  for (const Finding& finding : findings.all()) std::cout << lineOf(finding) << '\n';
-  return findings.allWell() ? kExitSuccess : kExitNo;
+  findings.ok(rootDirectory(), "installation root, from " + rootSource());
+  if (const auto problem = rootProblem()) {
+    findings.error(rootDirectory(), *problem, "give --root or ZU_RT_ROOT the directory that holds system/");
+  }
+  checkRegistrations(driver, findings);
+  checkRegistrationOverlaps(findings);
+  checkRootFiles(findings);
+  checkServices(driver, findings);
+  return findings.all();
+}
+
+namespace {
+
+nlohmann::ordered_json jsonOf(const Finding& finding) {
+  const auto numberOrNull = [](unsigned number) {
+    return number > 0 ? nlohmann::ordered_json(number) : nlohmann::ordered_json();
+  };
+  return {{"file", finding.place.file},
+          {"line", numberOrNull(finding.place.line)},
+          {"column", numberOrNull(finding.place.column)},
+          {"severity", levelName(finding.level)},
+          {"message", finding.what},
+          {"hint", finding.todo.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(finding.todo)}};
+}
+
+}  // namespace
+
+int doctorCommand(const std::string& driver, bool json) {
+  const std::vector<Finding> found = diagnose(driver);
+  bool allWell = true;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Finding& finding : found) {
+    allWell = allWell && finding.level != Level::kWarning && finding.level != Level::kError;
+    if (!json) {
+      std::cout << lineOf(finding) << '\n';
+    } else if (finding.level != Level::kOk) {
+      list.push_back(jsonOf(finding));
+    }
+  }
+  if (json) printJson(list);
+  return allWell ? kExitSuccess : kExitNo;
 }
 
 }  // namespace zucli

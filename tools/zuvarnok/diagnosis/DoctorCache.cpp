@@ -1,6 +1,8 @@
 // The doctor's check of where this user's device numbers are kept. The
-// place comes from the library's own resolution (which makes the
-// directories, as the first session would); the doctor only explains it.
+// place comes from the library's own resolution, in the form that makes
+// nothing below the root: a directory the first session would make is
+// reported as such, not made (made by the doctor, as root say, it would
+// defeat the group set-up of docs/multi-user.md).
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -8,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,12 +104,49 @@ std::string sharedBy(const zuslid::SharedMemPlace& place) {
                            : ", writable by this user (no group shares it)";
 }
 
+// The nearest existing directory above path: what the first session makes
+// the missing ones in.
+std::string existingAncestor(std::string path) {
+  struct stat info {};
+  while (path.size() > 1 && ::stat(path.c_str(), &info) != 0) {
+    const size_t slash = path.find_last_of('/');
+    path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+  return path;
+}
+
+// A shared directory that is missing but that this user could make: the
+// first installed-devices session makes it, owned by whoever runs it.
+bool firstSessionMakes(const zuslid::PlaceProblem& problem, const std::string& shared) {
+  if (problem.error != ENOENT || shared.compare(0, problem.path.size(), problem.path) != 0) return false;
+  return ::access(existingAncestor(shared).c_str(), W_OK | X_OK) == 0;
+}
+
+void reportMissingShared(const std::string& shared, Findings& findings) {
+  findings.note(shared,
+                "does not exist yet: the first installed-devices session makes it, owned by " +
+                    ownerName(::geteuid()) + " with this user's umask, and the users who can write there share "
+                    "the device numbers",
+                "for several users, make it now for their group (mode 2770, see docs/multi-user.md)");
+}
+
 }  // namespace
 
 void checkDeviceCache(Findings& findings) {
   const std::string shared = deviceCacheDirectory();
   zuslid::PlaceProblem problem;
-  const zuslid::SharedMemPlace* place = zuslid::sharedMemPlace(problem);
+  std::optional<zuslid::SharedMemPlace> inspected = zuslid::inspectSharedMemPlace(problem);
+  if (inspected && inspected->directory >= 0) ::close(inspected->directory);
+  const zuslid::SharedMemPlace* place = inspected ? &*inspected : nullptr;
+  if (place == nullptr && problem.error == ENOENT && std::getenv("ZUVARNOK_CACHE_DIR") != nullptr &&
+      ::access(existingAncestor(problem.path).c_str(), W_OK | X_OK) == 0) {
+    findings.note(problem.path, "the directory ZUVARNOK_CACHE_DIR names does not exist yet: the first session makes it");
+    return;
+  }
+  if (place != nullptr && place->kind == zuslid::PlaceKind::kOwn && firstSessionMakes(place->sharedProblem, shared)) {
+    reportMissingShared(shared, findings);
+    return;
+  }
   if (place == nullptr) {
     std::string what = "no usable device cache directory (";
     what += problem.error != 0 ? std::strerror(problem.error) : problem.reason;

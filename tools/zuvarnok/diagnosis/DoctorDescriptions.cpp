@@ -1,14 +1,58 @@
 // The doctor's check of the system configuration service's description
 // files: listed, read and parsed by the service's own code, so a file the
-// service skips is named with the line and the message it traces for it.
+// service skips is named with the line and the message it traces for it;
+// then what the library makes of the devices: one whose product no
+// registration names is dropped without a word, and two with one name
+// cannot both be found by name.
+#include <algorithm>
+#include <map>
+
 #include "DescriptionFiles.h"
 #include "DeviceDescription.h"
 #include "FileParse.h"
+#include "LibraryKeys.h"
 #include "ServicePaths.h"
+#include "WideText.h"
 #include "diagnosis/Doctor.h"
+#include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"
 
 namespace zucli {
+
+namespace {
+
+struct ListedDevice {
+  std::string file;
+  uint32_t product = 0;
+  std::string name;
+};
+
+void checkListedDevices(const std::vector<ListedDevice>& devices, Findings& findings) {
+  const std::vector<RegistrationFile> files = readRegistrationFiles();
+  for (const RegistrationFile& file : files) {
+    if (!file.readable || file.failure) return;  // every session fails anyway; said above
+  }
+  const std::vector<uint32_t> registered = registeredProducts(files, {"Samplex", "SystemAPI"});
+  std::map<std::string, std::string> firstWithName;
+  for (const ListedDevice& device : devices) {
+    if (std::find(registered.begin(), registered.end(), device.product) == registered.end()) {
+      findings.warning(device.file,
+                       "no registration names product " + hexNumber(device.product) + ", so no session lists " +
+                           (device.name.empty() ? std::string("this device") : "'" + device.name + "'"),
+                       "add the product to a driver's registration file (Samplex or SystemAPI devices), "
+                       "or correct product_id");
+    }
+    if (device.name.empty()) continue;
+    const auto [at, added] = firstWithName.emplace(device.name, device.file);
+    if (!added) {
+      findings.warning(device.file, "the device name '" + device.name + "' is also that of " + at->second +
+                                        ", so 'zuvarnok resource' and the VISA resource name find only one",
+                       "give each device its own alias or name");
+    }
+  }
+}
+
+}  // namespace
 
 void checkDescriptionFiles(Findings& findings) {
   const auto directory = zusys::resolveBelow(rootDirectory(), zusys::kDevicesDirectory);
@@ -17,6 +61,7 @@ void checkDescriptionFiles(Findings& findings) {
     return;
   }
   size_t good = 0;
+  std::vector<ListedDevice> listed;
   for (const zusys::DescriptionFile& file : zusys::listDescriptionFiles(*directory)) {
     if (!file.regular) {
       findings.error(file.path.string(), "not a regular file, so the service skips it", "remove it");
@@ -24,15 +69,21 @@ void checkDescriptionFiles(Findings& findings) {
     }
     auto parsed = zusys::parseFile<zusys::DeviceDescription>(file.path, zusys::parseDeviceDescription);
     if (const auto* fault = std::get_if<zusys::FileFault>(&parsed)) {
-      findings.error(zusys::faultPlace(file.path, fault->problem),
+      findings.error(Place(file.path.string(), static_cast<unsigned>(fault->problem.line)),
                      fault->problem.message + ", so the service skips this device",
                      fault->unread ? "make it a readable regular file"
                                    : "correct the file (see docs/simulated-devices.md for the keys)");
-    } else {
-      ++good;
+      continue;
+    }
+    ++good;
+    const auto& device = std::get<zusys::DeviceDescription>(parsed);
+    if (const auto product = zusys::listedProduct(device)) {
+      const auto name = zusys::listedName(device);
+      listed.push_back({file.path.string(), *product, name ? zusys::utf16ToUtf8(name->c_str()) : std::string()});
     }
   }
   findings.ok(directory->string(), std::to_string(good) + (good == 1 ? " usable description file" : " usable description files"));
+  checkListedDevices(listed, findings);
 }
 
 }  // namespace zucli

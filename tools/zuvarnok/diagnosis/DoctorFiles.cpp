@@ -12,17 +12,6 @@ namespace {
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
-void checkTraditionalDaqFile(Findings& findings) {
-  const std::string path = traditionalDaqFile();
-  if (::access(path.c_str(), F_OK) != 0) {
-    findings.note(path, "no file, so no traditional data-acquisition devices");
-  } else if (!zuslid::DirSearcher::isRegularFile(path) || !readable(path)) {
-    findings.error(path, "the traditional DAQ description is not a readable regular file", "make it readable");
-  } else {
-    findings.ok(path, "traditional DAQ description file");
-  }
-}
-
 void checkExplanationTexts(Findings& findings) {
   const std::string english = errorsDirectory() + "/English";
   const bool present = zuslid::DirSearcher::isDirectory(english) &&
@@ -39,7 +28,7 @@ void checkExplanationTexts(Findings& findings) {
 
 void checkRootFiles(Findings& findings) {
   checkDescriptionFiles(findings);
-  checkTraditionalDaqFile(findings);
+  checkTraditionalDaqDevices(findings);
   checkHardwareSettings(findings);
   checkExplanationTexts(findings);
   checkDeviceCache(findings);

@@ -25,7 +25,7 @@ void checkHardwareSettings(Findings& findings) {
       findings.error(path, file.fault->problem.message + ", so " + consequence,
                      "make it a readable regular file");
     } else {
-      findings.error(zusys::faultPlace(file.path, file.fault->problem),
+      findings.error(Place(path, static_cast<unsigned>(file.fault->problem.line)),
                      file.fault->problem.message + ", so " + consequence,
                      "correct the line (see docs/real-hardware.md for the format)");
     }

@@ -20,8 +20,7 @@ constexpr const char* kFormat = "see docs/registration-files.md for the format";
 std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
 
 void reportFailure(const RegistrationFile& file, const ParseFailure& failure, Findings& findings) {
-  const std::string where =
-      file.path + ":" + std::to_string(failure.line) + ":" + std::to_string(failure.column);
+  const Place where(file.path, failure.line, failure.column);
   std::string what;
   if (failure.code == ZUVARNOK_ERROR_REGISTRATION_INVALID_CHARACTER) {
     what = "the character " + inQuotes(failure.found) + " is not allowed in a registration file";

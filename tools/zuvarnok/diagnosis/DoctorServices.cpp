@@ -4,6 +4,11 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "diagnosis/Doctor.h"
@@ -77,9 +82,41 @@ void checkService(const Service& service, bool needed, Findings& findings) {
   ::dlclose(module);
 }
 
+// The device numbers of the trial open go to a directory of its own,
+// removed afterwards, so that the open makes nothing below the root.
+class ScratchCache {
+ public:
+  ScratchCache() {
+    const char* before = std::getenv("ZUVARNOK_CACHE_DIR");
+    if (before != nullptr) before_ = before;
+    const char* temp = std::getenv("TMPDIR");
+    std::string pattern = std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/zuvarnok-doctor-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      path_ = pattern;
+      ::setenv("ZUVARNOK_CACHE_DIR", path_.c_str(), 1);
+    }
+  }
+  ~ScratchCache() {
+    if (before_) {
+      ::setenv("ZUVARNOK_CACHE_DIR", before_->c_str(), 1);
+    } else {
+      ::unsetenv("ZUVARNOK_CACHE_DIR");
+    }
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchCache(const ScratchCache&) = delete;
+  ScratchCache& operator=(const ScratchCache&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+  std::string path_;
+};
+
 void checkInstalledOpen(const std::string& driver, Findings& findings) {
   const std::string label = driver.empty() ? std::string("every driver") : "driver " + driver;
   try {
+    const ScratchCache scratch;
     zuvarnok::Session session = zuvarnok::Session::installed(driver);
     const ViInt32 count = session.size();
     session.close();

@@ -1,5 +1,6 @@
 #include "diagnosis/RegistrationFiles.h"
 
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -119,6 +120,31 @@ bool namesDriver(const RegisteredDriver& driver, const std::string& name) {
     if (zuhtl::compareNoCase(candidate.c_str(), name.c_str()) == 0) return true;
   }
   return false;
+}
+
+}  // namespace zucli
+
+namespace zucli {
+
+std::vector<uint32_t> registeredProducts(const std::vector<RegistrationFile>& files,
+                                         const std::vector<std::string>& categories) {
+  std::vector<uint32_t> products;
+  for (const RegistrationFile& file : files) {
+    for (const RegisteredDriver& driver : file.drivers) {
+      for (const RegisteredProduct& product : driver.products) {
+        for (const std::string& category : categories) {
+          if (product.category == category) products.push_back(product.productNumber);
+        }
+      }
+    }
+  }
+  return products;
+}
+
+std::string hexNumber(uint32_t number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", number);
+  return text;
 }
 
 }  // namespace zucli

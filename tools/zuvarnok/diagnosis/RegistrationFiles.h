@@ -46,3 +46,15 @@ std::vector<RegistrationFile> readRegistrationFiles();
 bool namesDriver(const RegisteredDriver& driver, const std::string& name);
 
 }  // namespace zucli
+
+namespace zucli {
+
+// The product numbers that some well-formed registration lists, of the
+// given categories ("Samplex", "SystemAPI", "TraditionalDAQ").
+std::vector<uint32_t> registeredProducts(const std::vector<RegistrationFile>& files,
+                                         const std::vector<std::string>& categories);
+
+// "0x1A1", as registration files write product numbers.
+std::string hexNumber(uint32_t number);
+
+}  // namespace zucli
