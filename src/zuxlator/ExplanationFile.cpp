@@ -26,13 +26,37 @@ constexpr size_t kLineBuffer = 1024;
 
 // Reads the pieces a 1024-byte fgets returns on a text-mode stream, where
 // CR LF reads as LF. The stream is read in large blocks into a buffer of
-// its own and a piece is copied up to its line end at once, so a byte costs
-// no call and no stream lock.
+// its own. A piece that lies whole in the buffer is handed out where it
+// lies (its CR LF turned into LF there); only a piece that crosses the end
+// of the buffer, or holds a lone CR, is put together in a string. A piece
+// is valid until the next call.
 class PieceReader {
  public:
   explicit PieceReader(std::FILE* file) : file_(file) {}
 
-  bool next(std::string& piece) {
+  bool next(std::string_view& piece) {
+    if (at_ < filled_) {
+      char* start = buffer_ + at_;
+      const size_t n = std::min(kLineBuffer - 1, filled_ - at_);
+      const auto* lineFeed = static_cast<char*>(std::memchr(start, '\n', n));
+      if (lineFeed != nullptr) {
+        size_t length = static_cast<size_t>(lineFeed - start) + 1;
+        const char* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', length - 1));
+        if (carriageReturn == nullptr || carriageReturn == lineFeed - 1) {
+          at_ += length;
+          if (carriageReturn != nullptr) start[--length - 1] = '\n';
+          piece = std::string_view(start, length);
+          return true;
+        }
+      }
+    }
+    const bool read = assemble(assembled_);
+    piece = assembled_;
+    return read;
+  }
+
+ private:
+  bool assemble(std::string& piece) {
     piece.clear();
     while (piece.size() < kLineBuffer - 1) {
       if (at_ == filled_ && !refill()) break;
@@ -57,7 +81,6 @@ class PieceReader {
     return !piece.empty();
   }
 
- private:
   // The next byte without taking it, or EOF.
   int peek() {
     if (at_ == filled_ && !refill()) return EOF;
@@ -70,9 +93,10 @@ class PieceReader {
   }
 
   std::FILE* file_;
-  char buffer_[16384];
+  char buffer_[65536];
   size_t filled_ = 0;
   size_t at_ = 0;
+  std::string assembled_;
 };
 
 unsigned char asciiLower(char ch) {
@@ -82,7 +106,7 @@ unsigned char asciiLower(char ch) {
 
 // Tags are ASCII and compare without regard to ASCII case, whatever the
 // process's locale (std::tolower would follow it: 'I' is no 'i' in Turkish).
-bool startsWithTag(const std::string& line, std::string_view tag) {
+bool startsWithTag(std::string_view line, std::string_view tag) {
   if (line.size() < tag.size()) return false;
   for (size_t i = 0; i < tag.size(); ++i) {
     if (asciiLower(line[i]) != asciiLower(tag[i])) return false;
@@ -91,7 +115,10 @@ bool startsWithTag(const std::string& line, std::string_view tag) {
 }
 
 // The piece as the C runtime sees it: up to its first NUL.
-std::string_view asCText(const std::string& piece) { return {piece.c_str(), std::strlen(piece.c_str())}; }
+std::string_view asCText(std::string_view piece) {
+  const auto* nul = static_cast<const char*>(std::memchr(piece.data(), '\0', piece.size()));
+  return nul != nullptr ? piece.substr(0, static_cast<size_t>(nul - piece.data())) : piece;
+}
 
 // Reads the code after the opening tag as "%i" does: 1 when read, -1 when
 // only whitespace is left, 0 when no number follows.
@@ -99,10 +126,31 @@ int readCode(std::string_view rest, int32_t& code) {
   size_t at = 0;
   while (at < rest.size() && std::isspace(static_cast<unsigned char>(rest[at]))) ++at;
   if (at == rest.size()) return -1;
-  const std::string text(rest.substr(at));
+  // Most codes are short decimals: read those directly, exactly as strtoll
+  // would; anything else (hexadecimal, octal, long) goes to strtoll.
+  {
+    size_t digitAt = at + (rest[at] == '-' || rest[at] == '+' ? 1 : 0);
+    size_t end = digitAt;
+    int64_t value = 0;
+    while (end < rest.size() && end - digitAt < 10 && rest[end] >= '0' && rest[end] <= '9') {
+      value = value * 10 + (rest[end] - '0');
+      ++end;
+    }
+    const bool shortDecimal = end > digitAt && end - digitAt < 10 && rest[digitAt] != '0' &&
+                              (end == rest.size() || rest[end] < '0' || rest[end] > '9');
+    if (shortDecimal) {
+      code = static_cast<int32_t>(rest[at] == '-' ? -value : value);
+      return 1;
+    }
+  }
+  // A piece is shorter than the line buffer, so it fits with its NUL.
+  char text[kLineBuffer + 1];
+  const size_t length = std::min(rest.size() - at, kLineBuffer);
+  std::memcpy(text, rest.data() + at, length);
+  text[length] = '\0';
   char* end = nullptr;
-  const long long value = std::strtoll(text.c_str(), &end, 0);
-  if (end == text.c_str()) return 0;
+  const long long value = std::strtoll(text, &end, 0);
+  if (end == text) return 0;
   code = static_cast<int32_t>(value);
   return 1;
 }
@@ -124,7 +172,7 @@ void parseStream(std::FILE* file, int32_t code, std::string& description, zuerr:
   description.clear();
   if (status.isError()) return;
   PieceReader reader(file);
-  std::string line;
+  std::string_view line;
   if (!reader.next(line) || !startsWithTag(line, "<?xml version=\"1.0\"")) return;
   if (!reader.next(line) || !startsWithTag(line, "<zudocument>")) return;
 
