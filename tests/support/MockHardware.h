@@ -45,9 +45,9 @@ inline std::string hex4(uint16_t id) {
 
 struct MockPci {
   MockPci(std::string path, uint16_t vendor, uint16_t device, uint16_t subsystemVendor = 0,
-          uint16_t subsystemDevice = 0, std::string model = "")
+          uint16_t subsystemDevice = 0, std::string model = "", uint32_t pciClass = 0)
       : path(std::move(path)), vendor(vendor), device(device), subsystemVendor(subsystemVendor),
-        subsystemDevice(subsystemDevice), model(std::move(model)) {}
+        subsystemDevice(subsystemDevice), model(std::move(model)), pciClass(pciClass) {}
 
   std::string path;  // below /sys/devices: "pci0000:00/0000:00:1c.0/0000:03:00.0"
   uint16_t vendor;
@@ -55,6 +55,7 @@ struct MockPci {
   uint16_t subsystemVendor;
   uint16_t subsystemDevice;
   std::string model;  // ID_MODEL_FROM_DATABASE, left out when empty
+  uint32_t pciClass;  // class, 0x060400 for a bridge; left out when 0
 };
 
 struct MockUsb {
@@ -90,6 +91,12 @@ class MockHardware {
     record += "A: vendor=0x" + hex4(pci.vendor) + "\\n\nA: device=0x" + hex4(pci.device) + "\\n\n";
     record += "A: subsystem_vendor=0x" + hex4(pci.subsystemVendor) + "\\n\n";
     record += "A: subsystem_device=0x" + hex4(pci.subsystemDevice) + "\\n\n";
+    if (pci.pciClass != 0) {
+      char code[32], property[16];
+      std::snprintf(code, sizeof code, "%06x", pci.pciClass);
+      std::snprintf(property, sizeof property, "%X", pci.pciClass);  // as udev writes PCI_CLASS
+      record += "A: class=0x" + std::string(code) + "\\n\nE: PCI_CLASS=" + property + "\n";
+    }
     return addRecord(record, pci.path);
   }
 

@@ -10,7 +10,8 @@ namespace {
 
 constexpr int32_t kMaxChassis = 65535;
 constexpr int32_t kMaxSlot = 255;
-constexpr uint32_t kMaxBus = 0xFFFF * 256 + 0xFF;
+// Every bus number the service reports, whatever its domain.
+constexpr uint32_t kMaxBus = 0xFFFFFFFF;
 
 std::optional<uint32_t> decimal(std::string_view text, uint32_t max) {
   uint32_t value = 0;

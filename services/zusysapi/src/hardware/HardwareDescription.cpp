@@ -5,6 +5,7 @@
 
 #include "ChassisPlacement.h"
 #include "ExpertNames.h"
+#include "PhysicalSlots.h"
 #include "UsbDeviceGuid.h"
 #include "WideText.h"
 #include "zusysapi.h"
@@ -80,10 +81,7 @@ std::string describePci(const PciFunctionData& function, const HardwareInventory
     builder.text(kZuSysPropChassis, chassis);
     return chassis + "Slot" + std::to_string(place->slot);
   }
-  PciAddress slotAddress = address;
-  slotAddress.function = 0;
-  const auto physical = inventory.physicalSlots.find(slotAddress);
-  builder.number(kZuSysPropSlot, physical == inventory.physicalSlots.end() ? -1 : physical->second);
+  builder.number(kZuSysPropSlot, physicalSlotOf(inventory.physicalSlots, function.chain).value_or(-1));
   builder.text(kZuSysPropChassis, "");
   return "PCI" + formatPciAddress(address);
 }

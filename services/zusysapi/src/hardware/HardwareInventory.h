@@ -30,7 +30,8 @@ struct UsbDeviceData {
   std::string modelFromDatabase;
 };
 
-// Physical slot numbers by address with function 0, from /sys/bus/pci/slots.
+// Physical slot numbers by address with function 0, from /sys/bus/pci/slots;
+// a slot of a whole bus has the device number kAnyPciDevice.
 using PhysicalSlots = std::map<PciAddress, int32_t>;
 
 struct HardwareInventory {

@@ -11,6 +11,7 @@
 
 #include "HardwareSettings.h"
 #include "PciAddress.h"
+#include "PciClass.h"
 #include "Trace.h"
 #include "zusysapi.h"
 
@@ -36,7 +37,8 @@ bool concernsConfiguredVendor(udev_device& device, const HardwareConfig& config)
   if (kind == "pci") {
     const auto vendor = vendorOfPair(property(device, "PCI_ID"));
     const auto subsystemVendor = vendorOfPair(property(device, "PCI_SUBSYS_ID"));
-    return vendor && config.takesPci(*vendor, subsystemVendor.value_or(*vendor));
+    return vendor && config.takesPci(*vendor, subsystemVendor.value_or(*vendor)) &&
+           !isPciBridgeClass(property(device, "PCI_CLASS"));
   }
   if (kind == "usb" && property(device, "DEVTYPE") == "usb_device") {
     // PRODUCT is "vendor/product/release" in hexadecimal without leading zeros.

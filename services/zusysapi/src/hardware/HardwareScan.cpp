@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "PciClass.h"
 #include "PciPath.h"
 #include "PhysicalSlots.h"
 #include "Trace.h"
@@ -60,6 +61,7 @@ std::optional<PciFunctionData> readPciFunction(udev& context, const std::string&
   const auto vendor = attributes.id("vendor");
   const auto subsystemVendor = attributes.id("subsystem_vendor").value_or(0);
   if (!vendor || !config.takesPci(*vendor, subsystemVendor)) return std::nullopt;
+  if (isPciBridgeClass(attributes.text("class"))) return std::nullopt;
   const auto deviceId = attributes.id("device");
   if (!deviceId) return std::nullopt;
   PciFunctionData data;

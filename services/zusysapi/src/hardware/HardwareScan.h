@@ -16,7 +16,7 @@ HardwareInventory scanHardware(const HardwareConfig& config);
 
 // The steps of scanHardware, for a caller that holds udevLock(). A device
 // that is gone by the time it is read, or whose ids cannot be read, gives
-// nullopt, as does one of another vendor.
+// nullopt, as does one of another vendor and a bridge (class 0604).
 std::vector<std::string> listDevices(udev& context, const char* subsystem);
 std::optional<PciFunctionData> readPciFunction(udev& context, const std::string& syspath,
                                                const HardwareConfig& config);

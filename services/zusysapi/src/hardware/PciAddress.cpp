@@ -58,8 +58,14 @@ std::optional<PciAddress> parsePciFunctionName(std::string_view text) {
 
 std::optional<PciAddress> parsePciSlotAddress(std::string_view text) {
   PciAddress address;
-  if (!parseBusAndDevice(text, false, address)) return std::nullopt;
-  return address;
+  if (parseBusAndDevice(text, false, address)) return address;
+  // A whole bus: "dddd:bb".
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto domain = hexField(text.substr(0, colon), 4, 8, 0xFFFFFFFF);
+  const auto bus = hexField(text.substr(colon + 1), 2, 2, 0xFF);
+  if (!domain || !bus) return std::nullopt;
+  return PciAddress{*domain, static_cast<uint8_t>(*bus), kAnyPciDevice, 0};
 }
 
 std::string formatPciAddress(const PciAddress& address) {

@@ -23,8 +23,12 @@ struct PciAddress {
 std::optional<PciAddress> parsePciAddress(std::string_view text);
 // The same with the domain given, as sysfs names functions.
 std::optional<PciAddress> parsePciFunctionName(std::string_view text);
-// "dddd:bb:dd" or "bb:dd", the form of /sys/bus/pci/slots/*/address; the
-// function is 0.
+// The device number of a slot address that names a whole bus.
+inline constexpr uint8_t kAnyPciDevice = 0xFF;
+
+// "dddd:bb:dd" or "bb:dd", the forms of /sys/bus/pci/slots/*/address; the
+// function is 0. The kernel writes "dddd:bb" for a slot whose device number
+// it does not know: that gives the device kAnyPciDevice.
 std::optional<PciAddress> parsePciSlotAddress(std::string_view text);
 // "0000:03:0d.1".
 std::string formatPciAddress(const PciAddress& address);

@@ -27,4 +27,16 @@ PhysicalSlots readPhysicalSlots(const fs::path& dir) {
   return slots;
 }
 
+std::optional<int32_t> physicalSlotOf(const PhysicalSlots& slots, const std::vector<PciAddress>& chain) {
+  for (size_t level = chain.size(); level-- > 0;) {
+    PciAddress key = chain[level];
+    key.function = 0;
+    for (const uint8_t device : {key.device, kAnyPciDevice}) {
+      key.device = device;
+      if (const auto slot = slots.find(key); slot != slots.end()) return slot->second;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace zusys

@@ -85,7 +85,9 @@ TEST(ChassisMap, ANearerSlotWinsOverOneFurtherUpAndBusNumbersCountTheDomain) {
   const ChassisMap map = parsed(
       "chassis2_slot1 = bridge 0000:00:1c.0\n"
       "chassis2_slot9 = bridge 0000:00:1c.0/00.0/05.0\n"
-      "chassis3_slot4 = bus 258 device 3\n");
+      "chassis3_slot4 = bus 258 device 3\n"
+      "chassis3_slot5 = bus 16777217 device 0\n"
+      "chassis3_slot6 = bus 4294967295 device 31\n");
   EXPECT_EQ(placeOf(map, "/devices/pci0000:00/0000:00:1c.0/0000:05:00.0/0000:06:05.0/0000:07:00.0"),
             (SlotPlace{2, 9}));
   EXPECT_EQ(placeOf(map, "/devices/pci0000:00/0000:00:1c.0/0000:05:00.0/0000:06:06.0/0000:08:00.0"),
@@ -93,6 +95,11 @@ TEST(ChassisMap, ANearerSlotWinsOverOneFurtherUpAndBusNumbersCountTheDomain) {
   EXPECT_EQ(placeOf(map, "/devices/pci0001:02/0001:02:03.0"), (SlotPlace{3, 4}))
       << "bus 2 of domain 1 is bus number 258";
   EXPECT_EQ(placeOf(map, "/devices/pci0000:02/0000:02:03.0"), std::nullopt);
+  // A VMD controller's domains start at 10000; the bus form takes every bus
+  // number the service reports.
+  EXPECT_EQ(placeOf(map, "/devices/pci0000:00/0000:00:0e.0/pci10000:01/10000:01:00.0"), (SlotPlace{3, 5}))
+      << "bus 1 of domain 10000 is bus number 16777217";
+  EXPECT_EQ(placeOf(map, "/devices/pciffffff:ff/ffffff:ff:1f.0"), (SlotPlace{3, 6}));
 }
 
 TEST(ChassisMap, FaultsNameTheLine) {
@@ -103,6 +110,9 @@ TEST(ChassisMap, FaultsNameTheLine) {
        "expected a key chassis<N>_slot<M> (N from 1 to 65535, M from 1 to 255), got 'chassis1_slot256'"},
       {"slot2 = bus 1 device 0", 1,
        "expected a key chassis<N>_slot<M> (N from 1 to 65535, M from 1 to 255), got 'slot2'"},
+      {"chassis1_slot2 = bus 4294967296 device 0", 1,
+       "chassis1_slot2 must be 'bridge <PCI path> [device <0-31>]' or 'bus <number> device <0-31>', "
+       "got 'bus 4294967296 device 0'"},
       {"chassis1_slot2 = bus 1 device 32", 1,
        "chassis1_slot2 must be 'bridge <PCI path> [device <0-31>]' or 'bus <number> device <0-31>', "
        "got 'bus 1 device 32'"},

@@ -100,6 +100,31 @@ TEST(HardwareDescription, SlotsChassisAndUniqueDefaultNames) {
   }
 }
 
+TEST(HardwareDescription, AFirmwareSlotIsFoundThroughTheBridgesAboveAndForAWholeBus) {
+  struct Case {
+    const char* devpath;
+    int32_t slot;
+  };
+  // Slot 5 holds the card switch at 06:00; slot 6 names bus 0a only; slot
+  // 7 the instrument itself, below the switch of slot 5.
+  const Case cases[] = {
+      {"/devices/pci0000:00/0000:00:1d.0/0000:06:00.0/0000:07:00.0/0000:08:00.0", 5},
+      {"/devices/pci0000:00/0000:00:1d.0/0000:06:00.0/0000:07:01.0/0000:09:00.0", 7},
+      {"/devices/pci0000:00/0000:00:1e.0/0000:0a:00.0/0000:0b:00.0/0000:0c:00.1", 6},
+      {"/devices/pci0000:00/0000:00:1e.0/0000:0a:03.0", 6},
+      {"/devices/pci0000:00/0000:00:1f.0/0000:0d:00.0", -1},
+  };
+  HardwareInventory inventory;
+  for (const Case& c : cases) inventory.pci.push_back(pci(c.devpath, kBoard));
+  inventory.physicalSlots[{0, 6, 0, 0}] = 5;
+  inventory.physicalSlots[{0, 0x0A, kAnyPciDevice, 0}] = 6;
+  inventory.physicalSlots[{0, 9, 0, 0}] = 7;
+  const auto devices = describeHardware(inventory, settings());
+  ASSERT_EQ(devices.size(), std::size(cases));
+  for (size_t i = 0; i < devices.size(); ++i)
+    EXPECT_EQ(value<int32_t>(*devices[i], kZuSysPropSlot), cases[i].slot) << cases[i].devpath;
+}
+
 TEST(HardwareDescription, UsbDevicesByIdentityOrPort) {
   HardwareInventory inventory;
   inventory.usb.push_back(usb("1-2", 0x7334, "01A1C0DE", "USB-Thing", "USB Thing (database)"));

@@ -32,6 +32,10 @@ TEST_F(HardwareScan, ReadsTheConfiguredVendorsDevicesAndNothingElse) {
   hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:03:00.0", 0x10B5, 0x9050, 0x1093, 0x70D6});
   hardware->add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1093});  // another vendor
   hardware->add(MockPci{"pci0000:00/0000:00:1f.4", 0x1234, 0x1093, 0x1234, 0x1093});
+  // A card's own switch ports carry the card maker's subsystem ids.
+  hardware->add(MockPci{"pci0000:00/0000:00:1d.0/0000:08:00.0", 0x10B5, 0x8747, 0x1093, 0x7357, "", 0x060400});
+  hardware->add(MockPci{"pci0000:00/0000:00:1d.0/0000:08:00.0/0000:09:01.0", 0x1093, 0x8747, 0x1093, 0x7357, "",
+                        0x060400});
   const std::string usbDevice = "pci0000:00/0000:00:14.0/usb1/1-2";
   hardware->add(MockUsb{usbDevice, 0x3923, 0x7334, "01A1C0DE", "USB-M210", "", 0x0102});
   hardware->addUsbInterface(usbDevice, "1-2:1.0");
@@ -93,7 +97,9 @@ TEST_F(HardwareScan, PhysicalSlotsNamedByNumberOnly) {
   hardware->addPhysicalSlot("12", "0001:0a:1f");
   hardware->addPhysicalSlot("1-1", "0000:03:00");  // not a number
   hardware->addPhysicalSlot("4", "garbage");
-  EXPECT_EQ(readPhysicalSlots(), (PhysicalSlots{{{0, 2, 0, 0}, 3}, {{1, 0x0A, 0x1F, 0}, 12}}));
+  hardware->addPhysicalSlot("5", "0000:0b");  // the kernel's form for a slot without device number
+  EXPECT_EQ(readPhysicalSlots(), (PhysicalSlots{{{0, 2, 0, 0}, 3}, {{0, 0x0B, kAnyPciDevice, 0}, 5},
+                                                {{1, 0x0A, 0x1F, 0}, 12}}));
 }
 
 TEST_F(HardwareScan, NoVendorsConfiguredReadsNothing) {
