@@ -101,11 +101,13 @@ TEST_F(InstalledHardware, EveryAttributeComesFromTheHardware) {
     EXPECT_EQ(session.number(i, ZUVARNOK_ATTR_SERVICE_VALUE_1), e.value1);
     EXPECT_EQ(session.number(i, ZUVARNOK_ATTR_SERVICE_VALUE_2), e.value2);
   }
-  // PCI devices have no GUID and are numbered by location, USB devices by GUID.
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(session.text(i, ZUVARNOK_ATTR_DEVICE_GUID), "{00000000-0000-0000-0000-000000000000}");
-  // Python: uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), "usb 3923:1b01 serial 01A1C0DE"),
-  // and "usb 3923:1b01 port 1-3" for the box without serial number.
+  // Every device is numbered by its GUID, Python's uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"),
+  // name): "pci <address>" for a PCI function, "usb 3923:1b01 serial 01A1C0DE", and
+  // "usb 3923:1b01 port 1-3" for the box without serial number.
+  EXPECT_EQ(session.text(0, ZUVARNOK_ATTR_DEVICE_GUID), "{0912B5FD-E894-55D7-903A-D1200E30731D}");
+  EXPECT_EQ(session.text(1, ZUVARNOK_ATTR_DEVICE_GUID), "{7EEB07F6-91F6-5C81-BA16-65FE4D20BB16}");
+  EXPECT_EQ(session.text(2, ZUVARNOK_ATTR_DEVICE_GUID), "{2B8A4D85-EA6E-523E-B98E-B57C5C26195B}");
+  EXPECT_EQ(session.text(3, ZUVARNOK_ATTR_DEVICE_GUID), "{12E8FEB0-34F6-55FF-878E-9738FFFC4213}");
   EXPECT_EQ(session.text(4, ZUVARNOK_ATTR_DEVICE_GUID), "{86EDBAFB-3B76-5938-A22D-243720CD5207}");
   EXPECT_EQ(session.text(5, ZUVARNOK_ATTR_DEVICE_GUID), "{392CADCE-DFA7-5F1E-BD28-DB17B1FCA85F}");
   for (int i = 0; i < session.count; ++i)

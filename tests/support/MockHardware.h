@@ -107,8 +107,8 @@ class MockHardware {
     if (!usb.model.empty()) record += "E: ID_MODEL_FROM_DATABASE=" + usb.model + "\n";
     record += "A: idVendor=" + hex4(usb.vendor) + "\\n\nA: idProduct=" + hex4(usb.product) + "\\n\n";
     record += "A: bcdDevice=" + hex4(usb.release) + "\\n\n";
-    if (!usb.serial.empty()) record += "A: serial=" + usb.serial + "\\n\n";
-    if (!usb.productText.empty()) record += "A: product=" + usb.productText + "\\n\n";
+    if (!usb.serial.empty()) record += attribute("serial", usb.serial);
+    if (!usb.productText.empty()) record += attribute("product", usb.productText);
     return addRecord(record, usb.path);
   }
 
@@ -156,6 +156,20 @@ class MockHardware {
   static std::string upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
+  }
+  // A text attribute with its line end; bytes beyond ASCII, which may not
+  // be UTF-8, as umockdev's binary form.
+  static std::string attribute(const std::string& name, const std::string& value) {
+    bool ascii = true;
+    for (unsigned char c : value) ascii = ascii && c < 0x80;
+    if (ascii) return "A: " + name + "=" + value + "\\n\n";
+    std::string hex;
+    char digits[4];
+    for (unsigned char c : value + "\n") {
+      std::snprintf(digits, sizeof digits, "%02x", c);
+      hex += digits;
+    }
+    return "H: " + name + "=" + hex + "\n";
   }
   static std::string trimmedHex(uint16_t id) {
     char text[8];

@@ -1,12 +1,14 @@
 #include "HardwareDescription.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "ChassisPlacement.h"
 #include "ExpertNames.h"
 #include "PhysicalSlots.h"
-#include "UsbDeviceGuid.h"
+#include "DeviceText.h"
+#include "HardwareGuids.h"
 #include "WideText.h"
 #include "zusysapi.h"
 
@@ -26,17 +28,10 @@ public:
   void number(uint32_t id, T value) {
     device_.properties[id] = PropertySetting{kZuSysOk, value};
   }
-  // In a text from sysfs or the database that is not UTF-8, every byte
-  // beyond ASCII becomes "?".
+  // A text from sysfs or the database: each invalid UTF-8 sequence in it
+  // becomes "?" (cleanDeviceText), the rest is kept.
   void text(uint32_t id, const std::string& value) {
-    auto wide = utf8ToUtf16(value);
-    if (!wide) {
-      std::string ascii = value;
-      for (char& c : ascii)
-        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-      wide = utf8ToUtf16(ascii);
-    }
-    device_.properties[id] = PropertySetting{kZuSysOk, std::move(*wide)};
+    device_.properties[id] = PropertySetting{kZuSysOk, utf8ToUtf16(cleanDeviceText(value)).value_or(u"")};
   }
   void guid(const ZuSysGuid& value) {
     device_.properties[kZuSysPropDeviceGuid] = PropertySetting{kZuSysOk, value};
@@ -69,6 +64,7 @@ std::string describePci(const PciFunctionData& function, const HardwareInventory
                                     ? "PCI device " + idPair(ids.vendor, ids.device)
                                     : function.modelFromDatabase);
   builder.text(kZuSysPropSerialNumber, "");
+  builder.guid(pciFunctionGuid(address));
   builder.number(kZuSysPropExtraValue1, int32_t{ids.vendor});
   // The subsystem ids as one 32-bit pattern, the subsystem vendor in the high half.
   builder.number(kZuSysPropExtraValue2, static_cast<int32_t>((uint32_t{ids.subsystemVendor} << 16) |
@@ -86,7 +82,7 @@ std::string describePci(const PciFunctionData& function, const HardwareInventory
   return "PCI" + formatPciAddress(address);
 }
 
-std::string describeUsb(const UsbDeviceData& device, const HardwareSettings& settings,
+std::string describeUsb(const UsbDeviceData& device, bool serialSeenBefore, const HardwareSettings& settings,
                         Builder& builder) {
   builder.number(kZuSysPropProductId, uint32_t{device.product});
   builder.number(kZuSysPropBusType, kZuSysBusUsb);
@@ -95,19 +91,30 @@ std::string describeUsb(const UsbDeviceData& device, const HardwareSettings& set
   if (model.empty()) model = "USB device " + idPair(device.vendor, device.product);
   builder.text(kZuSysPropModel, model);
   builder.text(kZuSysPropSerialNumber, device.serial);
-  builder.guid(usbDeviceGuid(device));
+  builder.guid(usbDeviceGuid(device, serialSeenBefore));
   builder.number(kZuSysPropExtraValue1, int32_t{device.vendor});
   builder.number(kZuSysPropExtraValue2, int32_t{device.release});
   if (!device.serial.empty())
     setAlias(settings.aliases.usb, UsbIdentity{device.vendor, device.product, device.serial}, builder);
-  return device.serial.empty() ? "USB" + device.port
-                               : "USB" + idPair(device.vendor, device.product) + ":" + device.serial;
+  // Cleaned before it is made unique, so serial numbers that differ only
+  // in bytes that are not UTF-8 give two names.
+  return device.serial.empty()
+             ? "USB" + device.port
+             : "USB" + idPair(device.vendor, device.product) + ":" + cleanDeviceText(device.serial);
 }
 
 // The first of several devices with one default name keeps it; the others
-// get "_2", "_3" and so on, in listing order.
+// get "_2", "_3" and so on, in listing order. An alias is taken before any
+// default name, so a device whose default name is another device's alias
+// gets "_2" and stays reachable by name; it is taken whether that other
+// device is present or not, so a name never moves to another device.
 class UniqueNames {
 public:
+  explicit UniqueNames(const Aliases& aliases) {
+    for (const auto& [address, alias] : aliases.pci) uses_.emplace(cleanDeviceText(alias), 1);
+    for (const auto& [identity, alias] : aliases.usb) uses_.emplace(cleanDeviceText(alias), 1);
+  }
+
   std::string take(const std::string& name) {
     for (int k = ++uses_[name]; k > 1; ++k) {
       std::string candidate = name + "_" + std::to_string(k);
@@ -125,7 +132,8 @@ private:
 std::vector<std::shared_ptr<const DeviceDescription>> describeHardware(
     const HardwareInventory& inventory, const HardwareSettings& settings) {
   std::vector<std::shared_ptr<const DeviceDescription>> devices;
-  UniqueNames names;
+  UniqueNames names(settings.aliases);
+  std::set<UsbIdentity> serials;
   const auto add = [&](Builder& builder, const std::string& name) {
     builder.text(kZuSysPropName, names.take(name));
     devices.push_back(std::make_shared<const DeviceDescription>(builder.take()));
@@ -135,8 +143,10 @@ std::vector<std::shared_ptr<const DeviceDescription>> describeHardware(
     add(builder, describePci(function, inventory, settings, builder));
   }
   for (const auto& device : inventory.usb) {
+    const bool seen = !device.serial.empty() &&
+                      !serials.insert(UsbIdentity{device.vendor, device.product, device.serial}).second;
     Builder builder;
-    add(builder, describeUsb(device, settings, builder));
+    add(builder, describeUsb(device, seen, settings, builder));
   }
   return devices;
 }

@@ -12,7 +12,7 @@ namespace zusys {
 
 // One description per device, PCI functions first: the product number by
 // the configured rule, the chassis slot or physical slot, the alias, a
-// default name unique among them, and for USB the GUID.
+// default name unique among them and the aliases, and the GUID.
 std::vector<std::shared_ptr<const DeviceDescription>> describeHardware(
     const HardwareInventory& inventory, const HardwareSettings& settings);
 

@@ -36,7 +36,7 @@ using PhysicalSlots = std::map<PciAddress, int32_t>;
 
 struct HardwareInventory {
   std::vector<PciFunctionData> pci;  // by address
-  std::vector<UsbDeviceData> usb;    // by port
+  std::vector<UsbDeviceData> usb;    // by port, in natural order (naturalLess)
   PhysicalSlots physicalSlots;
 };
 

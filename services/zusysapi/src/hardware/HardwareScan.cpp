@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "DeviceText.h"
 #include "PciClass.h"
 #include "PciPath.h"
 #include "PhysicalSlots.h"
@@ -115,7 +116,7 @@ HardwareInventory scanHardware(const HardwareConfig& config) {
     for (const auto& path : listDevices(*context, "usb"))
       if (auto device = readUsbDevice(*context, path, config)) inventory.usb.push_back(std::move(*device));
     std::sort(inventory.usb.begin(), inventory.usb.end(),
-              [](const auto& a, const auto& b) { return a.port < b.port; });
+              [](const auto& a, const auto& b) { return naturalLess(a.port, b.port); });
   }
   return inventory;
 }

@@ -65,7 +65,10 @@ TEST(HardwareDescription, APciFunctionCarriesItsLocationIdsAndTheRuleProductNumb
   EXPECT_EQ(text(d, kZuSysPropSerialNumber), "");
   EXPECT_EQ(text(d, kZuSysPropName), "PCI0000:03:0d.1");
   EXPECT_EQ(d.find(kZuSysPropAlias), nullptr);
-  EXPECT_EQ(d.find(kZuSysPropDeviceGuid), nullptr) << "the library numbers PCI devices by location";
+  // Python's uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), "pci 0000:03:0d.1"): never the
+  // identity of a description file's device, which the library numbers by location.
+  EXPECT_EQ(value<ZuSysGuid>(d, kZuSysPropDeviceGuid),
+            (ZuSysGuid{0xF0E2FC35, 0xC87D, 0x58EF, {0xAA, 0x6B, 0x0C, 0x4B, 0xCB, 0x0A, 0x4E, 0xC9}}));
   EXPECT_EQ(value<int32_t>(d, kZuSysPropExtraValue1), 0x1093);
   EXPECT_EQ(static_cast<uint32_t>(value<int32_t>(d, kZuSysPropExtraValue2)), 0x109372A4u);
 }
@@ -175,6 +178,59 @@ TEST(HardwareDescription, AliasesAndTextsThatAreNotUtf8) {
   EXPECT_EQ(text(*devices[2], kZuSysPropAlias), "Scope") << "serial numbers compare exactly";
   EXPECT_EQ(text(*devices[3], kZuSysPropSerialNumber), "S?");
   EXPECT_EQ(text(*devices[3], kZuSysPropName), "USB3923:7334:S?");
+}
+
+TEST(HardwareDescription, TextsAreCleanedBeforeNamesAreMadeUnique) {
+  HardwareInventory inventory;
+  inventory.usb.push_back(usb("1-2", 0x7334, "S\xFF", "Caf\xC3\xA9"));
+  inventory.usb.push_back(usb("1-3", 0x7334, "S\xFE", "Caf\xC3\xA9 \xE9t\xE9"));
+  inventory.usb.push_back(usb("1-4", 0x7334, "Caf\xC3\xA9"));
+  const auto devices = describeHardware(inventory, settings());
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(text(*devices[0], kZuSysPropName), "USB3923:7334:S?");
+  EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB3923:7334:S?_2") << "two devices, two names";
+  EXPECT_EQ(text(*devices[0], kZuSysPropModel), "Caf\xC3\xA9") << "valid UTF-8 is kept";
+  EXPECT_EQ(text(*devices[1], kZuSysPropModel), "Caf\xC3\xA9 ?t?");
+  EXPECT_EQ(text(*devices[2], kZuSysPropName), "USB3923:7334:Caf\xC3\xA9");
+  EXPECT_NE(value<ZuSysGuid>(*devices[0], kZuSysPropDeviceGuid), value<ZuSysGuid>(*devices[1], kZuSysPropDeviceGuid))
+      << "the GUID is of the serial number's own bytes";
+}
+
+TEST(HardwareDescription, ALaterDeviceWithARepeatedSerialNumberIsKnownByItsPortToo) {
+  HardwareInventory inventory;
+  inventory.usb.push_back(usb("1-2", 0x1B01, "0001"));
+  inventory.usb.push_back(usb("1-10", 0x1B01, "0001"));
+  inventory.usb.push_back(usb("1-11", 0x7334, "0001"));  // another product: a serial of its own
+  const auto devices = describeHardware(inventory, settings());
+  ASSERT_EQ(devices.size(), 3u);
+  // Python's uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), name).
+  EXPECT_EQ(value<ZuSysGuid>(*devices[0], kZuSysPropDeviceGuid),
+            (ZuSysGuid{0xEC5BB406, 0xD155, 0x598A, {0x93, 0xBB, 0x64, 0x5E, 0xC0, 0xA5, 0xFD, 0x71}}))
+      << "usb 3923:1b01 serial 0001";
+  EXPECT_EQ(value<ZuSysGuid>(*devices[1], kZuSysPropDeviceGuid),
+            (ZuSysGuid{0x9E044E19, 0xB062, 0x5B88, {0xBA, 0x05, 0x52, 0xEF, 0x21, 0xA0, 0xEA, 0x05}}))
+      << "usb 3923:1b01 serial 0001 port 1-10";
+  EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB3923:1b01:0001_2");
+  EXPECT_EQ(text(*devices[2], kZuSysPropName), "USB3923:7334:0001");
+}
+
+TEST(HardwareDescription, AnAliasThatIsAnotherDevicesDefaultNameMakesThatDeviceSecond) {
+  HardwareInventory inventory;
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:04:00.0", kBoard));
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1d.0/0000:06:00.0", kBoard));
+  // One alias names a present device, one a device that is not there.
+  const auto devices = describeHardware(
+      inventory, settings("chassis1_slot2 = bridge 0000:00:1c.0\n",
+                          "PXI1Slot2 = pci 0000:06:00.0\nUSB3923:7334:01A1C0DE = pci 0000:09:00.0\n"));
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(text(*devices[0], kZuSysPropName), "PXI1Slot2_2");
+  EXPECT_EQ(text(*devices[1], kZuSysPropAlias), "PXI1Slot2");
+  inventory = {};
+  inventory.usb.push_back(usb("1-2", 0x7334, "01A1C0DE"));
+  EXPECT_EQ(text(*describeHardware(inventory, settings("", "USB3923:7334:01A1C0DE = pci 0000:09:00.0\n"))[0],
+                 kZuSysPropName),
+            "USB3923:7334:01A1C0DE_2")
+      << "an alias is taken even while its device is away, so the name never moves to another device";
 }
 
 }  // namespace
