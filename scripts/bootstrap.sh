@@ -7,7 +7,7 @@ packages=(
   libboost-dev
   liblua5.1-0-dev lua-filesystem-dev lua-cjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libudev-dev umockdev libumockdev-dev pciutils
+  libudev-dev umockdev libumockdev-dev pciutils libpci-dev pci.ids
   unicode-data
   libcli11-dev nlohmann-json3-dev
   python3-setuptools python3-pip python3-wheel python3-venv mypy

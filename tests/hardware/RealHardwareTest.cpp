@@ -116,4 +116,79 @@ TEST(RealHardware, EveryDeviceOfOneVendorIsListedWhereLspciShowsIt) {
   EXPECT_EQ(listed, expected);
 }
 
+// lspci -D -mm: 0000:00:03.0 "class" "vendor" "device" -r01 ...: the device names by address.
+std::map<std::string, std::string> lspciDeviceNames() {
+  std::map<std::string, std::string> names;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen("lspci -D -mm", "r"), &::pclose);
+  if (!pipe) return names;
+  char buffer[1024];
+  while (std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) {
+    const std::string line(buffer);
+    std::vector<std::string> quoted;
+    for (size_t at = line.find('"'); at != std::string::npos && quoted.size() < 3; at = line.find('"', at + 1)) {
+      const size_t end = line.find('"', at + 1);
+      if (end == std::string::npos) break;
+      quoted.push_back(line.substr(at + 1, end - at - 1));
+      at = end;
+    }
+    if (quoted.size() == 3) names[line.substr(0, line.find(' '))] = quoted[2];
+  }
+  return names;
+}
+
+// Each listed function's model is the name lspci prints for it (or, where
+// lspci has only the number, the ids), with nothing mocked and without a
+// udev database in a container.
+TEST(RealHardware, ModelsAreTheNamesLspciPrints) {
+  const auto functions = sysfsFunctions();
+  if (functions.empty()) GTEST_SKIP() << "this machine has no PCI devices (/sys/bus/pci/devices is empty)";
+  std::set<unsigned> vendors, products;
+  for (const auto& f : functions) {
+    vendors.insert(f.vendor);
+    products.insert(f.subsystemDevice);
+    products.insert(f.device);
+  }
+  std::string config = "pci_vendors =";
+  char ids[32];
+  for (unsigned vendor : vendors) {
+    std::snprintf(ids, sizeof ids, " %04x", vendor);
+    config += ids;
+  }
+  zutest::HardwareRoot root;
+  root.hardware(config + "\n");
+  std::string registration =
+      "(driverRegistration ((version 1) (namesToMatch (machine)) (driverName machine)"
+      " (products ((SystemAPIDevices (experts (zu-hardware)";
+  for (unsigned product : products) {
+    if (product == 0) continue;
+    std::snprintf(ids, sizeof ids, " 0x%X", product);
+    registration += std::string(ids) + " Model";
+  }
+  root.registration("machine", registration + "))))))\n");
+  // The library puts its own names over these product numbers.
+  const std::set<int> overridden{0x24A0, 0x2DC0, 0x2DD0, 0x70D6, 0x710A, 0x72A4, 0x7334, 0x7357};
+
+  zutest::InstalledSession session("machine");
+  ASSERT_EQ(session.status, 0);
+  ASSERT_GT(session.count, 0);
+  const auto names = lspciDeviceNames();
+  std::map<std::string, SysfsFunction> byAddress;
+  for (const auto& f : functions) byAddress[f.address] = f;
+  for (int i = 0; i < session.count; ++i) {
+    const unsigned bus = static_cast<unsigned>(session.number(i, ZUVARNOK_ATTR_BUS));
+    char address[32];
+    std::snprintf(address, sizeof address, "%04x:%02x:%02x.%x", bus / 256, bus % 256,
+                  static_cast<unsigned>(session.number(i, ZUVARNOK_ATTR_SOCKET)),
+                  static_cast<unsigned>(session.number(i, ZUVARNOK_ATTR_FUNCTION)));
+    if (overridden.count(session.number(i, ZUVARNOK_ATTR_PRODUCT_ID)) != 0) continue;
+    ASSERT_EQ(names.count(address), 1u) << "lspci -D -mm does not show " << address;
+    const SysfsFunction& f = byAddress.at(address);
+    char numeric[16], fallback[32];
+    std::snprintf(numeric, sizeof numeric, "Device %04x", f.device);
+    std::snprintf(fallback, sizeof fallback, "PCI device %04x:%04x", f.vendor, f.device);
+    const std::string& lspci = names.at(address);
+    EXPECT_EQ(session.text(i, ZUVARNOK_ATTR_MODEL_NAME), lspci == numeric ? fallback : lspci) << address;
+  }
+}
+
 }  // namespace

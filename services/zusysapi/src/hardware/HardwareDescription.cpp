@@ -6,6 +6,7 @@
 
 #include "ChassisPlacement.h"
 #include "ExpertNames.h"
+#include "PciNames.h"
 #include "PhysicalSlots.h"
 #include "DeviceText.h"
 #include "HardwareGuids.h"
@@ -50,6 +51,22 @@ void setAlias(const std::map<Key, std::string>& aliases, const Key& key, Builder
     builder.text(kZuSysPropAlias, alias->second);
 }
 
+// The udev hardware database's name, else pci.ids' as lspci prints it,
+// else the ids.
+std::string pciModel(const PciFunctionData& function) {
+  if (!function.modelFromDatabase.empty()) return function.modelFromDatabase;
+  std::string name = pciDeviceName(function.ids.vendor, function.ids.device);
+  return name.empty() ? "PCI device " + idPair(function.ids.vendor, function.ids.device) : name;
+}
+
+// The device's own product string, else the udev hardware database's
+// name, else the ids.
+std::string usbModel(const UsbDeviceData& device) {
+  if (!device.productText.empty()) return device.productText;
+  if (!device.modelFromDatabase.empty()) return device.modelFromDatabase;
+  return "USB device " + idPair(device.vendor, device.product);
+}
+
 // Returns the default name before it is made unique.
 std::string describePci(const PciFunctionData& function, const HardwareInventory& inventory,
                         const HardwareSettings& settings, Builder& builder) {
@@ -60,9 +77,7 @@ std::string describePci(const PciFunctionData& function, const HardwareInventory
   builder.number(kZuSysPropBusNumber, pciBusNumber(address));
   builder.number(kZuSysPropSocketNumber, uint32_t{address.device});
   builder.number(kZuSysPropFunctionNumber, uint32_t{address.function});
-  builder.text(kZuSysPropModel, function.modelFromDatabase.empty()
-                                    ? "PCI device " + idPair(ids.vendor, ids.device)
-                                    : function.modelFromDatabase);
+  builder.text(kZuSysPropModel, pciModel(function));
   builder.text(kZuSysPropSerialNumber, "");
   builder.guid(pciFunctionGuid(address));
   builder.number(kZuSysPropExtraValue1, int32_t{ids.vendor});
@@ -86,10 +101,7 @@ std::string describeUsb(const UsbDeviceData& device, bool serialSeenBefore, cons
                         Builder& builder) {
   builder.number(kZuSysPropProductId, uint32_t{device.product});
   builder.number(kZuSysPropBusType, kZuSysBusUsb);
-  std::string model = device.modelFromDatabase;
-  if (model.empty()) model = device.productText;
-  if (model.empty()) model = "USB device " + idPair(device.vendor, device.product);
-  builder.text(kZuSysPropModel, model);
+  builder.text(kZuSysPropModel, usbModel(device));
   builder.text(kZuSysPropSerialNumber, device.serial);
   builder.guid(usbDeviceGuid(device, serialSeenBefore));
   builder.number(kZuSysPropExtraValue1, int32_t{device.vendor});

@@ -2,6 +2,11 @@
 // names, places, product numbers, GUIDs and the extra values.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "HardwareDescription.h"
@@ -133,13 +138,14 @@ TEST(HardwareDescription, UsbDevicesByIdentityOrPort) {
   inventory.usb.push_back(usb("1-2", 0x7334, "01A1C0DE", "USB-Thing", "USB Thing (database)"));
   inventory.usb.push_back(usb("1-3", 0x7334, "", "USB-Thing"));
   inventory.usb.push_back(usb("1-4", 0x7335, ""));
+  inventory.usb.push_back(usb("1-5", 0x7335, "", "", "USB Thing (database)"));
   const auto devices = describeHardware(inventory, settings());
-  ASSERT_EQ(devices.size(), 3u);
+  ASSERT_EQ(devices.size(), 4u);
   const DeviceDescription& withSerial = *devices[0];
   EXPECT_EQ(value<uint32_t>(withSerial, kZuSysPropProductId), 0x7334u);
   EXPECT_EQ(value<uint32_t>(withSerial, kZuSysPropBusType), kZuSysBusUsb);
   EXPECT_EQ(text(withSerial, kZuSysPropName), "USB3923:7334:01A1C0DE");
-  EXPECT_EQ(text(withSerial, kZuSysPropModel), "USB Thing (database)");
+  EXPECT_EQ(text(withSerial, kZuSysPropModel), "USB-Thing") << "the device's own product string first";
   EXPECT_EQ(text(withSerial, kZuSysPropSerialNumber), "01A1C0DE");
   EXPECT_EQ(value<int32_t>(withSerial, kZuSysPropExtraValue1), 0x3923);
   EXPECT_EQ(value<int32_t>(withSerial, kZuSysPropExtraValue2), 0x0100);
@@ -158,6 +164,49 @@ TEST(HardwareDescription, UsbDevicesByIdentityOrPort) {
   EXPECT_EQ(text(*devices[1], kZuSysPropModel), "USB-Thing") << "the device's own product text";
   EXPECT_EQ(text(*devices[1], kZuSysPropSerialNumber), "");
   EXPECT_EQ(text(*devices[2], kZuSysPropModel), "USB device 3923:7335");
+  EXPECT_EQ(text(*devices[3], kZuSysPropModel), "USB Thing (database)") << "then the hardware database";
+}
+
+// The device name lspci prints for vendor:device, read from a configuration
+// space dump (lspci -F), or "" when lspci does not name it.
+std::string lspciDeviceName(uint16_t vendor, uint16_t device) {
+  const std::filesystem::path dump = std::filesystem::temp_directory_path() / ("zu-lspci-" + std::to_string(::getpid()));
+  char bytes[160];
+  std::snprintf(bytes, sizeof bytes, "00:00.0 Class 0000: %04x:%04x\n00: %02x %02x %02x %02x 00 00 00 00 00 00 80 11 00 00 00 00\n\n",
+                vendor, device, vendor & 0xFF, vendor >> 8, device & 0xFF, device >> 8);
+  std::ofstream(dump) << bytes;
+  std::string out;
+  if (FILE* pipe = ::popen(("lspci -mm -F " + dump.string()).c_str(), "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) out += line;
+    ::pclose(pipe);
+  }
+  std::filesystem::remove(dump);
+  // 00:00.0 "class" "vendor" "device" ...: the third quoted text.
+  size_t at = 0;
+  for (int quote = 0; quote < 5 && at != std::string::npos; ++quote) at = out.find('"', at + 1);
+  if (at == std::string::npos) return "";
+  const std::string name = out.substr(at + 1, out.find('"', at + 1) - at - 1);
+  char numeric[16];
+  std::snprintf(numeric, sizeof numeric, "Device %04x", device);
+  return name == numeric ? "" : name;
+}
+
+TEST(HardwareDescription, APciModelWithoutHardwareDatabaseNameIsThePciIdDatabases) {
+  const PciIds known[] = {{0x1093, 0x7357, 0, 0}, {0x1AF4, 0x1045, 0, 0}, {0x8086, 0x100E, 0, 0},
+                          {0x1093, 0xFFFE, 0, 0}};
+  HardwareInventory inventory;
+  for (const PciIds& ids : known) inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0", ids));
+  HardwareSettings all = settings();
+  all.config.pciVendors = {0x1093, 0x1AF4, 0x8086};
+  const auto devices = describeHardware(inventory, all);
+  ASSERT_EQ(devices.size(), std::size(known));
+  for (size_t i = 0; i < devices.size(); ++i) {
+    const std::string oracle = lspciDeviceName(known[i].vendor, known[i].device);
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "PCI device %04x:%04x", known[i].vendor, known[i].device);
+    EXPECT_EQ(text(*devices[i], kZuSysPropModel), oracle.empty() ? ids : oracle) << ids;
+  }
 }
 
 TEST(HardwareDescription, AliasesAndTextsThatAreNotUtf8) {
@@ -171,7 +220,10 @@ TEST(HardwareDescription, AliasesAndTextsThatAreNotUtf8) {
   ASSERT_EQ(devices.size(), 4u);
   EXPECT_EQ(text(*devices[0], kZuSysPropAlias), "DMM1");
   EXPECT_EQ(text(*devices[0], kZuSysPropModel), "Card ?t?");
-  EXPECT_EQ(text(*devices[1], kZuSysPropModel), "PCI device 1093:7357");
+  EXPECT_EQ(text(*devices[1], kZuSysPropModel), lspciDeviceName(0x1093, 0x7357).empty()
+                                                   ? "PCI device 1093:7357"
+                                                   : lspciDeviceName(0x1093, 0x7357))
+      << "no name in the hardware database: pci.ids' name, as lspci prints it";
   EXPECT_EQ(value<uint32_t>(*devices[1], kZuSysPropProductId), 0x7357u)
       << "no configured subsystem vendor: the device id";
   EXPECT_EQ(devices[1]->find(kZuSysPropAlias), nullptr);
