@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import datetime
 import grp
 import json
 import os
@@ -30,8 +31,9 @@ SAMPLE_DEVICES = [
     dict(index=2, name="PXI1Slot5", model="Model-200", serial_number="01A2C0DE", slot=5, chassis=1, bus=3,
          socket=15, product_id=0x1A2, device_number=3, function=0),
 ]
-HEADERS = ["INDEX", "NAME", "MODEL", "SERIAL", "IVICLASS", "DRIVER", "GUID", "VERSION", "SLOT", "CHASSIS", "BUS",
-           "SOCKET", "PRODUCT", "NUMBER", "FUNCTION"]
+# The JSON keys in upper case.
+HEADERS = ["INDEX", "NAME", "MODEL", "SERIAL_NUMBER", "IVI_CLASS", "SPECIFIC_DRIVER", "GUID", "DRIVER_VERSION", "SLOT",
+           "CHASSIS", "BUS", "SOCKET", "PRODUCT_ID", "DEVICE_NUMBER", "FUNCTION", "ADDRESS"]
 
 _root: TempRoot
 _sample: str
@@ -141,8 +143,7 @@ class SampleTreeTest(unittest.TestCase):
         headers, rows = table(result)
         self.assertEqual(headers, HEADERS)
         self.assertEqual(text(result).splitlines()[-1], "3 devices")
-        keys = ["index", "name", "model", "serial_number", "ivi_class", "specific_driver", "guid", "driver_version",
-                "slot", "chassis", "bus", "socket", "product_id", "device_number", "function"]
+        keys = [header.lower() for header in HEADERS]
         for row, device in zip(rows, listing["devices"]):
             expected = ["-" if device[key] is None else str(device[key]) for key in keys]
             expected[keys.index("product_id")] = f"0x{device['product_id']:X}"
@@ -166,7 +167,7 @@ class SampleTreeTest(unittest.TestCase):
                 result = lister(command, "-o", every, DRIVER, root=_sample)
                 headers, rows = table(result)
                 self.assertEqual(len(headers), 18)
-                self.assertTrue(all(re.fullmatch(r"[A-Z0-9]+", header) for header in headers), headers)
+                self.assertTrue(all(re.fullmatch(r"[A-Z0-9_]+", header) for header in headers), headers)
                 self.assertTrue(all(len(row) == 18 for row in rows))
 
     def test_supported_json_has_null_for_unknown_numbers(self) -> None:
@@ -175,8 +176,8 @@ class SampleTreeTest(unittest.TestCase):
         for device in listing["devices"]:
             self.assertEqual({device[key] for key in ("slot", "chassis", "bus", "socket", "device_number",
                                                       "function", "service_value_1", "service_value_2")}, {None})
-            # Supported sessions set no version: the empty text, not unknown.
-            self.assertEqual((device["name"], device["driver_version"]), ("N/A", ""))
+            # Supported sessions have no name ("N/A") and set no version (""): both unknown, so null.
+            self.assertEqual((device["name"], device["driver_version"], device["serial_number"]), (None, None, None))
 
     def test_drivers(self) -> None:
         headers, rows = table(lister("drivers", root=_sample), counted=False)
@@ -339,14 +340,14 @@ class CacheDirectoryTest(unittest.TestCase):
 class ValuesTest(unittest.TestCase):
     def test_driver_version_loses_only_its_line_end(self) -> None:
         for content, shown in (("1.2.3\r\n", "1.2.3"), ("1.2.3\n\n", "1.2.3"), ("2.0 beta\n", "2.0 beta"),
-                               ("", "")):
+                               ("", None)):
             versioned = TempRoot(version=content)
             try:
                 with self.subTest(content=content):
                     self.assertEqual({d["driver_version"] for d in listed("installed", DRIVER, root=versioned)
                                       ["devices"]}, {shown})
                     headers, rows = table(lister("installed", DRIVER, root=versioned))
-                    self.assertEqual({row[headers.index("VERSION")] for row in rows}, {shown or "-"})
+                    self.assertEqual({row[headers.index("DRIVER_VERSION")] for row in rows}, {shown or "-"})
             finally:
                 versioned.cleanup()
 
@@ -405,7 +406,8 @@ class WatchTest(unittest.TestCase):
         reported, status = self.watch()
         self.assertEqual(status, NO)
         for line in reported:
-            self.assertRegex(line, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d{4} changed exampleDmm: \d+ devices?\n$")
+            # RFC 3339: the offset with a colon.
+            self.assertRegex(line, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d changed exampleDmm: \d+ devices?\n$")
 
     def test_one_json_object_per_change(self) -> None:
         reported, status = self.watch("--json")
@@ -413,6 +415,9 @@ class WatchTest(unittest.TestCase):
         objects = [json.loads(line) for line in reported]
         self.assertEqual([(o["driver"], o["current"]) for o in objects], [(DRIVER, False)] * 2)
         self.assertTrue(all(o["count"] >= 2 for o in objects), objects)
+        for stamp in (o["time"] for o in objects):
+            self.assertRegex(stamp, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
+            self.assertIsNotNone(datetime.datetime.fromisoformat(stamp).utcoffset())
 
     def test_timeout_without_a_change(self) -> None:
         result = lister("current", "--watch", "--timeout", "0", DRIVER)

@@ -2,6 +2,7 @@
 
 #include "Suggest.h"
 
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
@@ -17,10 +18,31 @@ struct Value {
   bool hex = false;  // the table shows the number in hexadecimal
 };
 
-Value textValue(const std::string& text) { return {text, std::nullopt}; }
-Value optionalText(const std::optional<std::string>& text) { return {text, std::nullopt}; }
-Value numberValue(std::optional<ViInt32> number) {
-  return {std::nullopt, number ? std::optional<int64_t>(*number) : std::nullopt};
+constexpr const char* kNoGuid = "{00000000-0000-0000-0000-000000000000}";
+
+// The library's texts for "not known": "N/A" for a name no registration
+// gives, the empty text, the GUID of a device without one.
+Value textValue(const std::string& text) {
+  if (text.empty() || text == "N/A" || text == kNoGuid) return {};
+  return {text, std::nullopt};
+}
+Value optionalText(const std::optional<std::string>& text) { return text ? textValue(*text) : Value{}; }
+Value numberValue(std::optional<ViInt32> number, bool hex = false) {
+  return {std::nullopt, number ? std::optional<int64_t>(*number) : std::nullopt, hex};
+}
+Value unsignedValue(std::optional<ViInt32> number) {
+  return {std::nullopt, number ? std::optional<int64_t>(static_cast<uint32_t>(*number)) : std::nullopt, true};
+}
+
+// The PCI address of a device with a location: bus, device (socket) and
+// function; 0000:00:00.0 is the host bridge, never an instrument, so all
+// zeros is a device without one.
+Value addressValue(const DeviceValues& d) {
+  if (!d.bus || !d.socket || !d.function || (*d.bus == 0 && *d.socket == 0 && *d.function == 0)) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "0000:%02x:%02x.%x", static_cast<unsigned>(*d.bus) & 0xFF,
+                static_cast<unsigned>(*d.socket) & 0x1F, static_cast<unsigned>(*d.function) & 0x7);
+  return {std::string(text), std::nullopt};
 }
 
 Value valueOf(const DeviceValues& d, std::string_view key) {
@@ -39,8 +61,9 @@ Value valueOf(const DeviceValues& d, std::string_view key) {
   if (key == "product_id") return {std::nullopt, static_cast<int64_t>(d.productId), true};
   if (key == "device_number") return numberValue(d.deviceNumber);
   if (key == "function") return numberValue(d.function);
-  if (key == "service_value_1") return numberValue(d.serviceValue1);
-  if (key == "service_value_2") return numberValue(d.serviceValue2);
+  if (key == "address") return addressValue(d);
+  if (key == "service_value_1") return unsignedValue(d.serviceValue1);
+  if (key == "service_value_2") return unsignedValue(d.serviceValue2);
   if (key == "resource") return optionalText(d.resource);
   return {};
 }
@@ -57,26 +80,33 @@ bool sameNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string headerOf(const DeviceColumn& column) {
+  std::string header = column.key;
+  for (char& c : header) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return header;
+}
+
 const std::vector<DeviceColumn>& deviceColumns() {
   static const std::vector<DeviceColumn> kColumns{
-      {"INDEX", "index", "position in the list, from 0"},
-      {"NAME", "name", "device name"},
-      {"MODEL", "model", "model name"},
-      {"SERIAL", "serial_number", "serial number"},
-      {"IVICLASS", "ivi_class", "IVI class of the driver"},
-      {"DRIVER", "specific_driver", "specific driver"},
-      {"GUID", "guid", "device GUID"},
-      {"VERSION", "driver_version", "driver version (without its line end)"},
-      {"SLOT", "slot", "slot"},
-      {"CHASSIS", "chassis", "chassis number"},
-      {"BUS", "bus", "bus number"},
-      {"SOCKET", "socket", "socket (device) number"},
-      {"PRODUCT", "product_id", "product number (hexadecimal in the table)"},
-      {"NUMBER", "device_number", "device number, stable while the cache lasts"},
-      {"FUNCTION", "function", "function number"},
-      {"VALUE1", "service_value_1", "first service value"},
-      {"VALUE2", "service_value_2", "second service value"},
-      {"RESOURCE", "resource", "VISA resource name (installed devices)"},
+      {"index", "", "position in the list, from 0", false, 100},
+      {"name", "", "device name", true, 95},
+      {"model", "", "model name", true, 90},
+      {"serial_number", "SERIAL", "serial number", true, 85},
+      {"ivi_class", "IVICLASS", "IVI class of the driver", true, 35},
+      {"specific_driver", "DRIVER", "specific driver", true, 40},
+      {"guid", "", "device GUID", true, 30},
+      {"driver_version", "VERSION", "driver version (without its line end)", true, 60},
+      {"slot", "", "slot", false, 70},
+      {"chassis", "", "chassis number", false, 65},
+      {"bus", "", "bus number", false, 25},
+      {"socket", "", "socket (device) number", false, 20},
+      {"product_id", "PRODUCT", "product number (hexadecimal in the table)", false, 75},
+      {"device_number", "NUMBER", "device number, stable while the cache lasts", false, 55},
+      {"function", "", "function number", false, 15},
+      {"address", "", "PCI address (0000:02:0d.0) of a device with a bus location", false, 80},
+      {"service_value_1", "VALUE1", "first service value (hexadecimal in the table)"},
+      {"service_value_2", "VALUE2", "second service value (hexadecimal in the table)"},
+      {"resource", "", "VISA resource name (installed devices)", true},
   };
   return kColumns;
 }
@@ -100,11 +130,11 @@ std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list) {
     const std::string name = list.substr(start, comma - start);
     const DeviceColumn* found = nullptr;
     for (const DeviceColumn& column : deviceColumns()) {
-      if (sameNoCase(name, column.header)) found = &column;
+      if (sameNoCase(name, column.key) || (*column.alias != '\0' && sameNoCase(name, column.alias))) found = &column;
     }
     if (found == nullptr) {
       std::vector<std::string> names;
-      for (const DeviceColumn& column : deviceColumns()) names.emplace_back(column.header);
+      for (const DeviceColumn& column : deviceColumns()) names.push_back(headerOf(column));
       throw std::invalid_argument("unknown column '" + name + "'" + didYouMean(name, names) +
                                   "; 'zuvarnok installed --help' lists the columns");
     }
@@ -149,15 +179,13 @@ Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>&
     const Value value = valueOf(device, column->key);
     std::string cell = "-";
     if (value.text) {
-      if (!value.text->empty()) cell = oneLine(*value.text);
+      cell = oneLine(*value.text);
     } else if (value.number && value.hex) {
       char text[16];
       std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(*value.number));
       cell = text;
     } else if (value.number) {
       cell = std::to_string(*value.number);
-    } else if (std::string_view(column->key) == "driver_version") {
-      cell = "N/A";
     }
     row.push_back(cell);
   }

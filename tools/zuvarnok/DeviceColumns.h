@@ -12,11 +12,18 @@
 
 namespace zucli {
 
+// The table heading is the JSON member in upper case (SERIAL_NUMBER for
+// serial_number), as lsblk does; -o takes either in any case, and the
+// one-word headings of earlier versions (SERIAL) as aliases.
 struct DeviceColumn {
-  const char* header;   // table heading and the name -o takes (any case)
   const char* key;      // JSON member
+  const char* alias;    // the earlier heading, still taken by -o ("" for none)
   const char* meaning;  // for --help
+  bool shrinks = false; // text that may be cut to fit the terminal
+  int keep = 0;         // the higher, the longer a default column stays on a narrow terminal
 };
+
+std::string headerOf(const DeviceColumn& column);
 
 const std::vector<DeviceColumn>& deviceColumns();
 // The columns listed without -o.
@@ -26,7 +33,9 @@ std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list);
 
 // A device's values, read once. Unknown numbers and a version that is not
 // set are empty; texts are as the library gives them, the version without
-// its trailing line end.
+// its trailing line end. What the library reports as unknown (0xFFFFFFFF,
+// "N/A", the empty text, the all-zero GUID) is written one way: null in
+// JSON, "-" in the table.
 struct DeviceValues {
   ViInt32 index = 0;
   std::string name, model, serialNumber, iviClass, specificDriver, guid;

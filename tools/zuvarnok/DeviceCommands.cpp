@@ -4,6 +4,7 @@
 
 #include "DriverCheck.h"
 #include "ExitStatus.h"
+#include "FittedTable.h"
 #include "Failure.h"
 #include "Suggest.h"
 
@@ -30,14 +31,22 @@ int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const L
     printJson(document);
     return kExitSuccess;
   }
-  Row headers;
-  if (options.headings) {
-    for (const DeviceColumn* column : columns) headers.push_back(column->header);
+  std::vector<TableColumn> table;
+  for (const DeviceColumn* column : columns) {
+    table.push_back({headerOf(*column), column->shrinks, !options.columns.has_value(), column->keep});
   }
   std::vector<Row> rows;
   for (const DeviceValues& device : devices) rows.push_back(tableRow(device, columns));
-  printTable(headers, rows);
-  if (options.headings) std::cout << devices.size() << (devices.size() == 1 ? " device\n" : " devices\n");
+  const std::vector<std::string> dropped = printFittedTable(table, options.headings, rows, outputWidth(options.width));
+  if (options.headings) {
+    std::cout << devices.size() << (devices.size() == 1 ? " device" : " devices");
+    if (!dropped.empty()) {
+      std::string list;
+      for (const std::string& header : dropped) list += (list.empty() ? "" : ", ") + header;
+      std::cout << " (" << list << " left out to fit the terminal; -o chooses the columns, --width the width)";
+    }
+    std::cout << '\n';
+  }
   return kExitSuccess;
 }
 

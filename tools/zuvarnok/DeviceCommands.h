@@ -13,6 +13,7 @@ struct ListOptions {
   bool json = false;
   bool headings = true;
   std::optional<std::vector<const DeviceColumn*>> columns;  // -o
+  std::optional<size_t> width;                              // --width
 };
 
 int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const ListOptions& options);

@@ -43,13 +43,16 @@ void pause(double seconds) {
   }
 }
 
+// RFC 3339: the offset with a colon (+01:00), which strftime's %z lacks.
 std::string localTime() {
   char text[64];
   const time_t now = time(nullptr);
   tm parts{};
   localtime_r(&now, &parts);
-  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &parts);
-  return text;
+  const size_t length = strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &parts);
+  std::string stamp(text, length);
+  if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");
+  return stamp;
 }
 
 void writeOrThrow() {

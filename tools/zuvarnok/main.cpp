@@ -46,6 +46,7 @@ struct Options {
   bool json = false;
   bool noHeadings = false;
   bool debug = false;
+  std::optional<size_t> width;
   zucli::WatchOptions watch;
   std::optional<std::string> interval, timeout;
   std::optional<unsigned> changes;
@@ -55,12 +56,17 @@ void addListOptions(CLI::App& command, Options& options) {
   command.add_flag("-J,--json", options.json, "print one JSON document (unknown values are null)");
   command.add_option("-o,--output", options.columns, "the columns to show, comma-separated (listed below)");
   command.add_flag("-n,--no-headings", options.noHeadings, "print the rows only, without headings and count");
+  command.add_option("--width", options.width, "fit the table in N characters (default: the terminal's; piped: no limit)")
+      ->type_name("N")
+      ->check(CLI::Range(size_t{20}, size_t{100000}));
 }
 
 std::string columnHelp() {
   std::string text = "Columns (-o, any case):\n";
   for (const zucli::DeviceColumn& column : zucli::deviceColumns()) {
-    text += "  " + std::string(column.header) + std::string(10 - std::strlen(column.header), ' ') + column.meaning + "\n";
+    const std::string header = zucli::headerOf(column);
+    text += "  " + header + std::string(header.size() < 17 ? 17 - header.size() : 1, ' ') + column.meaning +
+            (*column.alias != '\0' ? std::string(" (or ") + column.alias + ")" : "") + "\n";
   }
   return text;
 }
@@ -69,6 +75,7 @@ zucli::ListOptions listOptions(const Options& options) {
   zucli::ListOptions list;
   list.json = options.json;
   list.headings = !options.noHeadings;
+  list.width = options.width;
   if (!options.columns.empty()) list.columns = zucli::parseDeviceColumns(options.columns);
   return list;
 }
