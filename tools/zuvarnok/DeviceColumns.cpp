@@ -173,21 +173,23 @@ DeviceValues readDevice(const zuvarnok::Device& device, bool withResource) {
   return values;
 }
 
+std::optional<std::string> columnText(const DeviceValues& device, const char* key) {
+  const Value value = valueOf(device, key);
+  if (value.text) return value.text;
+  if (value.number && value.hex) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(*value.number));
+    return std::string(text);
+  }
+  if (value.number) return std::to_string(*value.number);
+  return std::nullopt;
+}
+
 Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns) {
   Row row;
   for (const DeviceColumn* column : columns) {
-    const Value value = valueOf(device, column->key);
-    std::string cell = "-";
-    if (value.text) {
-      cell = oneLine(*value.text);
-    } else if (value.number && value.hex) {
-      char text[16];
-      std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(*value.number));
-      cell = text;
-    } else if (value.number) {
-      cell = std::to_string(*value.number);
-    }
-    row.push_back(cell);
+    const std::optional<std::string> text = columnText(device, column->key);
+    row.push_back(text ? oneLine(*text) : "-");
   }
   return row;
 }

@@ -48,6 +48,9 @@ struct DeviceValues {
 DeviceValues readDevice(const zuvarnok::Device& device, bool withResource);
 
 Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns);
+// A column's value as the table writes it (ids in hexadecimal), without the
+// table's stand-in for unknown: nullopt where the value is not known.
+std::optional<std::string> columnText(const DeviceValues& device, const char* key);
 nlohmann::ordered_json jsonObject(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns);
 
 }  // namespace zucli

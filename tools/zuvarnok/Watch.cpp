@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -13,35 +12,11 @@
 
 #include "DeviceCommands.h"
 #include "ExitStatus.h"
+#include "StopSignal.h"
 
 namespace zucli {
 
 namespace {
-
-volatile sig_atomic_t stopRequested = 0;
-
-void requestStop(int) { stopRequested = 1; }
-
-void stopOnSignals() {
-  struct sigaction action {};
-  action.sa_handler = requestStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-// Sleeps up to `seconds`, waking early for a stop request.
-void pause(double seconds) {
-  const auto step = std::chrono::duration<double>(std::min(seconds, 0.1));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!stopRequested && std::chrono::steady_clock::now() < end) {
-    const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-    const double now = std::min(left, step.count());
-    if (now <= 0) break;
-    timespec wait{static_cast<time_t>(now), static_cast<long>((now - std::floor(now)) * 1e9)};
-    nanosleep(&wait, nullptr);
-  }
-}
 
 // RFC 3339: the offset with a colon (+01:00), which strftime's %z lacks.
 std::string localTime() {
@@ -81,7 +56,7 @@ int watchCurrent(const std::string& driver, const WatchOptions& options) {
                                            std::chrono::duration<double>(*options.timeout))
                       : Clock::time_point::max();
   unsigned reported = 0;
-  while (!stopRequested && Clock::now() < deadline &&
+  while (!stopRequested() && Clock::now() < deadline &&
          (!options.changes || reported < *options.changes)) {
     if (!session->configurationCurrent()) {
       // A fresh session takes the new view; its count is what is listed now.
@@ -100,7 +75,7 @@ int watchCurrent(const std::string& driver, const WatchOptions& options) {
     }
     double wait = options.interval;
     if (options.timeout) wait = std::min(wait, std::chrono::duration<double>(deadline - Clock::now()).count());
-    if (wait > 0) pause(wait);
+    if (wait > 0) pauseUnlessStopped(wait);
   }
   session->close();
   return reported > 0 ? kExitNo : kExitSuccess;

@@ -1,6 +1,7 @@
 // zuvarnok: lists the installed or supported devices of a driver, gives a
 // device's VISA resource name, tells whether a configuration is current,
-// lists the registered drivers, explains status codes and checks a root.
+// lists the registered drivers, explains status codes, checks a root and
+// exports the inventory for Prometheus.
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "diagnosis/Doctor.h"
 #include "diagnosis/Drivers.h"
 #include "diagnosis/Explain.h"
+#include "export/ExportCommand.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ struct Options {
   zucli::WatchOptions watch;
   std::optional<std::string> interval, timeout;
   std::optional<unsigned> changes;
+  zucli::ExportOptions exporting;
 };
 
 void addListOptions(CLI::App& command, Options& options) {
@@ -220,6 +223,24 @@ int main(int argc, char** argv) {
   doctor->add_option("DRIVER", options.driver, "check what this driver needs in particular");
   doctor->add_flag("-J,--json", options.json, "print the findings as a JSON list (file, line, severity, message, hint)");
 
+  CLI::App* exporting = app.add_subcommand("export", "write the station's inventory for Prometheus (text format)");
+  exporting->add_option("--driver", options.exporting.drivers,
+                        "export this driver (repeatable; default: every driver a registration names)");
+  exporting->add_option("--textfile", options.exporting.textfile,
+                        "write DIR/zuvarnok.prom atomically for node_exporter's textfile collector")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  exporting->add_flag("-w,--watch", options.exporting.watch,
+                      "keep the textfile current: rewrite it when the configuration changes");
+  exporting->add_option("--interval", options.exporting.interval,
+                        "watching: rewrite at least every SECONDS (default 60)")
+      ->check(CLI::Range(0.001, 86400.0));
+  exporting->add_option("--min-interval", options.exporting.minInterval,
+                        "watching: rewrite at most once per SECONDS (default 1)")
+      ->check(CLI::Range(0.0, 86400.0));
+  exporting->add_option("--count", options.exporting.count, "watching: stop after N writes")
+      ->check(CLI::Range(1u, 100000000u));
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& success) {
@@ -264,6 +285,10 @@ int main(int argc, char** argv) {
       } catch (const std::invalid_argument& error) {
         throw UsageError(error.what());
       }
+    } else if (exporting->parsed()) {
+      if (options.exporting.watch && !options.exporting.textfile) throw UsageError("--watch needs --textfile");
+      if (!options.exporting.watch && options.exporting.count) throw UsageError("--count applies to --watch only");
+      status = zucli::exportCommand(options.exporting);
     } else if (doctor->parsed()) {
       status = zucli::doctorCommand(options.driver, options.json);
     }
