@@ -18,6 +18,14 @@ install(TARGETS zuvarnok RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/tools/zuvarnok/zuvarnok.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zuvarnok)
+# The export's service, with the user it runs as and its right to write the
+# textfile directory, where systemd looks below the prefix.
+install(FILES ${CMAKE_BINARY_DIR}/tools/zuvarnok/zuvarnok-export.service DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/system)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.sysusers DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/sysusers.d
+        RENAME zuvarnok-export.conf)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.tmpfiles DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/tmpfiles.d
+        RENAME zuvarnok-export.conf)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/contrib/prometheus DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/root DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

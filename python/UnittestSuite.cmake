@@ -1,5 +1,5 @@
-# zu_add_unittest_suite(NAME DIR ENVIRONMENT var=value...): one CTest test
-# that runs every unittest module in DIR, the library just built named by
+# zu_add_unittest_suite(NAME DIR [PATTERN GLOB] ENVIRONMENT var=value...): one
+# CTest test that runs every unittest module in DIR (those matching GLOB), the library just built named by
 # ZUVARNOK_LIBRARY and the binding on PYTHONPATH.
 find_package(Python3 COMPONENTS Interpreter)
 
@@ -21,12 +21,15 @@ foreach(sanitizer address thread)
 endforeach()
 
 function(zu_add_unittest_suite name dir)
-  cmake_parse_arguments(ARG "" "" "ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "PATTERN" "ENVIRONMENT" ${ARGN})
+  if(NOT ARG_PATTERN)
+    set(ARG_PATTERN "test*.py")
+  endif()
   if(NOT Python3_Interpreter_FOUND)
     message(STATUS "Python 3 not found: ${name} is not registered")
     return()
   endif()
-  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${dir} -v)
+  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} -m unittest discover -s ${dir} -p ${ARG_PATTERN} -v)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300 ENVIRONMENT
     "ZUVARNOK_LIBRARY=$<TARGET_FILE:zuVarnok>;PYTHONPATH=${CMAKE_SOURCE_DIR}/python:${CMAKE_SOURCE_DIR}/python/tests;${ZU_PYTHON_SANITIZER_ENVIRONMENT};${ARG_ENVIRONMENT}")
 endfunction()

@@ -13,6 +13,7 @@ packages=(
   python3-setuptools python3-pip python3-wheel python3-venv mypy
   man-db groff-base
   strace
+  prometheus prometheus-node-exporter systemd
 )
 
 missing=()

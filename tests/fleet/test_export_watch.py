@@ -1,0 +1,154 @@
+"""zuvarnok export --watch: rewritten on a change, at most and at least as
+often as asked, whole for every reader, ended cleanly by SIGTERM."""
+
+from __future__ import annotations
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from fleetfixture import FAMILIES, LISTER, SampleRoot, check_metrics, parse, values
+
+
+class Watcher:
+    """An export --watch into a textfile directory of its own."""
+
+    def __init__(self, root: SampleRoot, *options: str) -> None:
+        self.directory = tempfile.mkdtemp(prefix="zu-textfile-")
+        self.path = os.path.join(self.directory, "zuvarnok.prom")
+        self.process = subprocess.Popen([LISTER, "--root", root.path, "export", "--watch", "--textfile",
+                                         self.directory, *options])
+
+    def read(self) -> bytes | None:
+        try:
+            with open(self.path, "rb") as file:
+                return file.read()
+        except FileNotFoundError:
+            return None
+
+    def samples(self):
+        return parse(self.read().decode())[1]
+
+    def wait_for(self, condition, seconds: float = 20):
+        """The first samples that meet the condition, within the time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            text = self.read()
+            if text is not None and condition(parse(text.decode())[1]):
+                return parse(text.decode())[1]
+            time.sleep(0.02)
+        raise AssertionError(f"not seen within {seconds} s: {self.read()!r}")
+
+    def stop(self) -> int:
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            return self.process.wait(timeout=10)
+        finally:
+            self.process.kill()
+
+    def cleanup(self) -> None:
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+
+def device_names(samples) -> set[str]:
+    return {labels["name"] for name, labels, _ in samples if name == "zuvarnok_device_info"}
+
+
+class WatchTest(unittest.TestCase):
+    def setUp(self) -> None:
+        self.root = SampleRoot()
+        self.addCleanup(self.root.cleanup)
+
+    def watch(self, *options: str) -> Watcher:
+        watcher = Watcher(self.root, *options)
+        self.addCleanup(watcher.cleanup)
+        return watcher
+
+    def test_a_change_is_written_and_counted(self) -> None:
+        watcher = self.watch("--min-interval", "0.2")
+        first = watcher.wait_for(lambda s: "DMM1" in device_names(s))
+        self.assertEqual(values(first, "zuvarnok_configuration_changes_total"), 0)
+        self.root.add_device("added.ini", "Added", "0ADDED00")
+        added = watcher.wait_for(lambda s: "Added" in device_names(s))
+        self.assertGreaterEqual(values(added, "zuvarnok_configuration_changes_total"), 1)
+        self.root.remove("system/zusysapi/devices/dmm-pxi1-slot3.ini")
+        removed = watcher.wait_for(lambda s: "DMM1" not in device_names(s))
+        self.assertGreater(values(removed, "zuvarnok_configuration_changes_total"),
+                           values(added, "zuvarnok_configuration_changes_total"))
+        self.assertEqual(values(removed, "zuvarnok_devices", "driver")["exampleDmm"], 3)
+        self.assertEqual(watcher.stop(), 0)
+        # The last file is whole and alone: no temporary file is left.
+        check_metrics(self, watcher.read())
+        self.assertEqual(os.listdir(watcher.directory), ["zuvarnok.prom"])
+
+    def test_rewritten_at_least_every_interval(self) -> None:
+        watcher = self.watch("--interval", "0.3")
+        first = values(watcher.wait_for(lambda s: True), "zuvarnok_export_last_success_timestamp_seconds")
+        later = watcher.wait_for(
+            lambda s: values(s, "zuvarnok_export_last_success_timestamp_seconds") > first + 0.25, seconds=10)
+        self.assertEqual(values(later, "zuvarnok_configuration_changes_total"), 0)
+        self.assertEqual(watcher.stop(), 0)
+
+    def test_rewritten_at_most_once_per_min_interval(self) -> None:
+        watcher = self.watch("--min-interval", "1")
+        watcher.wait_for(lambda s: True)
+        stamps = set()
+        end = time.monotonic() + 3.5
+        serial = 0
+        while time.monotonic() < end:
+            serial += 1
+            self.root.add_device(f"burst{serial}.ini", f"Burst{serial}", f"B{serial:07X}")
+            text = watcher.read()
+            if text is not None:
+                stamps.add(values(parse(text.decode())[1], "zuvarnok_export_last_success_timestamp_seconds"))
+            time.sleep(0.05)
+        gaps = [b - a for a, b in zip(sorted(stamps), sorted(stamps)[1:])]
+        self.assertGreaterEqual(len(gaps), 1, "the changes were not written at all")
+        self.assertGreaterEqual(min(gaps), 0.95, gaps)
+        self.assertEqual(watcher.stop(), 0)
+
+    def test_a_reader_never_sees_a_partial_file(self) -> None:
+        """1,000 rewrites against a reader that reads the file in a loop."""
+        rewrites = 1000
+        watcher = self.watch("--driver", "exampleDmm", "--interval", "0.001", "--min-interval", "0",
+                             "--count", str(rewrites))
+        seen: set[bytes] = set()
+        faults: list[str] = []
+        done = threading.Event()
+
+        def reader() -> None:
+            while not done.is_set() and len(faults) < 5:
+                text = watcher.read()
+                if text is None:
+                    continue
+                try:
+                    families, _ = parse(text.decode())
+                    if families != FAMILIES:
+                        faults.append(f"families {families}")
+                except (ValueError, UnicodeDecodeError) as error:
+                    faults.append(f"{error}: {text[-200:]!r}")
+                seen.add(text)
+
+        thread = threading.Thread(target=reader)
+        thread.start()
+        try:
+            self.assertEqual(watcher.process.wait(timeout=240), 0)
+        finally:
+            done.set()
+            thread.join()
+        self.assertEqual(faults, [])
+        # The reader overlapped the rewrites, not only the last file.
+        self.assertGreater(len(seen), 20)
+        self.assertEqual(os.listdir(watcher.directory), ["zuvarnok.prom"])
+
+
+if __name__ == "__main__":
+    unittest.main()
