@@ -54,6 +54,17 @@ class SampleRoot:
             file.write(content.encode() if isinstance(content, str) else content)
         return path
 
+    def own_serial_numbers(self, suffix: str) -> None:
+        """Makes the description files' devices this root's own: each
+        station of a fleet has other instruments than the sample's."""
+        directory = os.path.join(self.path, "system/zusysapi/devices")
+        for name in os.listdir(directory):
+            path = os.path.join(directory, name)
+            with open(path, encoding="utf-8") as file:
+                text = file.read()
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(re.sub(r"(?m)^(serial_number = \S+)$", rf"\g<1>{suffix}", text))
+
     def remove(self, relative: str) -> None:
         os.remove(os.path.join(self.path, relative))
 
