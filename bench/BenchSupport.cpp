@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,7 +124,7 @@ size_t listAndReadEvery(const std::filesystem::path& directory) {
   return total;
 }
 
-double runProgramSeconds(const std::vector<std::string>& arguments) {
+double runProgramSeconds(const std::vector<std::string>& arguments, long* maxResidentKib) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -137,8 +138,11 @@ double runProgramSeconds(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (maxResidentKib != nullptr) *maxResidentKib = usage.ru_maxrss;
+  return seconds;
 }
 
 std::string programOutput(const std::vector<std::string>& arguments) {

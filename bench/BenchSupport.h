@@ -53,8 +53,9 @@ void letFilesSettle();
 size_t listAndReadEvery(const std::filesystem::path& directory);
 
 // Wall time of one run of a program, its output thrown away; negative when
-// it could not be started or failed.
-double runProgramSeconds(const std::vector<std::string>& arguments);
+// it could not be started or failed. With maxResidentKib, also the most
+// memory the process had resident.
+double runProgramSeconds(const std::vector<std::string>& arguments, long* maxResidentKib = nullptr);
 // What a program writes to standard output, "" when it could not be
 // started or failed.
 std::string programOutput(const std::vector<std::string>& arguments);

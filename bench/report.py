@@ -210,6 +210,20 @@ def main():
     table.ratio("one description looked up in a 30 MB explanation file (floor: 1 MiB reads + memmem)",
                 explanations, "LookUpLastDescription", "ReadAndMemmem", 1.2)
 
+    exported = r("ExportBench")
+    for devices, label in ((0, "the sample root"), (100, "100 devices"), (1000, "1000 devices")):
+        export_key = f"Export/{devices}/iterations:1/manual_time" if devices else "Export/0/manual_time"
+        floor_key = f"InstalledJson/{devices}/manual_time"
+        table.ratio(f"`zuvarnok export` of {label}, whole process (floor: `installed --json`)", exported,
+                    export_key, floor_key, 3)
+        kib = [exported.get(key, {}).get("entry", {}).get("max_resident_kib") for key in (export_key, floor_key)]
+        if None in kib:
+            table.add(f"memory of one export of {label}", "-", "-", "-", "<= 2", "not measured")
+        else:
+            table.add(f"memory of one export of {label} (resident)", f"{kib[0] / 1024:.1f} MiB",
+                      f"{kib[1] / 1024:.1f} MiB", f"{kib[0] / kib[1]:.2f}", "<= 2",
+                      "yes" if kib[0] <= 2 * kib[1] else "no")
+
     print(f"Machine: {machine()}")
     print(f"Minimum / median of {options.repetitions} repetitions of at least {options.min_time} s each;"
           " the ratio is of the medians.\n")
