@@ -77,7 +77,7 @@ class SampleRoot:
                    "(driverRegistration ((version 1) (namesToMatch (brokenDrv)) (driverName brokenDrv)"
                    " (products ((SystemAPIDevices (experts (brokenExpert) 0x777 Broken-1))))))\n")
         self.write("system/zusysapi/devices/broken.ini", "expert = brokenExpert\nis_device = 1\npresent = 1\n"
-                   "product_id = 0x777\nname = Broken1\nmodel = !fail -1\nserial_number = 77\nbus_type = 8\n")
+                   "product_id = 0x777\nname = Broken1\nmodel = !fail -1\nserial_number = 77\nbus_type = 8\nslot = 1\n")
 
     def cleanup(self) -> None:
         shutil.rmtree(self.path, ignore_errors=True)
