@@ -53,6 +53,7 @@ struct Options {
   std::optional<std::string> interval, timeout;
   std::optional<unsigned> changes;
   zucli::ExportOptions exporting;
+  std::optional<std::string> exportInterval, exportMinInterval;
 };
 
 void addListOptions(CLI::App& command, Options& options) {
@@ -232,12 +233,9 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingDirectory);
   exporting->add_flag("-w,--watch", options.exporting.watch,
                       "keep the textfile current: rewrite it when the configuration changes");
-  exporting->add_option("--interval", options.exporting.interval,
-                        "watching: rewrite at least every SECONDS (default 60)")
-      ->check(CLI::Range(0.001, 86400.0));
-  exporting->add_option("--min-interval", options.exporting.minInterval,
-                        "watching: rewrite at most once per SECONDS (default 1)")
-      ->check(CLI::Range(0.0, 86400.0));
+  exporting->add_option("--interval", options.exportInterval, "watching: rewrite at least this often: 30s, 1m (the default)");
+  exporting->add_option("--min-interval", options.exportMinInterval,
+                        "watching: rewrite at most once in this time: 1s (the default), 0 for at once");
   exporting->add_option("--count", options.exporting.count, "watching: stop after N writes")
       ->check(CLI::Range(1u, 100000000u));
 
@@ -287,7 +285,15 @@ int main(int argc, char** argv) {
       }
     } else if (exporting->parsed()) {
       if (options.exporting.watch && !options.exporting.textfile) throw UsageError("--watch needs --textfile");
-      if (!options.exporting.watch && options.exporting.count) throw UsageError("--count applies to --watch only");
+      if (!options.exporting.watch && (options.exporting.count || options.exportInterval || options.exportMinInterval)) {
+        throw UsageError("--interval, --min-interval and --count apply to --watch only");
+      }
+      if (options.exportInterval) {
+        options.exporting.interval = durationOption("--interval", *options.exportInterval, 0.001, 86400.0);
+      }
+      if (options.exportMinInterval) {
+        options.exporting.minInterval = durationOption("--min-interval", *options.exportMinInterval, 0.0, 86400.0);
+      }
       status = zucli::exportCommand(options.exporting);
     } else if (doctor->parsed()) {
       status = zucli::doctorCommand(options.driver, options.json);
