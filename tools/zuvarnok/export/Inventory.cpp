@@ -17,15 +17,6 @@ ExportFailure failureOf(const std::exception& error) {
   return {"exception", error.what()};
 }
 
-// The library writes "N/A" for a text it has no value of; the export leaves
-// such a label empty.
-void forgetNotAvailable(DeviceValues& device) {
-  for (std::string* text : {&device.name, &device.model, &device.serialNumber, &device.iviClass,
-                            &device.specificDriver, &device.guid}) {
-    if (*text == "N/A") text->clear();
-  }
-}
-
 DriverInventory readDriver(const std::string& driver, std::vector<zuvarnok::Session>* sessions) {
   DriverInventory inventory;
   inventory.driver = driver;
@@ -34,7 +25,6 @@ DriverInventory readDriver(const std::string& driver, std::vector<zuvarnok::Sess
     std::vector<DeviceValues> devices;
     for (const zuvarnok::Device& device : session.devices()) {
       devices.push_back(readDevice(device, false));
-      forgetNotAvailable(devices.back());
       // The library finds a resource name through a session over every
       // driver, so another driver's failure fails it too.
       try {
