@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/SafeFile.h"
@@ -235,7 +236,9 @@ void parseNativeFile(const std::string& nativePath, int32_t code, std::string& d
   // Read line by line and never held whole, so a large file needs no bound:
   // refusing FIFOs and devices is what keeps the read finite.
   zufile::Descriptor opened = zufile::openRegularForReading(nativePath.c_str(), problem, &info);
-  std::FILE* file = problem.failed() ? nullptr : ::fdopen(opened.get(), "rb");
+  // Closed however parsing ends: an allocation that fails inside throws.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      problem.failed() ? nullptr : ::fdopen(opened.get(), "rb"), &std::fclose);
   if (file == nullptr) {
     XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 147);
     failure.text("debug", "Could not open status explanations file").text("path", nativePath);
@@ -244,8 +247,7 @@ void parseNativeFile(const std::string& nativePath, int32_t code, std::string& d
     return;
   }
   opened.release();  // the stream owns it now
-  parseStream(file, code, description, status);
-  std::fclose(file);
+  parseStream(file.get(), code, description, status);
 }
 
 }  // namespace zuxlator

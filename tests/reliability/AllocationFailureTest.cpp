@@ -5,6 +5,8 @@
 // the AddressSanitizer build) nothing leaks.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +31,18 @@ bool armedCall(const std::function<void()>& call) {
   return !before && fault::allocationFired();
 }
 
+// The descriptors this process holds open (the listing's own not counted).
+int openDescriptors() {
+  DIR* listing = ::opendir("/proc/self/fd");
+  if (listing == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(listing);
+  return count - 1;
+}
+
 StepKind firedIn(const Transcript& run) {
   for (const Step& step : run) {
     if (step.fired) return step.kind;
@@ -39,6 +53,9 @@ StepKind firedIn(const Transcript& run) {
 TEST(AllocationFailure, EveryAllocationOfTheScenarioFailsInTurn) {
   Scenario scenario;
   const Transcript reference = scenario.runPlain();
+  // What the library keeps open for the process is open by now; a failure
+  // anywhere (reading an explanation file too) leaves no descriptor behind.
+  int descriptors = openDescriptors();
   int failures = 0;
   const uint64_t step = stride(3);
   for (uint64_t n = firstPoint();; n += step) {
@@ -52,6 +69,9 @@ TEST(AllocationFailure, EveryAllocationOfTheScenarioFailsInTurn) {
     }
     const std::string findings = compareWithReference(reference, run, allowedAfterAllocationFailure);
     EXPECT_EQ(findings, "") << "allocation " << n;
+    const int left = openDescriptors();
+    EXPECT_EQ(left, descriptors) << "descriptors after allocation " << n << " failed";
+    descriptors = left;
     // Describing a failure takes no lock but the error store's, which a
     // later run's calls take again.
     if (firedIn(run) != StepKind::kErrorInfo) {
