@@ -39,9 +39,11 @@ void DeviceRecord::setText(uint32_t identifier, std::string_view value) {
   AttributeBlock::setText(slotFor(identifier, true), value);
 }
 
-uint32_t DeviceRecord::unsignedValue(uint32_t identifier) const { return AttributeBlock::unsignedValue(slotFor(identifier, false)); }
+uint32_t DeviceRecord::unsignedAttribute(uint32_t identifier) const {
+  return AttributeBlock::unsignedValue(slotFor(identifier, false));
+}
 
-std::string DeviceRecord::textValue(uint32_t identifier) const {
+std::string DeviceRecord::textAttribute(uint32_t identifier) const {
   return std::string(AttributeBlock::textValue(slotFor(identifier, true)));
 }
 

@@ -45,8 +45,9 @@ class DeviceRecord : public atat::AttributeBlock<10, 7> {
   // Fails with -52003 for an identifier the record does not hold as that type.
   void setUnsigned(uint32_t identifier, uint32_t value);
   void setText(uint32_t identifier, std::string_view value);
-  uint32_t unsignedValue(uint32_t identifier) const;
-  std::string textValue(uint32_t identifier) const;
+  // By identifier; the block's own unsignedValue and textValue take a slot.
+  uint32_t unsignedAttribute(uint32_t identifier) const;
+  std::string textAttribute(uint32_t identifier) const;
 
  private:
   size_t slotFor(uint32_t identifier, bool text) const;

@@ -100,8 +100,8 @@ void readResourceDevice(DeviceRecord& device, ImxSysResource& resource, uint32_t
   if (deviceNumber == 0) {
     // Devices off the PXI bus pass 0, 0, 0 and so share one number.
     deviceNumber = zuslid::DeviceManagement::getDeviceNumberByLocation(
-        device.unsignedValue(attr::kBus), device.unsignedValue(attr::kSocket),
-        device.unsignedValue(attr::kFunction), zuerr::CheckedStatus());
+        device.unsignedAttribute(attr::kBus), device.unsignedAttribute(attr::kSocket),
+        device.unsignedAttribute(attr::kFunction), zuerr::CheckedStatus());
   }
   device.setUnsigned(attr::kDeviceNumber, deviceNumber);
   device.setUnsigned(attr::kServiceValue1, optionalSigned(resource, kZuSysPropExtraValue1));

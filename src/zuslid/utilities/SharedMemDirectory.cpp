@@ -111,7 +111,7 @@ std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem&
     dir = std::move(next);
   }
   if (!writable(dir.get(), path, problem)) return std::nullopt;
-  return SharedMemPlace{dir.release(), path, (info.st_mode & S_IWGRP) != 0, info.st_gid, owner};
+  return SharedMemPlace{dir.release(), path, (info.st_mode & S_IWGRP) != 0, info.st_gid, owner, PlaceKind::kShared, {}};
 }
 
 // The directory `name` below `parent` that belongs to this user alone,
@@ -184,7 +184,7 @@ std::optional<SharedMemPlace> perUserPlace(const std::string& root, PlaceProblem
     fail(problem, path, errno);
     return std::nullopt;
   }
-  return SharedMemPlace{place.release(), path, false, info.st_gid, installationOwner(root)};
+  return SharedMemPlace{place.release(), path, false, info.st_gid, installationOwner(root), PlaceKind::kOwn, {}};
 }
 
 // $ZUVARNOK_CACHE_DIR: made when missing (its parent must exist).
@@ -203,7 +203,7 @@ std::optional<SharedMemPlace> configuredPlace(const std::string& root, const cha
     return std::nullopt;
   }
   return SharedMemPlace{dir.release(), path, (info.st_mode & S_IWGRP) != 0, info.st_gid, owner,
-                        PlaceKind::kConfigured};
+                        PlaceKind::kConfigured, {}};
 }
 
 std::optional<SharedMemPlace> resolve(const std::string& root, const char* configured,
@@ -212,7 +212,6 @@ std::optional<SharedMemPlace> resolve(const std::string& root, const char* confi
   if (auto shared = sharedPlace(root, problem, make)) return shared;
   const PlaceProblem sharedProblem = problem;
   if (auto own = perUserPlace(root, problem)) {
-    own->kind = PlaceKind::kOwn;
     own->sharedProblem = sharedProblem;
     return own;
   }
