@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, then builds and runs every
 # test in the plain build, under AddressSanitizer + UndefinedBehaviorSanitizer,
-# under ThreadSanitizer, and runs each fuzz target for a bounded time.
+# under ThreadSanitizer, builds the plain build's code under clang (warnings
+# are errors in every build), and runs each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,11 @@ for preset in default asan tsan; do
   # The reliability suite's figures of this run (README, RELIABILITY).
   grep -ah '^reliability figure:' "build/$preset/Testing/Temporary/LastTest.log" | sed "s/^/$preset: /" || true
 done
+
+# The same code under clang, built only: its warnings are errors too.
+echo "=== clang build"
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
 
 echo "=== fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null

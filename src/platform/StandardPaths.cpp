@@ -70,7 +70,7 @@ void createDirectory(const char* path, zuerr::Status& status, bool* existed) {
   createNativeDirectory(nativePath(path), path, status, existed);
 }
 
-void createNativeDirectory(const std::string& native, const char* path, zuerr::Status& status,
+void createNativeDirectory(const std::string& native, const char* /*path*/, zuerr::Status& status,
                            bool* existed) {
   if (status.isError()) return;
   if (::mkdir(native.c_str(), 0777) == 0) {

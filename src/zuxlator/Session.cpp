@@ -195,7 +195,7 @@ char* Session::getDynamicDesc(const char* contextJson, uint32_t langAde, const c
   return xlator->getDynamicDesc(xlator, contextJson, langAde, format, alloc, allocCtx, status);
 }
 
-void* standardAllocator(void* ptr, uint32_t size, void* ctx, zuerr::Status* status) {
+void* standardAllocator(void* ptr, uint32_t size, void* /*ctx*/, zuerr::Status* status) {
   // Freeing never depends on the status, so a failed request leaks nothing.
   if (size == 0) {
     std::free(ptr);

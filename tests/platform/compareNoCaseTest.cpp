@@ -46,7 +46,9 @@ void checkCase(const Case& c) {
     EXPECT_EQ(compareNoCase(ua.get(), aEnd, ub.get(), bEnd), c.expected);
     EXPECT_EQ(compareNoCase(ub.get(), bEnd, ua.get(), aEnd), -c.expected);
     // Hash indexes rely on it: texts equal after folding hash alike.
-    if (c.expected == 0) EXPECT_EQ(zuhtl::hashNoCase(ua.get(), aEnd), zuhtl::hashNoCase(ub.get(), bEnd));
+    if (c.expected == 0) {
+        EXPECT_EQ(zuhtl::hashNoCase(ua.get(), aEnd), zuhtl::hashNoCase(ub.get(), bEnd));
+    }
 }
 
 TEST(CompareNoCase, FoldsAndOrders) {

@@ -19,7 +19,7 @@ struct TestLocals {
     std::ofstream(std::string(std::getenv("ZU_RT_ROOT")) + "/plugin.log", std::ios::app) << "destroy test_local\n";
     delete xlator;
   }
-  static zuxlator::Xlator* createLocal(const char*, const char* info, zuerr::Status*) {
+  static zuxlator::Xlator* createLocal(const char*, const char* /*info*/, zuerr::Status*) {
     return new zuxlator::Xlator{zuxlator::kXlatorHeadSize, &logDestroy, nullptr, nullptr};
   }
   static zuxlator::Xlator* createNothing(const char*, const char*, zuerr::Status*) { return nullptr; }

@@ -109,9 +109,9 @@ ZuSysResult Framework::createFilter(ImxSysFilter** out) {
   });
 }
 
-ZuSysResult Framework::registerNotificationHandler(const char16_t* filter,
+ZuSysResult Framework::registerNotificationHandler(const char16_t* /*filter*/,
                                                    ImxSysNotificationHandler* handler,
-                                                   uint32_t flags) {
+                                                   uint32_t /*flags*/) {
   if (handler == nullptr) return kZuSysNullPointer;
   return guarded("registerNotificationHandler", [&] {
     const ServiceSwitches switches = loadServiceSwitches(root_);

@@ -42,12 +42,12 @@ char* copyOut(const std::string& text, DescAllocator alloc, void* allocCtx, zuer
 // Must never run: the session destroys plugin translators through the plugin.
 void ownDestroy(Xlator* xlator) { logEvent("own destroy " + nameOf(xlator)); }
 
-char* staticDesc(Xlator* xlator, int32_t code, uint32_t langAde, DescAllocator alloc, void* allocCtx,
+char* staticDesc(Xlator* xlator, int32_t code, uint32_t /*langAde*/, DescAllocator alloc, void* allocCtx,
                  zuerr::Status* status) {
   return copyOut(nameOf(xlator) + " describes " + std::to_string(code), alloc, allocCtx, status);
 }
 
-char* dynamicDesc(Xlator* xlator, const char* contextJson, uint32_t langAde, const char* format,
+char* dynamicDesc(Xlator* xlator, const char* /*contextJson*/, uint32_t /*langAde*/, const char* format,
                   DescAllocator alloc, void* allocCtx, zuerr::Status* status) {
   return copyOut("{\"dynamic\":[{\"type\":\"usage\",\"key\":\"Plugin\",\"value\":\"" + nameOf(xlator) +
                      "\"}],\"debug\":[{\"type\":\"usage\",\"key\":\"Format\",\"value\":\"" + format + "\"}]}",
@@ -72,7 +72,7 @@ ZU_PLUGIN_EXPORT void zuxlatormgr_destroySession(void* session) {
   delete static_cast<int*>(session);
 }
 
-ZU_PLUGIN_EXPORT Xlator* zuxlatormgr_createXlator(void* session, const char* name, zuerr::Status* status,
+ZU_PLUGIN_EXPORT Xlator* zuxlatormgr_createXlator(void* /*session*/, const char* name, zuerr::Status* status,
                                                   int reserved) {
   logEvent("createXlator " + std::string(name) + " " + std::to_string(reserved));
   if (std::strcmp(name, "plugin_fails") == 0) {
@@ -85,7 +85,7 @@ ZU_PLUGIN_EXPORT Xlator* zuxlatormgr_createXlator(void* session, const char* nam
   return &xlator->head;
 }
 
-ZU_PLUGIN_EXPORT void zuxlatormgr_destroyXlator(void* session, Xlator* xlator) {
+ZU_PLUGIN_EXPORT void zuxlatormgr_destroyXlator(void* /*session*/, Xlator* xlator) {
   logEvent("destroyXlator " + nameOf(xlator));
   delete reinterpret_cast<PluginXlator*>(xlator);
 }
