@@ -1,73 +1,11 @@
 #include "zuslid/DirSearcher.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <new>
-
+#include "platform/DirectoryListing.h"
 #include "platform/StandardPaths.h"
-#include "platform/compareNoCase.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
 
 namespace zuslid {
-
-namespace {
-
-bool listedBefore(const DirSearcher::Entry& a, const DirSearcher::Entry& b) {
-  const int32_t order = zuhtl::compareNoCase(a.name.c_str(), b.name.c_str());
-  if (order != 0) return order < 0;
-  return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
-}
-
-}  // namespace
-
-std::string DirSearcher::entryPath(const std::string& nativeDir, const std::string& name) {
-  if (nativeDir.empty() || nativeDir.back() == '/') return nativeDir + name;
-  return nativeDir + "/" + name;
-}
-
-bool DirSearcher::isRegularFile(const std::string& nativePath) {
-  struct stat info {};
-  return ::stat(nativePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool DirSearcher::isDirectory(const std::string& nativePath) {
-  struct stat info {};
-  return ::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::vector<DirSearcher::Entry> DirSearcher::list(const std::string& nativeDir, const char* pattern, int* error) {
-  std::vector<Entry> entries;
-  if (error != nullptr) *error = 0;
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeDir.c_str()), &::closedir);
-  if (!dir) {
-    if (errno == ENOMEM) throw std::bad_alloc();  // not an empty directory
-    if (error != nullptr && errno != ENOENT && errno != ENOTDIR) *error = errno;
-    return entries;
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* found = ::readdir(dir.get());
-    if (found == nullptr) {
-      // A listing cut short is no shorter directory.
-      if (errno != 0 && error != nullptr) *error = errno;
-      break;
-    }
-    const char* name = found->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (::fnmatch(pattern, name, FNM_CASEFOLD) != 0) continue;
-    const std::string path = entryPath(nativeDir, name);
-    entries.push_back({name, isDirectory(path), isRegularFile(path)});
-  }
-  std::sort(entries.begin(), entries.end(), listedBefore);
-  return entries;
-}
 
 void DirSearcher::search(const std::string& directory, const char* pattern,
                          std::vector<std::string>& names, zuerr::Status& status) {
@@ -75,16 +13,16 @@ void DirSearcher::search(const std::string& directory, const char* pattern,
   names.clear();
   int error = 0;
   const std::string nativeDirectory = zusysq::nativePath(directory);
-  std::vector<Entry> entries = list(nativeDirectory, pattern, &error);
+  std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory(nativeDirectory, pattern, &error);
   if (error != 0) {
     // No registration file can be found in a directory that cannot be read.
-    zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, __LINE__})
+    zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, 81})
         .usage("kUsageTypeBadValue", nativeDirectory)
         .errnoError(error)
         .recordInto(status);
     return;
   }
-  for (Entry& entry : entries) names.push_back(std::move(entry.name));
+  for (zusysq::DirectoryEntry& entry : entries) names.push_back(std::move(entry.name));
 }
 
 }  // namespace zuslid

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/DirectoryListing.h"
 #include "platform/RegularFile.h"
 #include "platform/StandardPaths.h"
 #include "platform/compareNoCase.h"
@@ -18,7 +19,7 @@ namespace {
 // Names the file by the path a user of this machine can look up.
 void reportUnreadable(const std::string& nativePath, const zufile::Problem& problem, zuerr::Status& status) {
   const bool taken = !status.isError();
-  zuerr::Failure failure(zuerr::codes::kRegistrationFileUnreadable, "-250276", {__FILE__, __LINE__});
+  zuerr::Failure failure(zuerr::codes::kRegistrationFileUnreadable, "-250276", {__FILE__, 21});
   if (taken) {
     failure.usage("kUsageTypeBadValue", nativePath);
     // Only what the path alone does not tell: a FIFO, a device, a giant.
@@ -49,13 +50,13 @@ void MirProductRegistration::load(DirSearcherInterface& searcher) {
   std::vector<std::string> files;
   searcher.search(directory + "\\", "*.mir", files, zuerr::CheckedStatus());
   if (files.empty()) {
-    zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, __LINE__}).raise();
+    zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, 52}).raise();
   }
   // Each file by its real name in the listed directory, so a '\\' in a
   // name neither misses the file nor reaches outside the directory.
   const std::string nativeDirectory = zusysq::nativePath(directory);
   for (const std::string& name : files) {
-    loadFile(DirSearcher::entryPath(nativeDirectory, name), parser, zuerr::CheckedStatus());
+    loadFile(zusysq::entryPath(nativeDirectory, name), parser, zuerr::CheckedStatus());
   }
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/StandardPaths.h"
 #include "zuerr/Codes.h"
-#include "zuslid/DirSearcher.h"
+#include "platform/DirectoryListing.h"
 #include "zuxlator/ExplanationFile.h"
 #include "zuxlator/TranslationInputs.h"
 #include "zuxlator/XlatorFailure.h"
@@ -51,15 +51,15 @@ int listingError(const std::string& dir, const std::string& nativeDir) {
 void searchEntries(const std::string& nativeDir, int32_t code, std::string& description,
                    zuerr::Status& status) {
   int error = 0;
-  const std::vector<zuslid::DirSearcher::Entry> entries = zuslid::DirSearcher::list(nativeDir, "*", &error);
+  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory(nativeDir, "*", &error);
   if (error != 0) {
     XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, "zuxlator\\wbErrorsParser", 95);
     failure.errnoError(error).text("zuxlator", "get file info failed").text("path", nativeDir);
     failure.recordInto(status);
     return;
   }
-  for (const zuslid::DirSearcher::Entry& entry : entries) {
-    const std::string full = zuslid::DirSearcher::entryPath(nativeDir, entry.name);
+  for (const zusysq::DirectoryEntry& entry : entries) {
+    const std::string full = zusysq::entryPath(nativeDir, entry.name);
     if (full.size() >= kMaxPath || entry.name.size() >= kMaxName) {
       XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant,
                             "zuxlator\\wbErrorsParser", 95);

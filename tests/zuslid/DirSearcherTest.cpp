@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/TempRoot.h"
+#include "platform/DirectoryListing.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class DirSearcherTest : public ::testing::Test {
 };
 
 TEST_F(DirSearcherTest, ListsMatchesInCaseInsensitiveOrderWithDirectories) {
-  const std::vector<DirSearcher::Entry> entries = DirSearcher::list((root / "dir").string(), "*.mir");
+  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory((root / "dir").string(), "*.mir");
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.name);
   EXPECT_EQ(names, (std::vector<std::string>{".mir", "A.mir", "a.mir", "b.mir", "C.MIR", "d.Mir"}));

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "diagnosis/RootLayout.h"
-#include "zuslid/DirSearcher.h"
+#include "platform/DirectoryListing.h"
 
 namespace zucli {
 
@@ -18,7 +18,7 @@ bool commandLineRoot = false;
 
 // The registration folder below a candidate root, in the skeleton's case.
 bool hasRegistrations(const std::string& root) {
-  return zuslid::DirSearcher::isDirectory(root + "/system/shared/zuVarnok");
+  return zusysq::isDirectory(root + "/system/shared/zuVarnok");
 }
 
 std::string parentOf(const std::string& path) {
@@ -71,7 +71,7 @@ std::optional<std::string> rootProblem() {
   DIR* directory = ::opendir(root.c_str());
   if (directory == nullptr) return rootPhrase() + " cannot be listed: " + std::strerror(errno);
   ::closedir(directory);
-  if (zuslid::DirSearcher::isDirectory(registrationDirectory())) return std::nullopt;
+  if (zusysq::isDirectory(registrationDirectory())) return std::nullopt;
   std::string problem = rootPhrase() + " has no system/shared/zuVarnok folder of registration files";
   if (const auto nearby = nearbyRoot(root)) problem += "; did you mean " + *nearby + "?";
   return problem;

@@ -6,7 +6,7 @@
 #include "Output.h"
 #include "RootChoice.h"
 #include "diagnosis/RootLayout.h"
-#include "zuslid/DirSearcher.h"
+#include "platform/DirectoryListing.h"
 
 namespace zucli {
 
@@ -37,7 +37,7 @@ std::string lineOf(const Finding& finding) {
 
 std::vector<Finding> diagnose(const std::string& driver) {
   Findings findings;
-  if (const auto problem = rootProblem(); problem && !zuslid::DirSearcher::isDirectory(rootDirectory())) {
+  if (const auto problem = rootProblem(); problem && !zusysq::isDirectory(rootDirectory())) {
     findings.error(rootDirectory(), *problem, "set ZU_RT_ROOT or --root to an existing root, or install the skeleton root");
     return findings.all();
   }

@@ -4,7 +4,7 @@
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
-#include "zuslid/DirSearcher.h"
+#include "platform/DirectoryListing.h"
 
 namespace zucli {
 
@@ -14,8 +14,8 @@ bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 
 
 void checkExplanationTexts(Findings& findings) {
   const std::string english = errorsDirectory() + "/English";
-  const bool present = zuslid::DirSearcher::isDirectory(english) &&
-                       !zuslid::DirSearcher::list(english, "*.txt").empty();
+  const bool present = zusysq::isDirectory(english) &&
+                       !zusysq::listDirectory(english, "*.txt").empty();
   if (!present) {
     findings.warning(english, "no explanation texts, so most failures are described as 'Error description not found'",
                      "install the skeleton root's system/errors directory");

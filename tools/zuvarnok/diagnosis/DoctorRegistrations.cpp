@@ -8,7 +8,6 @@
 #include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"
 #include "platform/RegularFile.h"
-#include "zuslid/DirSearcher.h"
 #include "zuvarnok/zuvarnok.hpp"
 
 namespace zucli {

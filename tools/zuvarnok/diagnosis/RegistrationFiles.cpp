@@ -10,7 +10,7 @@
 #include "diagnosis/RootLayout.h"
 #include "platform/RegularFile.h"
 #include "platform/compareNoCase.h"
-#include "zuslid/DirSearcher.h"
+#include "platform/DirectoryListing.h"
 #include "zuslid/MirParser.h"
 
 namespace zucli {
@@ -86,11 +86,11 @@ std::vector<RegisteredDriver> blocksOf(const zuslid::Registrations& registration
 std::vector<RegistrationFile> readRegistrationFiles() {
   std::vector<RegistrationFile> files;
   const std::string directory = registrationDirectory();
-  for (const zuslid::DirSearcher::Entry& entry : zuslid::DirSearcher::list(directory, "*.mir")) {
+  for (const zusysq::DirectoryEntry& entry : zusysq::listDirectory(directory, "*.mir")) {
     RegistrationFile& file = files.emplace_back();
     file.name = entry.name;
     // By its real name, as the library opens it.
-    file.path = zuslid::DirSearcher::entryPath(directory, entry.name);
+    file.path = zusysq::entryPath(directory, entry.name);
     std::string text;
     zufile::Problem problem;
     if (!zusysq::readNativeRegularFile(file.path, text, problem)) {

@@ -1,0 +1,29 @@
+#pragma once
+// Directory listing with the target's habits: the pattern ignores case,
+// directories are listed like files, and the order is the same on every
+// machine (compareNoCase, byte order breaking ties). Below discovery and
+// translation, which both list directories.
+#include <string>
+#include <vector>
+
+namespace zusysq {
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory = false;
+  bool isRegular = false;
+};
+
+// Entries of a native directory matching an fnmatch pattern ("*.mir"),
+// "." and ".." left out; empty when the directory is missing. error, when
+// given, receives the errno of a directory that is there but cannot be
+// listed, or of a listing that broke off (0 otherwise). Throws
+// std::bad_alloc when the system has no memory to open it.
+std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const char* pattern, int* error = nullptr);
+// The native path of an entry listed in nativeDir, joined as it is: a
+// name holding '\' names that one entry, never a path elsewhere.
+std::string entryPath(const std::string& nativeDir, const std::string& name);
+bool isRegularFile(const std::string& nativePath);
+bool isDirectory(const std::string& nativePath);
+
+}  // namespace zusysq
