@@ -2,6 +2,7 @@
 // Descriptions given lately, each with what it was made from: a request
 // for the same status with the same flags gets the same text again while
 // nothing it was made from has changed (zuxlator::TranslationInputs).
+// Threads: find and keep may run at once on any threads (one mutex).
 #include <cstdint>
 #include <list>
 #include <memory>

@@ -32,10 +32,10 @@ constexpr const char* kSource = "api/zuVarnokImpl";
 ViStatus openSession(VarnokErrorHandler&, ViConstString driver, ViSession* handle, ViInt32* deviceCount,
                      SessionKind kind) {
   zuapal::loadOwnModule();  // keeps the library loaded for the rest of the process
-  if (deviceCount == nullptr) raiseNullOutput("deviceCount", __LINE__);
+  if (deviceCount == nullptr) raiseNullOutput("deviceCount", 35);
   *deviceCount = 0;
-  if (driver == nullptr) raiseNullDriver(__LINE__);
-  if (handle == nullptr) raiseNullOutput("handle", __LINE__);
+  if (driver == nullptr) raiseNullDriver(37);
+  if (handle == nullptr) raiseNullOutput("handle", 38);
 
   VarnokSessionRef session(new VarnokSession(driver, kind));
   {
@@ -56,7 +56,7 @@ ViStatus closeSession(VarnokErrorHandler&, ViSession handle) {
     session = manager.remove(handle);
   }
   if (!session) {
-    zuerr::Failure(zuerr::codes::kInvalidSession, "Errors::invalidSessionHandleError", {kSource, __LINE__})
+    zuerr::Failure(zuerr::codes::kInvalidSession, "Errors::invalidSessionHandleError", {kSource, 59})
         .raise();
   }
   session->close();
@@ -66,7 +66,7 @@ ViStatus closeSession(VarnokErrorHandler&, ViSession handle) {
 
 ViStatus getAttributeViInt32(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
                              ViInt32 attributeId, ViInt32* attributeValue) {
-  if (attributeValue == nullptr) raiseNullOutput("attributeValue", __LINE__);
+  if (attributeValue == nullptr) raiseNullOutput("attributeValue", 69);
   const VarnokSessionRef& session = handler.resolveSession(handle);
   ViInt32 value = 0;
   session->getDeviceAttributeViInt32(index, attributeId, &value);
@@ -81,7 +81,7 @@ ViStatus getAttributeViString(VarnokErrorHandler& handler, ViSession handle, ViI
 }
 
 ViStatus isConfigurationCurrent(VarnokErrorHandler& handler, ViSession handle, ViBoolean* isCurrent) {
-  if (isCurrent == nullptr) raiseNullOutput("isCurrent", __LINE__);
+  if (isCurrent == nullptr) raiseNullOutput("isCurrent", 84);
   const VarnokSessionRef& session = handler.resolveSession(handle);
   *isCurrent = session->isConfigurationCurrent() ? 1 : 0;
   return 0;
@@ -89,9 +89,9 @@ ViStatus isConfigurationCurrent(VarnokErrorHandler& handler, ViSession handle, V
 
 ViStatus getVisaResourceName(VarnokErrorHandler&, ViConstString driver, ViConstString deviceName,
                              ViInt32 bufferSize, ViChar* resourceName) {
-  if (driver == nullptr) raiseNullDriver(__LINE__);
+  if (driver == nullptr) raiseNullDriver(92);
   if (deviceName == nullptr) {
-    zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, __LINE__})
+    zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 94})
         .usage("kUsageTypeBadValue", "deviceName")
         .raise();
   }
@@ -108,7 +108,7 @@ ViStatus getVisaResourceName(VarnokErrorHandler&, ViConstString driver, ViConstS
                   static_cast<int>(session->readUnsigned(attr::kSocket, channel)));
     return copyTextOut(name, bufferSize, resourceName);
   }
-  zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, __LINE__}).raise();
+  zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 111}).raise();
 }
 
 }  // namespace zuvarnok::api

@@ -48,7 +48,7 @@ AttributeRegistry::GroupEntry* AttributeRegistry::findGrouped(uint32_t identifie
 }
 
 void AttributeRegistry::raiseDuplicate(uint32_t identifier, const char* channel) const {
-  zuerr::Failure(internalErrorCode_, "errorInternalError", {kSource, __LINE__})
+  zuerr::Failure(internalErrorCode_, "errorInternalError", {kSource, 51})
       .attributeKey(identifier, channel)
       .comment("The attribute id was already added to the attribute registry.")
       .raise();
@@ -105,14 +105,14 @@ void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
     entry->registered &= ~bit(slot);
     return;
   }
-  zuerr::Failure(internalErrorCode_, "errorInternalError", {kSource, __LINE__})
+  zuerr::Failure(internalErrorCode_, "errorInternalError", {kSource, 108})
       .attributeKey(attribute.identifier(), channel)
       .comment("Trying to remove an attribute that was not registered.")
       .raise();
 }
 
 void AttributeRegistry::raiseNotFound(uint32_t identifier, const char* channel) const {
-  zuerr::Failure(notFoundCode_, "errorAttributeNotFound", {kSource, __LINE__})
+  zuerr::Failure(notFoundCode_, "errorAttributeNotFound", {kSource, 115})
       .attributeKey(identifier, channel)
       .raise();
 }
@@ -148,7 +148,7 @@ std::string_view AttributeRegistry::readText(uint32_t identifier, const char* ch
 }
 
 void AttributeRegistry::raiseWrongType(uint32_t identifier, const char* channel) const {
-  zuerr::Failure(wrongTypeCode_, "errorWrongAttributeType", {"atat/attributes/AttributeRegistry", __LINE__})
+  zuerr::Failure(wrongTypeCode_, "errorWrongAttributeType", {"atat/attributes/AttributeRegistry", 151})
       .attributeKey(identifier, orEmpty(channel))
       .raise();
 }

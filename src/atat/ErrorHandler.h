@@ -25,7 +25,7 @@ class ErrorHandler {
     if (!session_) session_ = manager_.lookup(handle);
     if (!session_) {
       zuerr::Failure(Codes::kInvalidSessionHandle, "Errors::invalidSessionHandleError",
-                     {"atat/session/ErrorHandler", __LINE__})
+                     {"atat/session/ErrorHandler", 28})
           .raise();
     }
     return session_;

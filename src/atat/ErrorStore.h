@@ -1,5 +1,6 @@
 #pragma once
 // The process-wide store of the first failure of the process.
+// Threads: every call may run at once on any threads (one mutex).
 #include <mutex>
 #include <string>
 

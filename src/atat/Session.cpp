@@ -66,7 +66,7 @@ void Session::waitUntilRefCountIsOne() const {
   while (referenceCount() > 1) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (++passes > kStuckReportPasses) {
-      zu::dsc::trace(0x4000, "atat\\session\\Session", __LINE__,
+      zu::dsc::trace(0x4000, "atat\\session\\Session", 69,
                      "Session::waitUntilRefCountIsOne - Seemingly stuck.");
       passes = 0;
     }

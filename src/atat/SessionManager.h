@@ -1,5 +1,7 @@
 #pragma once
 // The process-wide table from handles to sessions.
+// Threads: add, remove and lookup may run at once on any threads; lookups
+// share the table, add and remove hold it alone.
 #include <array>
 #include <atomic>
 #include <cstdint>

@@ -45,7 +45,7 @@ size_t prefixLength(const std::string& path, std::string_view prefix) {
 // another reason than its absence: going on would name another file.
 [[noreturn]] void raiseUnlistable(const std::string& directory, int error) {
   if (error == ENOMEM) throw std::bad_alloc();
-  zuerr::Failure failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {__FILE__, __LINE__});
+  zuerr::Failure failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {__FILE__, 48});
   failure.usage("kUsageTypeFilePath", directory).errnoError(error);
   zuerr::ContextWriter debug = failure.top();
   debug.beginObject("zusysq_debug");

@@ -86,14 +86,14 @@ void createNativeDirectory(const std::string& native, const char* /*path*/, zuer
     }
     reportMkdirFailure({zuerr::codes::kObjectNameCollision, "zuapalerr_objectNameCollision",
                         "path exist but not a dir"},
-                       error, native.c_str(), __LINE__, status);
+                       error, native.c_str(), 89, status);
   } else if (error == ENOENT) {
     reportMkdirFailure({zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound",
                         "parent not found"},
-                       error, native.c_str(), __LINE__, status);
+                       error, native.c_str(), 93, status);
   } else {
     reportMkdirFailure({zuerr::codes::kOsFault, "zuapalerr_osFault", "mkdir failed"}, error,
-                       native.c_str(), __LINE__, status);
+                       native.c_str(), 96, status);
   }
 }
 

@@ -22,17 +22,11 @@ namespace {
 
 constexpr const char* kSource = "source\\zuVarnok\\session\\TDAQFactoryWin32Pharlap";
 
-// The line of a failure tells the step that failed.
-constexpr int kLineDeviceList = 100;
-constexpr int kLineObject = 117;
-constexpr int kLineSelection = 124;
-constexpr int kLineProductType = 135;
-constexpr int kLineDeviceNumber = 223;
-constexpr int kLineModel = 242;
 
 constexpr uint32_t kMaxDevices = 64;
 constexpr uint32_t kModelBufferSize = 256;
 
+// The line of a failure tells the step that failed.
 [[noreturn]] void raiseDeviceNotFound(int line) {
   zuerr::Failure(zuerr::codes::kTraditionalDaq, "zupalerr_deviceNotFound", {kSource, line}).raise();
 }
@@ -67,7 +61,7 @@ void TDAQFactory::fill(uint32_t& counter) {
 
   CfqHandle devices[kMaxDevices] = {};
   uint32_t count = kMaxDevices;
-  if (cfq.getDevices(configuration, devices, &count) != 0) raiseDeviceNotFound(kLineDeviceList);
+  if (cfq.getDevices(configuration, devices, &count) != 0) raiseDeviceNotFound(100);
   // A library that reports more than the array holds must not walk us off its end.
   count = std::min(count, kMaxDevices);
 
@@ -75,13 +69,13 @@ void TDAQFactory::fill(uint32_t& counter) {
     const CfqHandle device = devices[i];
     CfqHandle object = 0;
     if (cfq.getObject(device, kCfqObjectClassDevice, kCfqObjectTypeDeviceSettings, 0, 0, 0, &object) != 0) {
-      raiseDeviceNotFound(kLineObject);
+      raiseDeviceNotFound(117);
     }
     uint32_t selected = 0;
-    if (cfq.getU32Attrib(object, kCfqAttrSelected, &selected) != 0) raiseDeviceNotFound(kLineSelection);
+    if (cfq.getU32Attrib(object, kCfqAttrSelected, &selected) != 0) raiseDeviceNotFound(124);
     if (selected == 0) continue;
     uint32_t productType = 0;
-    if (cfq.getU32Attrib(device, kCfqAttrProductType, &productType) != 0) raiseDeviceNotFound(kLineProductType);
+    if (cfq.getU32Attrib(device, kCfqAttrProductType, &productType) != 0) raiseDeviceNotFound(135);
     addTDAQDevices(counter, device, object, productType);
   }
 }
@@ -100,14 +94,14 @@ void TDAQFactory::addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle 
     setRegistrationTexts(entry, store, record, context_.driverVersions);
 
     uint32_t number = 0;
-    if (cfq.getDeviceNumber(device, &number) != 0) raiseDeviceNotFound(kLineDeviceNumber);
+    if (cfq.getDeviceNumber(device, &number) != 0) raiseDeviceNotFound(223);
     char name[64];
     std::snprintf(name, sizeof name, "DAQ::%d", static_cast<int>(number));
     entry.setText(attr::kDeviceName, name);
 
     char model[kModelBufferSize] = {};
     uint32_t length = kModelBufferSize;
-    if (cfq.getCStringAttrib(device, kCfqAttrModel, model, &length) != 0) raiseDeviceNotFound(kLineModel);
+    if (cfq.getCStringAttrib(device, kCfqAttrModel, model, &length) != 0) raiseDeviceNotFound(242);
     model[kModelBufferSize - 1] = '\0';
     entry.setText(attr::kModelName, tdaqModelOverride(productType, model));
 

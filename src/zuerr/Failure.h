@@ -13,6 +13,10 @@ namespace zuerr {
 inline constexpr const char* kComponent = "zuVarnok";
 inline constexpr const char* kTranslator = "mxlator_zuVarnok";
 
+// Where a failure was raised, as its error context names it. The line is
+// always a number written at the failure (never __LINE__, never a named
+// constant): it is part of what callers see, so editing the file around
+// it must not move it.
 struct Location {
   const char* file;
   int line;

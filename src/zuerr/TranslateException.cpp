@@ -28,9 +28,9 @@ void translateException(Status& fresh) {
   } catch (Exception& e) {
     merge(fresh, e.status());
   } catch (const std::bad_alloc& e) {
-    recordStandard(fresh, -52000, e.what(), __LINE__);
+    recordStandard(fresh, -52000, e.what(), 31);
   } catch (const std::exception& e) {
-    recordStandard(fresh, -52003, e.what(), __LINE__);
+    recordStandard(fresh, -52003, e.what(), 33);
   }
 }
 

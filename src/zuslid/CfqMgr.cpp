@@ -9,7 +9,6 @@ namespace zuslid {
 namespace {
 
 constexpr const char* kSource = "zuslid\\CfqMgr";
-constexpr int kLineEntryMissing = 134;
 
 // Each lookup bridges the caller's status in and out, so after the first
 // failure the remaining lookups give null.
@@ -65,7 +64,7 @@ void CfqMgr::attempt(zuerr::Status& status) {
   resolve(library_, "CfqGetDevices", found.getDevices, status);
   if (!complete(found)) {
     zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
-                   {kSource, kLineEntryMissing})
+                   {kSource, 134})
         .recordInto(status);
     return;
   }

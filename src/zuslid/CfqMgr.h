@@ -1,6 +1,8 @@
 #pragma once
 // Access to the optional configuration query library "zuicfq32": loaded on
 // first use, once per process, with its nine entry points.
+// Threads: every call may run at once on any threads; entries() only once
+// loaded() is true.
 #include <atomic>
 #include <mutex>
 #include <string>

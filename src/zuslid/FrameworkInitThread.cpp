@@ -21,7 +21,7 @@ constexpr uint32_t kTraceLevel = 0x4000;
 SysapiCallBackObject* makeHandler() {
   SysapiCallBackObject* handler = nullptr;
   const ZuSysResult result = SysapiCallBackObject::createInstance(&handler);
-  if (result != kZuSysOk) zuerr::Failure(result, "error", {kSource, __LINE__}).raise();
+  if (result != kZuSysOk) zuerr::Failure(result, "error", {kSource, 24}).raise();
   handler->AddRef();
   return handler;
 }

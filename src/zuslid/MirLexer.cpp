@@ -112,7 +112,7 @@ void MirLexer::skipSpaceAndComments(zuerr::Status& status) {
     if (*position_ != '/') {
       const std::string_view after(position_, *position_ != '\0' ? 1 : 0);
       reportMirError(status, zuerr::codes::kRegistrationSyntax, "zumxl::kErrorKeywordExpectedInScript",
-                     {__FILE__, __LINE__}, line_, column_, after, "/");
+                     {__FILE__, 115}, line_, column_, after, "/");
       continue;
     }
     ++position_;
@@ -148,12 +148,12 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
   const uint8_t stop = classOf(position_[count]);
   if (stop == kInvalidByte) {
     reportMirError(status, zuerr::codes::kRegistrationInvalidCharacter,
-                   "zumxl::kErrorScriptHasInvalidCharacter", {__FILE__, __LINE__}, line_, column_,
+                   "zumxl::kErrorScriptHasInvalidCharacter", {__FILE__, 151}, line_, column_,
                    std::string_view(position_ + count, 1), nullptr);
   }
   if (count > kMaxTokenText) {
     zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
-                   {__FILE__, __LINE__})
+                   {__FILE__, 156})
         .recordInto(status);
     return;
   }

@@ -181,14 +181,14 @@ bool MirParser::expect(MirTokenType type, const char* possibleKeywords, zuerr::S
     return true;
   }
   reportMirError(status, zuerr::codes::kRegistrationSyntax, "zumxl::kErrorKeywordExpectedInScript",
-                 {__FILE__, __LINE__}, current_.line, current_.column, current_.text, possibleKeywords);
+                 {__FILE__, 184}, current_.line, current_.column, current_.text, possibleKeywords);
   return false;
 }
 
 bool MirParser::require(MirTokenType type, zuerr::Status& status) {
   if (!status.isError() && current_.type == type) return true;
   reportMirError(status, zuerr::codes::kRegistrationSyntax, "zumxl::kErrorKeywordExpectedInScript",
-                 {__FILE__, __LINE__}, current_.line, current_.column, current_.text, nullptr);
+                 {__FILE__, 191}, current_.line, current_.column, current_.text, nullptr);
   return false;
 }
 

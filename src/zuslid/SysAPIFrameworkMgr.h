@@ -2,6 +2,8 @@
 // The process's one framework of the system configuration service: made
 // once on a thread of its own, kept until unload, with the count of the
 // change notifications it reported.
+// Threads: every call may run at once on any threads, the service's too;
+// renewLockInChild only in a forked child, before anything else.
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one entry point the library takes from the system configuration
 // service, bound on its first call like a delay-loaded import.
+// Threads: may be called at once on any threads; binding is under one lock.
 #include <cstdint>
 
 #include "zusysapi.h"

@@ -1,6 +1,8 @@
 // The parsed descriptions of the files read last, so that an unchanged
 // file is not read and parsed again at every call (an open asks for the
 // experts and then for the devices, and each reads the whole directory).
+// Threads: find and keep may run at once on any threads (one mutex); a
+// Reading belongs to the one thread that fills it.
 #pragma once
 
 #include <sys/stat.h>

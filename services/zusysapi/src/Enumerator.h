@@ -1,4 +1,5 @@
 // A snapshot of found objects, handed out in order by next.
+// Threads: next may run at once on any threads (one mutex).
 #pragma once
 
 #include <mutex>

@@ -1,4 +1,5 @@
 // The search filter handed out by createFilter.
+// Threads: setFilterProperty and conditions may run at once on any threads.
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // The registered notification handlers of one framework.
+// Threads: add, notifyAll and clear may run at once on any threads.
 #pragma once
 
 #include <cstdint>

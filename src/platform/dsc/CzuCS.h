@@ -1,6 +1,7 @@
 #pragma once
 // The toolcrib lock classes: an abstract lock and the critical section the
 // framework manager uses. The critical section is recursive for its owner.
+// Threads: lock and unlock on any thread, unlock on the one that locked.
 #include <cstdint>
 #include <mutex>
 

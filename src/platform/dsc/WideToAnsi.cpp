@@ -18,7 +18,7 @@ int lengthOf(const char16_t* begin, const char16_t* end) {
   const ptrdiff_t length = end - begin;
   if (length > INT_MAX) {
     errno = ERANGE;
-    throw WinError(kSource, __LINE__);
+    throw WinError(kSource, 21);
   }
   return static_cast<int>(length);
 }
@@ -31,7 +31,7 @@ size_t WideToAnsi::requiredSize(const char16_t* begin, const char16_t* end,
   if (table_.wideCharToMultiByte == nullptr) return static_cast<size_t>(end - begin);
   const int size = table_.wideCharToMultiByte(kDefaultCodePage, 0, begin, lengthOf(begin, end),
                                               nullptr, 0, nullptr, nullptr);
-  if (size == 0) throw WinError(kSource, __LINE__);
+  if (size == 0) throw WinError(kSource, 34);
   return static_cast<size_t>(size);
 }
 
@@ -46,23 +46,23 @@ size_t WideToAnsi::convert(const char16_t* begin, const char16_t* end, const cha
     // No room would make the conversion report the size instead of converting.
     if (room <= 0) {
       errno = ERANGE;
-      throw WinError(kSource, __LINE__);
+      throw WinError(kSource, 49);
     }
     const int written = table_.wideCharToMultiByte(
         kDefaultCodePage, 0, begin, lengthOf(begin, end), outBegin,
         room > INT_MAX ? INT_MAX : static_cast<int>(room), nullptr, nullptr);
-    if (written == 0) throw WinError(kSource, __LINE__);
+    if (written == 0) throw WinError(kSource, 54);
     outEnd = outBegin + written;
     return static_cast<size_t>(written);
   }
   if (locale != nullptr && *locale != '\0' && std::strcmp(locale, "US-ASCII") != 0) {
-    throw exception::InvalidLocale(kSource, __LINE__);
+    throw exception::InvalidLocale(kSource, 59);
   }
   char* out = outBegin;
   for (const char16_t* unit = begin; unit != end; ++unit) {
     if (out == outEnd) {
       errno = ERANGE;
-      throw WinError(kSource, __LINE__);
+      throw WinError(kSource, 65);
     }
     *out++ = *unit < 0x100 ? static_cast<char>(*unit) : '?';
   }

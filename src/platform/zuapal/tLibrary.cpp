@@ -21,7 +21,7 @@ void tLibrary::load(const char* name, tStatus& status) {
   module_ = zudynlib::openModule(name, &loaderMessage_);
   if (module_ == nullptr) {
     triedFile_ = zudynlib::mappedModuleFile(name);
-    setCode(status, zuerr::codes::kInvalidParameter, zuerr::kComponent, kSource, __LINE__);
+    setCode(status, zuerr::codes::kInvalidParameter, zuerr::kComponent, kSource, 24);
   }
   loaded_ = status.code >= 0;
 }
@@ -29,12 +29,12 @@ void tLibrary::load(const char* name, tStatus& status) {
 void* tLibrary::getSymbol(const char* name, tStatus& status) {
   if (status.isError()) return nullptr;
   if (!loaded_) {
-    setCode(status, zuerr::codes::kInvalidParameter, zuerr::kComponent, kSource, __LINE__);
+    setCode(status, zuerr::codes::kInvalidParameter, zuerr::kComponent, kSource, 32);
     return nullptr;
   }
   void* address = name != nullptr ? ::dlsym(module_, name) : nullptr;
   if (address == nullptr) {
-    setCode(status, zuerr::codes::kInvalidParameter, zuerr::kComponent, kSource, __LINE__);
+    setCode(status, zuerr::codes::kInvalidParameter, zuerr::kComponent, kSource, 37);
   }
   return address;
 }

@@ -2,6 +2,8 @@
 // The platform thread record over pthreads. Priorities follow the target's
 // scale (0 normal, higher runs first, -15 to 15) relative to the process:
 // a thread's priority is the process's nice value minus the thread's.
+// Threads: one thread creates, joins and closes a record; its lock only
+// holds the new thread at its gate until create has settled it.
 #include <pthread.h>
 
 #include <condition_variable>

@@ -43,7 +43,7 @@ zudynlib_module zudynlib_load(const char* path, zuerr::Status& status) {
   if (module != nullptr) return module;
   const int error = loadErrorNumber(errno, path);
   zuerr::Failure failure(zuerr::codes::kInvalidParameter, "zuapalerr_invalidParameter",
-                         {kSource, __LINE__}, nullptr);
+                         {kSource, 46}, nullptr);
   zuerr::ContextWriter top = failure.top();
   top.beginObject("zudynlib_debug");
   top.addText("debug", "failed to zudynlib_load library");
@@ -67,7 +67,7 @@ void* zudynlib_symbol(zudynlib_module module, const char* name, zuerr::Status& s
   const char* loaderText = ::dlerror();
   const std::string text = loaderText != nullptr ? loaderText : "";
   zuerr::Failure failure(zuerr::codes::kInvalidParameter, "zuapalerr_invalidParameter",
-                         {kSource, __LINE__}, nullptr);
+                         {kSource, 70}, nullptr);
   zuerr::ContextWriter top = failure.top();
   top.beginObject("zudynlib_debug");
   top.addText("zudynlib_symbol", name != nullptr ? name : "");
