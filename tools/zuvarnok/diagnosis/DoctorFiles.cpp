@@ -1,7 +1,5 @@
 // The doctor's checks of the files the services read and the explanation
 // texts.
-#include <unistd.h>
-
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
 #include "platform/DirectoryListing.h"
@@ -9,8 +7,6 @@
 namespace zucli {
 
 namespace {
-
-bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
 void checkExplanationTexts(Findings& findings) {
   const std::string english = errorsDirectory() + "/English";
