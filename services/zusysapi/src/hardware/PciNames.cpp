@@ -16,7 +16,8 @@ namespace {
 // database is not used again.
 std::jmp_buf fatal;
 
-[[noreturn]] void onFatal(char*, ...) { std::longjmp(fatal, 1); }
+// The GNU form: libpci's handler type carries it, and clang checks it.
+__attribute__((noreturn)) void onFatal(char*, ...) { std::longjmp(fatal, 1); }
 void quietly(char*, ...) {}
 
 class PciIdDatabase {
