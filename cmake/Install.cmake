@@ -20,10 +20,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok.bash-completion
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME zuvarnok)
 # The export's service, with the user it runs as and its right to write the
 # textfile directory, where systemd looks below the prefix.
-install(FILES ${CMAKE_BINARY_DIR}/tools/zuvarnok/zuvarnok-export.service DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/system)
-install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.sysusers DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/sysusers.d
+install(FILES ${CMAKE_BINARY_DIR}/tools/zuvarnok/zuvarnok-export.service DESTINATION lib/systemd/system)
+install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.sysusers DESTINATION lib/sysusers.d
         RENAME zuvarnok-export.conf)
-install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.tmpfiles DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/tmpfiles.d
+install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.tmpfiles DESTINATION lib/tmpfiles.d
         RENAME zuvarnok-export.conf)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/contrib/prometheus DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -12,7 +12,7 @@ import threading
 import time
 import unittest
 
-from fleetfixture import FAMILIES, LISTER, SampleRoot, check_metrics, parse, values
+from fleetfixture import FAMILIES, LISTER, SampleRoot, check_metrics, installed, parse, values
 
 
 class Watcher:
@@ -84,6 +84,11 @@ class WatchTest(unittest.TestCase):
         self.assertGreater(values(removed, "zuvarnok_configuration_changes_total"),
                            values(added, "zuvarnok_configuration_changes_total"))
         self.assertEqual(values(removed, "zuvarnok_devices", "driver")["exampleDmm"], 3)
+        # The exporter shares the station's numbering: another process sees
+        # every device under the number the file gives it.
+        exported = {labels["name"]: int(labels["device_number"]) for name, labels, _ in watcher.samples()
+                    if name == "zuvarnok_device_info"}
+        self.assertEqual({d["name"]: d["device_number"] for d in installed(self.root, "")}, exported)
         self.assertEqual(watcher.stop(), 0)
         # The last file is whole and alone: no temporary file is left.
         check_metrics(self, watcher.read())

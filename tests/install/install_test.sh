@@ -33,9 +33,14 @@ for file in "$libdir/libzuVarnok.so" "$libdir/libzuVarnok.so.0" "$libdir/libzusy
             share/doc/zuVarnok/README.md share/doc/zuVarnok/registration-files.md \
             share/doc/zuVarnok/examples/root/system/shared/zuVarnok/exampleDmm.mir \
             "$libdir/cmake/zuVarnok/zuVarnokConfig.cmake" "$libdir/pkgconfig/zuVarnok.pc" \
-            "$rootdir/system/errors/English/zuVarnok.txt" "$rootdir/system/errors/French/zuVarnok.txt"; do
+            "$rootdir/system/errors/English/zuVarnok.txt" "$rootdir/system/errors/French/zuVarnok.txt" \
+            lib/systemd/system/zuvarnok-export.service lib/sysusers.d/zuvarnok-export.conf \
+            lib/tmpfiles.d/zuvarnok-export.conf share/doc/zuVarnok/contrib/prometheus/zuvarnok-rules.yml; do
   [[ -e $prefix/$file ]] || fail "$file was not installed"
 done
+# Every file goes below the prefix.
+! grep -E '^-- (Installing|Up-to-date): ' "$work/install.log" | grep -vF -- ": $prefix/" \
+  || fail "installed outside $prefix"
 for directory in system/shared/zuVarnok/version system/zusysapi/devices system/zuicfq32; do
   [[ -d $prefix/$rootdir/$directory ]] || fail "the skeleton root lacks $directory"
 done
