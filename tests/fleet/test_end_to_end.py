@@ -145,6 +145,9 @@ class FleetTest(unittest.TestCase):
         wait_until(lambda: self.by_instance("count by (instance) (zuvarnok_device_info)") == expected, 20,
                    f"count by (instance) (zuvarnok_device_info) == {expected}")
 
+        # node_exporter took every station's file as it is.
+        self.assertEqual(self.by_instance("node_textfile_scrape_error"), {instance: 0 for instance in expected})
+
         # Every dashboard panel's query returns data.
         with open(os.path.join(CONTRIB, "zuvarnok-dashboard.json"), encoding="utf-8") as file:
             panels = json.load(file)["panels"]
