@@ -63,6 +63,11 @@ inline constexpr uint32_t kZuSysPropIsPresent = 0x1024000;       // present, Int
 inline constexpr uint32_t kZuSysPropExtraValue1 = 0x1030000;     // extra_value_1, Int32
 inline constexpr uint32_t kZuSysPropExtraValue2 = 0x1031000;     // extra_value_2, Int32
 inline constexpr uint32_t kZuSysPropProductId = 0x103E000;       // product_id, UInt32
+// Of USB devices: the ids the device reports, and 1 when one of its
+// interfaces is of the USB Test and Measurement Class (USBTMC), else 0.
+inline constexpr uint32_t kZuSysPropUsbVendorId = 0x1040000;     // usb_vendor_id, UInt32
+inline constexpr uint32_t kZuSysPropUsbProductId = 0x1041000;    // usb_product_id, UInt32
+inline constexpr uint32_t kZuSysPropUsbTmc = 0x1042000;          // usb_tmc, UInt32
 
 // Bus type (kZuSysPropBusType) of PXI devices, which have a slot, a chassis
 // and bus, socket and function numbers; bus types 8 and 10 have a slot only.

@@ -8,7 +8,7 @@ namespace zusys {
 
 namespace {
 
-constexpr std::array<PropertyInfo, 17> kProperties{{
+constexpr std::array<PropertyInfo, 20> kProperties{{
     {kZuSysPropIsDevice, "is_device", PropertyKind::UInt32},
     {kZuSysPropProductId, "product_id", PropertyKind::UInt32},
     {kZuSysPropProductNumber, "product_number", PropertyKind::UInt32},
@@ -26,6 +26,9 @@ constexpr std::array<PropertyInfo, 17> kProperties{{
     {kZuSysPropFunctionNumber, "function_number", PropertyKind::UInt32},
     {kZuSysPropExtraValue1, "extra_value_1", PropertyKind::Int32},
     {kZuSysPropExtraValue2, "extra_value_2", PropertyKind::Int32},
+    {kZuSysPropUsbVendorId, "usb_vendor_id", PropertyKind::UInt32},
+    {kZuSysPropUsbProductId, "usb_product_id", PropertyKind::UInt32},
+    {kZuSysPropUsbTmc, "usb_tmc", PropertyKind::UInt32},
 }};
 
 }  // namespace

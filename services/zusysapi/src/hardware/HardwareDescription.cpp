@@ -106,6 +106,9 @@ std::string describeUsb(const UsbDeviceData& device, bool serialSeenBefore, cons
   builder.guid(usbDeviceGuid(device, serialSeenBefore));
   builder.number(kZuSysPropExtraValue1, int32_t{device.vendor});
   builder.number(kZuSysPropExtraValue2, int32_t{device.release});
+  builder.number(kZuSysPropUsbVendorId, uint32_t{device.vendor});
+  builder.number(kZuSysPropUsbProductId, uint32_t{device.product});
+  builder.number(kZuSysPropUsbTmc, uint32_t{device.usbTmc ? 1u : 0u});
   if (!device.serial.empty())
     setAlias(settings.aliases.usb, UsbIdentity{device.vendor, device.product, device.serial}, builder);
   // Cleaned before it is made unique, so serial numbers that differ only

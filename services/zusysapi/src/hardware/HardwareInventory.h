@@ -28,6 +28,7 @@ struct UsbDeviceData {
   std::string serial;  // may be empty
   std::string productText;  // the device's own product string, may be empty
   std::string modelFromDatabase;
+  bool usbTmc = false;  // one of its interfaces is USBTMC
 };
 
 // Physical slot numbers by address with function 0, from /sys/bus/pci/slots;

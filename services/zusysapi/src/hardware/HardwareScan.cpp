@@ -10,6 +10,7 @@
 #include "PciPath.h"
 #include "PhysicalSlots.h"
 #include "Trace.h"
+#include "UsbInterfaces.h"
 
 namespace zusys {
 
@@ -91,6 +92,7 @@ std::optional<UsbDeviceData> readUsbDevice(udev& context, const std::string& sys
   data.serial = attributes.text("serial");
   data.productText = attributes.text("product");
   data.modelFromDatabase = attributes.property("ID_MODEL_FROM_DATABASE");
+  data.usbTmc = hasUsbTmcInterface(context, *device);
   return data;
 }
 
