@@ -1,6 +1,5 @@
 #include "api/Routines.h"
 
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -8,6 +7,7 @@
 #include "platform/zuapal/OwnModule.h"
 #include "session/DeviceRecord.h"
 #include "session/TextOutput.h"
+#include "session/VisaResource.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
 
@@ -97,16 +97,16 @@ ViStatus getVisaResourceName(VarnokErrorHandler&, ViConstString driver, ViConstS
   }
   // A private installed-devices session over every driver; never registered.
   VarnokSessionRef session(new VarnokSession("", SessionKind::kInstalledDevices));
-  const uint32_t count = session->deviceCount();
-  for (uint32_t i = 0; i < count; ++i) {
-    char channel[16];
-    std::snprintf(channel, sizeof channel, "%d", static_cast<int>(i));
-    if (session->readText(attr::kDeviceName, channel) != deviceName) continue;
-    char name[50];
-    std::snprintf(name, sizeof name, "PXI%d::%d::INSTR",
-                  static_cast<int>(session->readUnsigned(attr::kBus, channel)),
-                  static_cast<int>(session->readUnsigned(attr::kSocket, channel)));
-    return copyTextOut(name, bufferSize, resourceName);
+  for (const auto& device : session->devices()) {
+    if (device->textValue(attr::kDeviceName) != deviceName) continue;
+    const VisaResourceName resource = visaResourceName(*device);
+    if (resource.name.empty()) {
+      zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, __LINE__})
+          .usage("Device Name", deviceName)
+          .elaboration(resource.whyNone)
+          .raise();
+    }
+    return copyTextOut(resource.name, bufferSize, resourceName);
   }
   zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 111}).raise();
 }

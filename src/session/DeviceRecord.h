@@ -7,6 +7,7 @@
 
 #include "atat/AttributeBlock.h"
 #include "atat/AttributeRegistry.h"
+#include "session/UsbResourceIds.h"
 
 namespace zuvarnok {
 
@@ -49,8 +50,15 @@ class DeviceRecord : public atat::AttributeBlock<10, 7> {
   uint32_t unsignedAttribute(uint32_t identifier) const;
   std::string textAttribute(uint32_t identifier) const;
 
+  // Set for a device on the USB bus; null for every other.
+  void setUsbIds(const UsbResourceIds& ids) { usbIds_ = ids; usb_ = true; }
+  const UsbResourceIds* usbIds() const { return usb_ ? &usbIds_ : nullptr; }
+
  private:
   size_t slotFor(uint32_t identifier, bool text) const;
+
+  UsbResourceIds usbIds_;
+  bool usb_ = false;
 };
 
 }  // namespace zuvarnok

@@ -77,6 +77,13 @@ uint32_t readChassis(ImxSysResource& resource) {
 
 void readLocation(DeviceRecord& device, ImxSysResource& resource) {
   const uint32_t busType = requiredUnsigned(resource, kZuSysPropBusType, 340);
+  if (busType == kZuSysBusUsb) {
+    UsbResourceIds ids;
+    ids.vendor = optionalUnsigned(resource, kZuSysPropUsbVendorId);
+    ids.product = optionalUnsigned(resource, kZuSysPropUsbProductId);
+    ids.testAndMeasurement = optionalUnsigned(resource, kZuSysPropUsbTmc) == 1;
+    device.setUsbIds(ids);
+  }
   if (busType != 1 && busType != 8 && busType != 10) return;
   int32_t slot = 0;
   if (resource.getInt32Property(kZuSysPropSlot, &slot) != kZuSysOk) raiseSysApiFault(354);

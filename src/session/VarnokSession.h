@@ -41,6 +41,8 @@ class VarnokSession : public atat::Session {
   bool isConfigurationCurrent();
   // Attribute 19, read from the session's own attribute.
   uint32_t deviceCount() { return deviceCount_.read(); }
+  // The records in index order.
+  const DeviceList& devices() const { return devices_; }
 
  private:
   [[noreturn]] void raiseIndexOutOfRange(int line);

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "support/ExtendedErrorInfo.h"
 #include "sysapi/SysApiRoot.h"
 #include "zuVarnok.h"
 
@@ -12,7 +14,7 @@ namespace {
 
 class VisaResourceName : public ::testing::Test {
  protected:
-  void SetUp() override { root.device("dmm1", zutest::pxiDevice()); }  // "DMM1" on bus 2, socket 13
+  void SetUp() override { root.device("dmm1", zutest::pxiDevice()); }  // "DMM1" on bus 2, socket 13, function 4
   zutest::SysApiRoot root;
 };
 
@@ -30,12 +32,12 @@ TEST_F(VisaResourceName, DeviceNamesMatchExactlyAndTheDriverIsNotUsed) {
     char buffer[64] = "untouched";
     EXPECT_EQ(zuVarnok_GetVISAResourceName(c.driver, c.device, sizeof buffer, buffer), c.result)
         << c.driver << " " << c.device;
-    EXPECT_STREQ(buffer, c.result == 0 ? "PXI2::13::INSTR" : "untouched") << c.device;
+    EXPECT_STREQ(buffer, c.result == 0 ? "PXI2::13::4::INSTR" : "untouched") << c.device;
   }
 }
 
 TEST_F(VisaResourceName, SizeProtocol) {
-  const ViInt32 needed = static_cast<ViInt32>(std::strlen("PXI2::13::INSTR") + 1);
+  const ViInt32 needed = static_cast<ViInt32>(std::strlen("PXI2::13::4::INSTR") + 1);
   struct Case {
     ViInt32 size;
     bool withBuffer;
@@ -43,7 +45,7 @@ TEST_F(VisaResourceName, SizeProtocol) {
     const char* written;
   } cases[] = {
       {64, false, needed, "#"},           {0, true, needed, "#"},        {1, true, needed, ""},
-      {5, true, needed, "PXI2"},          {needed, true, 0, "PXI2::13::INSTR"},
+      {5, true, needed, "PXI2"},          {needed, true, 0, "PXI2::13::4::INSTR"},
   };
   for (const auto& c : cases) {
     char buffer[64] = "#";
@@ -54,3 +56,35 @@ TEST_F(VisaResourceName, SizeProtocol) {
 }
 
 }  // namespace
+
+// The form follows the bus the service reports, for a simulated device too.
+TEST(VisaResourceNameByBus, UsbPxiAndOtherBuses) {
+  zutest::SysApiRoot root;
+  const zutest::DeviceKeys usb = zutest::with(zutest::pxiDevice(), {{"bus_type", "2"}, {"usb_vendor_id", "0x2c3d"},
+                                                                     {"usb_product_id", "0x7400"}});
+  struct Case {
+    const char* alias;
+    zutest::DeviceKeys keys;
+    const char* resource;  // null: -250211
+  } cases[] = {
+      {"TMC", zutest::with(usb, {{"usb_tmc", "1"}}), "USB0::0x2C3D::0x7400::01A1C0DE::INSTR"},
+      {"RAW", zutest::with(usb, {{"usb_tmc", "0"}}), "USB0::0x2C3D::0x7400::01A1C0DE::RAW"},
+      {"NOTMC", usb, "USB0::0x2C3D::0x7400::01A1C0DE::RAW"},
+      {"NOSERIAL", zutest::with(usb, {{"serial_number", "\"\""}}), nullptr},
+      {"NOIDS", zutest::with(usb, {{"usb_vendor_id", ""}}), nullptr},
+      {"FUNCTION0", zutest::with(zutest::pxiDevice(), {{"function_number", "0"}}), "PXI2::13::INSTR"},
+      {"NOFUNCTION", zutest::with(zutest::pxiDevice(), {{"function_number", ""}}), "PXI2::13::INSTR"},
+      {"BUS8", zutest::with(zutest::pxiDevice(), {{"bus_type", "8"}}), "PXI0::0::INSTR"},  // location not read
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    zutest::DeviceKeys keys = zutest::with(c.keys, {{"alias", c.alias}, {"guid", ""}});
+    root.device("d" + std::to_string(file++), keys);
+  }
+  for (const Case& c : cases) {
+    char buffer[64] = "untouched";
+    const ViStatus result = zuVarnok_GetVISAResourceName("dmm", c.alias, sizeof buffer, buffer);
+    EXPECT_EQ(result, c.resource != nullptr ? 0 : ZUVARNOK_ERROR_DEVICE_NOT_FOUND) << c.alias << zutest::extendedErrorInfo();
+    EXPECT_STREQ(buffer, c.resource != nullptr ? c.resource : "untouched") << c.alias;
+  }
+}

@@ -114,12 +114,12 @@ TEST_F(InstalledHardware, EveryAttributeComesFromTheHardware) {
     EXPECT_EQ(session.number(i, ZUVARNOK_ATTR_DEVICE_NUMBER), i + 1);
 }
 
-TEST_F(InstalledHardware, ResourceNamesGiveThePciLocation) {
+TEST_F(InstalledHardware, ResourceNamesGiveThePciLocationOrTheUsbIds) {
   EXPECT_EQ(resourceName("PXI1Slot2"), "PXI7::0::INSTR");
   EXPECT_EQ(resourceName("DMM-A"), "PXI10::0::INSTR");
   EXPECT_EQ(resourceName("PCI0000:0b:00.0"), "PXI11::0::INSTR");
-  EXPECT_EQ(resourceName("PXI1Slot5"), "PXI12::0::INSTR");
-  EXPECT_EQ(resourceName("Scope"), "PXI0::0::INSTR") << "a USB device has no PCI location";
+  EXPECT_EQ(resourceName("PXI1Slot5"), "PXI12::0::1::INSTR") << "function 1 of its card";
+  EXPECT_EQ(resourceName("Scope"), "USB0::0x3923::0x1B01::01A1C0DE::RAW") << "no USBTMC interface";
 }
 
 TEST_F(InstalledHardware, AUsbDeviceKeepsItsNumberOnAnotherPortAndAPciDeviceInItsPlace) {

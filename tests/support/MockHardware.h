@@ -112,11 +112,16 @@ class MockHardware {
     return addRecord(record, usb.path);
   }
 
-  // One USB interface below a device: of subsystem usb, but no device.
-  std::string addUsbInterface(const std::string& devicePath, const std::string& name) {
+  // One USB interface below a device ("1-2:1.0" below MockUsb::path): of
+  // subsystem usb, but no device. Vendor-specific unless told otherwise;
+  // class fe subclass 03 is USBTMC.
+  std::string addUsbInterface(const std::string& devicePath, const std::string& name,
+                              uint8_t interfaceClass = 0xff, uint8_t subclass = 0) {
     const std::string path = devicePath + "/" + name;
-    return addRecord("P: /devices/" + path + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n"
-                     "A: bInterfaceClass=ff\\n\n",
+    char classes[96];
+    std::snprintf(classes, sizeof classes, "A: bInterfaceClass=%02x\\n\nA: bInterfaceSubClass=%02x\\n\n",
+                  interfaceClass, subclass);
+    return addRecord("P: /devices/" + path + "\nE: SUBSYSTEM=usb\nE: DEVTYPE=usb_interface\n" + classes,
                      path);
   }
 

@@ -51,7 +51,7 @@ TEST_F(InstalledDevices, APxiDeviceCarriesEveryValueOfTheService) {
   EXPECT_EQ(session.number(0, ZUVARNOK_ATTR_SERVICE_VALUE_1), 7);
   EXPECT_EQ(session.number(0, ZUVARNOK_ATTR_SERVICE_VALUE_2), -2);
   EXPECT_EQ(session.number(0, ZUVARNOK_ATTR_RESERVED_15), 0);
-  EXPECT_EQ(resourceName("DMM1"), "PXI2::13::INSTR");
+  EXPECT_EQ(resourceName("DMM1"), "PXI2::13::4::INSTR");
 }
 
 // Each resource is one the walk passes over without failing.
