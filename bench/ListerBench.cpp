@@ -1,7 +1,9 @@
 // The command-line lister's whole process, `zuvarnok installed` and
 // `zuvarnok supported`, over the sample root and over a root of 1000
 // description-file devices, beside the whole process of the plainest C
-// program doing the same work (bench/floor) and of `lspci`.
+// program doing the same work (bench/floor) and of `lspci`; and the lister
+// over 200 devices with the RESOURCE column beside the same listing without
+// it (the column should cost at most half again).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,6 +78,32 @@ void MinimalSupported(benchmark::State& state) {
   measure(state, {minimal(), "supported", driverOf(state.range(0))});
 }
 
+// 200 description-file devices of driver benchDmm, their files settled so
+// that the resource names are looked up in a kept view, as on an
+// installation that is not being changed.
+void useTwoHundredDevices() {
+  static std::unique_ptr<zubench::BenchRoot> made;
+  if (!made) {
+    made = std::make_unique<zubench::BenchRoot>();
+    zubench::writeInstalledDevices(*made, 200, 20);
+    made->write("Shared Memory/slid/.keep", "");  // made by the first open otherwise, within the run
+    zubench::letFilesSettle();
+  }
+  made->use();
+}
+
+constexpr const char* kColumns = "NAME,MODEL,SERIAL,SLOT,BUS,SOCKET,NUMBER";
+
+void ListerWithoutResource(benchmark::State& state) {
+  useTwoHundredDevices();
+  measure(state, {lister(), "installed", "-o", kColumns, "benchDmm"});
+}
+
+void ListerWithResource(benchmark::State& state) {
+  useTwoHundredDevices();
+  measure(state, {lister(), "installed", "-o", std::string(kColumns) + ",RESOURCE", "benchDmm"});
+}
+
 void Lspci(benchmark::State& state) {
   const std::string lspci = zubench::findOnPath("lspci");
   if (lspci.empty()) {
@@ -94,6 +122,8 @@ BENCHMARK(ListerInstalled)->Apply(roots);
 BENCHMARK(MinimalInstalled)->Apply(roots);
 BENCHMARK(ListerSupported)->Apply(roots);
 BENCHMARK(MinimalSupported)->Apply(roots);
+BENCHMARK(ListerWithoutResource)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
+BENCHMARK(ListerWithResource)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 BENCHMARK(Lspci)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 
 }  // namespace

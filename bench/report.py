@@ -185,6 +185,8 @@ def main():
                         f"Lister{command}/{which}/manual_time", f"Minimal{command}/{which}/manual_time", 2)
     table.ratio("`zuvarnok installed exampleDmm`, whole process (floor: lspci)", lister,
                 "ListerInstalled/0/manual_time", "Lspci/manual_time", 0.5)
+    table.ratio("the lister over 200 devices with the RESOURCE column (floor: without it)", lister,
+                "ListerWithResource/manual_time", "ListerWithoutResource/manual_time", 1.5)
 
     getters = r("GetterBench")
     for kind in ("Integer", "Text"):

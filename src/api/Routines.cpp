@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "api/ResourceNameView.h"
 #include "platform/zuapal/OwnModule.h"
 #include "session/DeviceRecord.h"
 #include "session/TextOutput.h"
@@ -95,20 +96,15 @@ ViStatus getVisaResourceName(VarnokErrorHandler&, ViConstString driver, ViConstS
         .usage("kUsageTypeBadValue", "deviceName")
         .raise();
   }
-  // A private installed-devices session over every driver; never registered.
-  VarnokSessionRef session(new VarnokSession("", SessionKind::kInstalledDevices));
-  for (const auto& device : session->devices()) {
-    if (device->textValue(attr::kDeviceName) != deviceName) continue;
-    const VisaResourceName resource = visaResourceName(*device);
-    if (resource.name.empty()) {
-      zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, __LINE__})
-          .usage("Device Name", deviceName)
-          .elaboration(resource.whyNone)
-          .raise();
-    }
-    return copyTextOut(resource.name, bufferSize, resourceName);
+  const std::optional<VisaResourceName> resource = ResourceNameView::instance().find(deviceName);
+  if (!resource) zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 111}).raise();
+  if (resource->name.empty()) {
+    zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 112})
+        .usage("Device Name", deviceName)
+        .elaboration(resource->whyNone)
+        .raise();
   }
-  zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 111}).raise();
+  return copyTextOut(resource->name, bufferSize, resourceName);
 }
 
 }  // namespace zuvarnok::api

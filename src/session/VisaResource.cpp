@@ -33,10 +33,10 @@ VisaResourceName usbResourceName(const UsbResourceIds& ids, const std::string& s
 
 VisaResourceName visaResourceName(const DeviceRecord& device) {
   if (const UsbResourceIds* usb = device.usbIds()) {
-    return usbResourceName(*usb, device.textValue(attr::kSerialNumber));
+    return usbResourceName(*usb, device.textAttribute(attr::kSerialNumber));
   }
-  return pxiResourceName(device.unsignedValue(attr::kBus), device.unsignedValue(attr::kSocket),
-                         device.unsignedValue(attr::kFunction));
+  return pxiResourceName(device.unsignedAttribute(attr::kBus), device.unsignedAttribute(attr::kSocket),
+                         device.unsignedAttribute(attr::kFunction));
 }
 
 }  // namespace zuvarnok

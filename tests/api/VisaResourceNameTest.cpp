@@ -2,9 +2,11 @@
 // service.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "support/ExtendedErrorInfo.h"
 #include "sysapi/SysApiRoot.h"
@@ -87,4 +89,65 @@ TEST(VisaResourceNameByBus, UsbPxiAndOtherBuses) {
     EXPECT_EQ(result, c.resource != nullptr ? 0 : ZUVARNOK_ERROR_DEVICE_NOT_FOUND) << c.alias << zutest::extendedErrorInfo();
     EXPECT_STREQ(buffer, c.resource != nullptr ? c.resource : "untouched") << c.alias;
   }
+}
+
+// Names are looked up in a view kept between calls; whatever changes, each
+// answer is the one a fresh session would give. The view is kept only for
+// registration files older than the file system's clock tick, so the root
+// is left to settle first.
+class VisaResourceNameView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root.device("dmm1", zutest::pxiDevice());
+    // The first open makes the device cache's directory in the root.
+    ViSession session = 0;
+    ViInt32 count = 0;
+    ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &session, &count), 0);
+    zuVarnok_CloseInstalledDevicesSession(session);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  }
+
+  static std::string name(const char* device) {
+    char buffer[64] = {};
+    const ViStatus result = zuVarnok_GetVISAResourceName("dmm", device, sizeof buffer, buffer);
+    return result == 0 ? buffer : std::to_string(result);
+  }
+
+  // Until the service has told of a change: a session opened before it
+  // turns not current (bounded, so a lost notification fails the test).
+  static void awaitNotification(ViSession before) {
+    ViBoolean current = 1;
+    for (int i = 0; i < 1000 && current != 0; ++i) {
+      ASSERT_EQ(zuVarnok_IsConfigurationCurrent(before, &current), 0);
+      if (current != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(current, 0) << "no change was notified";
+  }
+
+  zutest::SysApiRoot root;
+};
+
+TEST_F(VisaResourceNameView, EveryAnswerIsThatOfAFreshSession) {
+  EXPECT_EQ(name("DMM1"), "PXI2::13::4::INSTR");
+  EXPECT_EQ(name("DMM1"), "PXI2::13::4::INSTR");
+
+  ViSession session = 0;
+  ViInt32 count = 0;
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &session, &count), 0);
+  root.deviceAtOnce("dmm1", zutest::with(zutest::pxiDevice(), {{"bus_number", "3"}}));
+  awaitNotification(session);
+  zuVarnok_CloseInstalledDevicesSession(session);
+  EXPECT_EQ(name("DMM1"), "PXI3::13::4::INSTR") << "a device that changed";
+
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &session, &count), 0);
+  root.deviceAtOnce("dmm1", zutest::with(zutest::pxiDevice(), {{"alias", "DMM9"}}));
+  awaitNotification(session);
+  zuVarnok_CloseInstalledDevicesSession(session);
+  EXPECT_EQ(name("DMM1"), "-250211") << "a device renamed";
+  EXPECT_EQ(name("DMM9"), "PXI2::13::4::INSTR");
+
+  // No notification tells of a registration file: it is looked at each call.
+  root.registration("dmm", "(driverRegistration ((version 1) (namesToMatch (dmm)) (driverName dmm)"
+                           " (products ((SystemAPIDevices (experts (exampleExpert) 0x2B0 Model-300))))))\n");
+  EXPECT_EQ(name("DMM9"), "-250211") << "a product no longer registered";
 }
