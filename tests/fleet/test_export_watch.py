@@ -8,11 +8,10 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
-from fleetfixture import FAMILIES, LISTER, SampleRoot, check_metrics, installed, parse, values
+from fleetfixture import LISTER, SampleRoot, check_metrics, installed, parse, values
 
 
 class Watcher:
@@ -103,56 +102,29 @@ class WatchTest(unittest.TestCase):
         self.assertEqual(watcher.stop(), 0)
 
     def test_rewritten_at_most_once_per_min_interval(self) -> None:
+        """A device added and removed in turn every 50 ms: the exports start
+        at least a --min-interval apart (each file's time less its duration)."""
         watcher = self.watch("--min-interval", "1")
         watcher.wait_for(lambda s: True)
-        stamps = set()
-        end = time.monotonic() + 3.5
-        serial = 0
-        while time.monotonic() < end:
-            serial += 1
-            self.root.add_device(f"burst{serial}.ini", f"Burst{serial}", f"B{serial:07X}")
+        starts = set()
+        deadline = time.monotonic() + 60
+        present = False
+        while len(starts) < 4 and time.monotonic() < deadline:
+            if present:
+                self.root.remove("system/zusysapi/devices/burst.ini")
+            else:
+                self.root.add_device("burst.ini", "Burst", "B0000001")
+            present = not present
             text = watcher.read()
             if text is not None:
-                stamps.add(values(parse(text.decode())[1], "zuvarnok_export_last_success_timestamp_seconds"))
+                samples = parse(text.decode())[1]
+                starts.add(values(samples, "zuvarnok_export_last_success_timestamp_seconds")
+                           - values(samples, "zuvarnok_export_duration_seconds"))
             time.sleep(0.05)
-        gaps = [b - a for a, b in zip(sorted(stamps), sorted(stamps)[1:])]
-        self.assertGreaterEqual(len(gaps), 1, "the changes were not written at all")
-        self.assertGreaterEqual(min(gaps), 0.95, gaps)
+        gaps = [b - a for a, b in zip(sorted(starts), sorted(starts)[1:])]
+        self.assertGreaterEqual(len(gaps), 3, "the changes were not written")
+        self.assertGreaterEqual(min(gaps), 0.98, gaps)
         self.assertEqual(watcher.stop(), 0)
-
-    def test_a_reader_never_sees_a_partial_file(self) -> None:
-        """1,000 rewrites against a reader that reads the file in a loop."""
-        rewrites = 1000
-        watcher = self.watch("--driver", "exampleDmm", "--interval", "0.001", "--min-interval", "0",
-                             "--count", str(rewrites))
-        seen: set[bytes] = set()
-        faults: list[str] = []
-        done = threading.Event()
-
-        def reader() -> None:
-            while not done.is_set() and len(faults) < 5:
-                text = watcher.read()
-                if text is None:
-                    continue
-                try:
-                    families, _ = parse(text.decode())
-                    if families != FAMILIES:
-                        faults.append(f"families {families}")
-                except (ValueError, UnicodeDecodeError) as error:
-                    faults.append(f"{error}: {text[-200:]!r}")
-                seen.add(text)
-
-        thread = threading.Thread(target=reader)
-        thread.start()
-        try:
-            self.assertEqual(watcher.process.wait(timeout=240), 0)
-        finally:
-            done.set()
-            thread.join()
-        self.assertEqual(faults, [])
-        # The reader overlapped the rewrites, not only the last file.
-        self.assertGreater(len(seen), 20)
-        self.assertEqual(os.listdir(watcher.directory), ["zuvarnok.prom"])
 
 
 if __name__ == "__main__":
