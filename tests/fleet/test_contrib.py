@@ -110,6 +110,8 @@ class UnitTest(unittest.TestCase):
                 file.write(rule.replace("u:zuvarnok-export:", "u:nobody:"))
             applied = subprocess.run([tmpfiles, "--create", f"--root={directory}", path], stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, timeout=60)
+            if b"not supported" in applied.stdout:
+                self.skipTest(f"this file system keeps no ACL: {applied.stdout.decode()}")
             self.assertEqual((applied.returncode, applied.stdout.decode()), (0, ""))
             try:
                 acl = os.getxattr(textfiles, "system.posix_acl_access")
