@@ -64,9 +64,9 @@ void InstalledJson(benchmark::State& state) {
   measure(state, {lister(), "--json", "installed", ""}, runsFor(devices));
 }
 
-// 0: the sample tree. Each resource name costs a session over every
-// driver, so an export grows with the square of the devices: at 100 and
-// 1,000 devices one export is one run.
+// 0: the sample tree. A resource name may cost a session over every
+// driver, so an export can grow with the square of the devices: at 100
+// and 1,000 devices one export is one run.
 BENCHMARK(Export)->Arg(kSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 BENCHMARK(InstalledJson)->Arg(kSample)->UseManualTime()->Unit(benchmark::kMillisecond)->Apply(zubench::withMin);
 BENCHMARK(Export)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond)
