@@ -1,6 +1,6 @@
 # What `cmake --install` puts where (GNUInstallDirs): the library with its
-# soname and the two services beside it (the library looks for them in its
-# own directory first), the headers, the lister with its man page and bash
+# soname, the two services in its private folder <libdir>/zuvarnok (where
+# the library looks for them after its own directory), the headers, the lister with its man page and bash
 # completion, the docs and the sample tree, a skeleton root, a CMake package
 # and a pkg-config file. Installed run paths are relative ($ORIGIN), so an
 # installed tree works wherever it is moved and never reaches into the build.
@@ -12,7 +12,7 @@ set_target_properties(zuvarnok PROPERTIES INSTALL_RPATH "$ORIGIN/${ZU_BIN_TO_LIB
 
 install(TARGETS zuVarnok EXPORT zuVarnokTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS zusysapi zuicfq32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS zusysapi zuicfq32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zuvarnok)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS zuvarnok RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_BINARY_DIR}/tools/zuvarnok/zuvarnok.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -26,9 +26,12 @@ install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.sysusers DESTIN
 install(FILES ${CMAKE_SOURCE_DIR}/tools/zuvarnok/zuvarnok-export.tmpfiles DESTINATION lib/tmpfiles.d
         RENAME zuvarnok-export.conf)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/contrib/prometheus DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/root DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The docs keep their folder, so the README's links work where installed.
+# The sample tree goes without what running it made (the device cache).
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/root DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        PATTERN "Shared Memory" EXCLUDE)
 
 # The skeleton root: the directories drivers and users fill, and our
 # explanation texts. A root below the prefix follows `--prefix` and DESTDIR;
@@ -55,13 +58,12 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/zuVarnokConfigVersion.cmake
 install(FILES ${CMAKE_BINARY_DIR}/zuVarnokConfig.cmake ${CMAKE_BINARY_DIR}/zuVarnokConfigVersion.cmake
         DESTINATION ${ZU_CMAKE_PACKAGE_DIR})
 
-# zuVarnok.pc, written at install time with the prefix actually installed to.
-install(CODE "
-  set(ZU_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  set(ZU_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
-  set(ZU_PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
-  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/cmake/install/zuVarnok.pc.in\" \"${CMAKE_BINARY_DIR}/zuVarnok.pc\" @ONLY)
-  file(INSTALL \"${CMAKE_BINARY_DIR}/zuVarnok.pc\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
-")
+# zuVarnok.pc finds the prefix from its own place (${pcfiledir}), so a moved
+# tree or a package keeps working.
+file(RELATIVE_PATH ZU_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" ZU_PC_TO_PREFIX "${ZU_PC_TO_PREFIX}")
+set(ZU_PC_PREFIX "\${pcfiledir}/${ZU_PC_TO_PREFIX}")
+set(ZU_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+set(ZU_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
+configure_file(${CMAKE_SOURCE_DIR}/cmake/install/zuVarnok.pc.in ${CMAKE_BINARY_DIR}/zuVarnok.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/zuVarnok.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

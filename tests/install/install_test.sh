@@ -2,7 +2,9 @@
 # Installs the build into a temporary prefix and uses it as a new user
 # would: builds the C consumer with CMake and with pkg-config and runs both,
 # runs the installed lister, reads its man page, loads its bash completion,
-# and checks that nothing installed points back into the build or the source.
+# and checks that nothing installed points back into the build or the source,
+# that every link of the installed docs leads to an installed file and that
+# nothing made at run time (the sample's device cache) is installed.
 #   install_test.sh BUILD_DIR SOURCE_DIR LIBDIR BINDIR ROOTDIR
 # LIBDIR, BINDIR and ROOTDIR are the install directories relative to the prefix.
 set -euo pipefail
@@ -27,10 +29,10 @@ expect_output() {  # expect_output TEXT COMMAND...: runs it, fails unless its ou
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
-for file in "$libdir/libzuVarnok.so" "$libdir/libzuVarnok.so.0" "$libdir/libzusysapi.so" \
-            "$libdir/libzuicfq32.so" include/zuVarnok.h include/zuvarnok/zuvarnok.hpp "$bindir/zuvarnok" \
+for file in "$libdir/libzuVarnok.so" "$libdir/libzuVarnok.so.0" "$libdir/zuvarnok/libzusysapi.so" \
+            "$libdir/zuvarnok/libzuicfq32.so" include/zuVarnok.h include/zuvarnok/zuvarnok.hpp "$bindir/zuvarnok" \
             share/man/man1/zuvarnok.1 share/bash-completion/completions/zuvarnok \
-            share/doc/zuVarnok/README.md share/doc/zuVarnok/registration-files.md \
+            share/doc/zuVarnok/README.md share/doc/zuVarnok/LICENSE share/doc/zuVarnok/docs/registration-files.md \
             share/doc/zuVarnok/examples/root/system/shared/zuVarnok/exampleDmm.mir \
             "$libdir/cmake/zuVarnok/zuVarnokConfig.cmake" "$libdir/pkgconfig/zuVarnok.pc" \
             "$rootdir/system/errors/English/zuVarnok.txt" "$rootdir/system/errors/French/zuVarnok.txt" \
@@ -45,11 +47,26 @@ for directory in system/shared/zuVarnok/version system/zusysapi/devices system/z
   [[ -d $prefix/$rootdir/$directory ]] || fail "the skeleton root lacks $directory"
 done
 
-# The soname carries the major version; run paths are relative to the file;
+# Only the services are in the library's private folder, and nothing the
+# sample made when it ran is in the installed sample.
+[[ $(ls "$prefix/$libdir/zuvarnok") == $'libzuicfq32.so\nlibzuicfq32.so.0\nlibzusysapi.so\nlibzusysapi.so.0' ]] \
+  || fail "the private folder holds: $(ls "$prefix/$libdir/zuvarnok")"
+[[ -z $(find "$prefix" -iname 'Shared Memory' -o -name 'zuVarnok_DevMgmt*') ]] || fail "a device cache was installed"
+
+# Every relative link of the installed README and docs leads to an installed file.
+for page in "$prefix/share/doc/zuVarnok/README.md" "$prefix/share/doc/zuVarnok/docs"/*.md; do
+  { grep -o '](\([^)#:]*\)[)#]' "$page" || true; } | sed 's/^](\(.*\).$/\1/' | while read -r link; do
+    [[ -e $(dirname "$page")/$link ]] || fail "$page links to $link, which is not installed"
+  done
+done
+
+# The sonames carry the major version; run paths are relative to the file;
 # no text the programs use names the build or the source tree.
-readelf -d "$prefix/$libdir/libzuVarnok.so.0" | grep -q 'Library soname: \[libzuVarnok.so.0\]' \
-  || fail "libzuVarnok.so.0 has another soname"
-for elf in "$prefix/$libdir"/lib*.so* "$prefix/$bindir/zuvarnok"; do
+for soname in libzuVarnok.so.0 zuvarnok/libzusysapi.so.0 zuvarnok/libzuicfq32.so.0; do
+  readelf -d "$prefix/$libdir/$soname" | grep -q "Library soname: \[$(basename "$soname")\]" \
+    || fail "$soname has another soname"
+done
+for elf in "$prefix/$libdir"/lib*.so* "$prefix/$libdir"/zuvarnok/lib*.so* "$prefix/$bindir/zuvarnok"; do
   [[ -L $elf ]] && continue
   readelf -d "$elf" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p' | tr ':' '\n' | while read -r entry; do
     [[ -z $entry || $entry == '$ORIGIN'* ]] || fail "$elf has the run path entry $entry"
@@ -108,7 +125,16 @@ output=$(cd "$work" && ZU_RT_ROOT=$work/root PYTHONPATH=$(dirname "$site") "$pyt
   || fail "the README's Python example failed: $output"
 grep -qx 'PXI1Slot5 Model-200 1.0.0 PXI3::15::INSTR' <<<"$output" || fail "the README's example printed: $output"
 
-# Moved elsewhere, the tree still works: every run path is relative.
+# Moved elsewhere, the tree still works: every run path is relative, and
+# zuVarnok.pc names the moved tree.
 mv "$prefix" "$work/moved"
 expect_output "PXI1Slot5" env ZU_RT_ROOT="$work/root" "$work/moved/$bindir/zuvarnok" installed exampleDmm
+export PKG_CONFIG_PATH=$work/moved/$libdir/pkgconfig
+[[ $(realpath "$(pkg-config --variable=libdir zuVarnok)") == $(realpath "$work/moved/$libdir") ]] \
+  || fail "the moved zuVarnok.pc names $(pkg-config --variable=libdir zuVarnok)"
+# shellcheck disable=SC2046
+cc -o "$work/consumer-moved" "$source/tests/install/consumer/consumer.c" $(pkg-config --cflags --libs zuVarnok) \
+   -Wl,-rpath,"$(pkg-config --variable=libdir zuVarnok)" || fail "the consumer did not build against the moved tree"
+output=$(ZU_RT_ROOT=$work/root "$work/consumer-moved" exampleDmm) || fail "the consumer of the moved tree failed: $output"
+[[ $(grep -c '^device ' <<<"$output") == 3 ]] || fail "the consumer of the moved tree did not list 3 devices: $output"
 echo "install test: passed"

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -60,8 +61,12 @@ std::string bareModuleFile(std::string_view name) {
     return std::string(name);
   }
   const std::string file = "lib" + std::string(name) + ".so";
-  const std::string beside = ownModuleDirectory() + "/" + file;
-  return isRegularFile(beside) ? beside : file;
+  const std::string directory = ownModuleDirectory();
+  for (const std::string& candidate :
+       {directory + "/" + file, directory + "/" + kPrivateModuleDirectory + "/" + file}) {
+    if (isRegularFile(candidate)) return candidate;
+  }
+  return file;
 }
 
 // The directories the loader searches on behalf of this module (its run

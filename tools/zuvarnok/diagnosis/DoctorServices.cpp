@@ -1,5 +1,6 @@
 // The doctor's checks of the two services: present where the library looks
-// (beside libzuVarnok.so, then by the loader's rules), loadable, with the
+// (beside libzuVarnok.so, then in its private folder beside it, then by the
+// loader's rules), loadable, with the
 // entry points the library takes; then an installed-devices open through them.
 #include <dlfcn.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
+#include "platform/zudynlib/ModulePath.h"
 #include "zuvarnok/zuvarnok.hpp"
 
 namespace zucli {
@@ -54,13 +56,18 @@ std::string loaderReason() {
 // needed: false when no registration lists a device this service finds.
 void checkService(const Service& service, bool needed, Findings& findings) {
   const std::string library = libraryFile();
-  const std::string beside = directoryOf(library) + "/" + service.file;
+  const std::string directory = directoryOf(library);
+  std::string beside = directory + "/" + service.file;
+  if (::access(beside.c_str(), F_OK) != 0) {
+    beside = directory + "/" + zudynlib::kPrivateModuleDirectory + "/" + service.file;
+  }
   const bool isBeside = ::access(beside.c_str(), F_OK) == 0;
   const std::string where = isBeside ? beside : service.file;
   void* module = ::dlopen(isBeside ? beside.c_str() : service.file, RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     const std::string what = std::string("the ") + service.what + " cannot be loaded: " + loaderReason();
-    const std::string todo = std::string("install ") + service.file + " beside " + library;
+    const std::string todo = std::string("install ") + service.file + " beside " + library + " or in " + directory +
+                             "/" + zudynlib::kPrivateModuleDirectory;
     if (needed) {
       findings.error(where, what, todo);
     } else {
