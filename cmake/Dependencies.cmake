@@ -3,7 +3,10 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)
 find_package(Boost 1.74 REQUIRED)
 find_package(Threads REQUIRED)
-find_package(GTest REQUIRED)
+# Only the tests need GoogleTest (a package build without them has none).
+if(NOT DEFINED BUILD_TESTING OR BUILD_TESTING)
+  find_package(GTest REQUIRED)
+endif()
 find_package(benchmark QUIET)
 # The hardware expert of the system configuration service.
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)

@@ -14,6 +14,7 @@ packages=(
   man-db groff-base
   strace
   prometheus prometheus-node-exporter systemd
+  debhelper dpkg-dev dh-python pybuild-plugin-pyproject lintian fakeroot
 )
 
 missing=()

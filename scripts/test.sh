@@ -2,7 +2,8 @@
 # The one test command: installs what is missing, then builds and runs every
 # test in the plain build, under AddressSanitizer + UndefinedBehaviorSanitizer,
 # under ThreadSanitizer, builds the plain build's code under clang (warnings
-# are errors in every build), and runs each fuzz target for a bounded time.
+# are errors in every build), runs each fuzz target for a bounded time, then
+# builds, installs, uses and purges the Debian packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,5 +32,11 @@ echo "=== fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds" "$jobs"
+
+# After every other stage: the Debian packages built from a clean copy of
+# the tree, installed, used and purged on this machine (skips, saying why,
+# where it cannot run: not root, not Debian, no apt).
+echo "=== Debian packages"
+tests/package/package_test.sh "$PWD"
 
 echo "=== all test stages passed"
