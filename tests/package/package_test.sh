@@ -29,8 +29,14 @@ work=$(mktemp -d)
 chmod 0755 "$work"
 users=(zuvarnok-test-alice zuvarnok-test-bob zuvarnok-test-eve)
 holder=""
+release_holder() {  # alice's holder ends by itself once told
+  [[ -n $holder ]] || return 0
+  touch "$work/tmp-zuvarnok-test-alice/release"
+  wait "$holder" 2>/dev/null || true
+  holder=""
+}
 cleanup() {
-  [[ -z $holder ]] || kill "$holder" 2>/dev/null || true
+  release_holder
   DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" "$driver" >/dev/null 2>&1 || true
   for user in "${users[@]}"; do userdel "$user" >/dev/null 2>&1 || true; done
   rm -f /etc/apt/sources.list.d/zuvarnok-test.list
@@ -158,6 +164,7 @@ grep -q '^/usr/lib/python3/dist-packages/zuvarnok/' <<<"$output" || fail "python
 # one of her own. alice holds the numbering open with the DAQ devices
 # numbered first; bob's DMMs then follow them, eve's start again from 1.
 for user in "${users[@]}"; do
+  userdel "$user" >/dev/null 2>&1 || true  # left by an interrupted run
   useradd --system --no-create-home --shell /usr/sbin/nologin "$user"
   install -d -o "$user" -m 0700 "$work/tmp-$user"
 done
@@ -169,7 +176,11 @@ session = zuvarnok.installed("exampleDaq")
 with open(sys.argv[1] + ".part", "w") as held:
     held.write(" ".join(str(device.device_number) for device in session) + "\n")
 os.rename(sys.argv[1] + ".part", sys.argv[1])
-time.sleep(120)' "$work/tmp-zuvarnok-test-alice/held" &
+release = os.path.join(os.path.dirname(sys.argv[1]), "release")
+for _ in range(2400):
+    if os.path.exists(release):
+        break
+    time.sleep(0.05)' "$work/tmp-zuvarnok-test-alice/held" &
 holder=$!
 for _ in $(seq 600); do
   [[ ! -e $work/tmp-zuvarnok-test-alice/held ]] && kill -0 "$holder" 2>/dev/null || break
@@ -180,9 +191,7 @@ alice_numbers=$(cat "$work/tmp-zuvarnok-test-alice/held")
 [[ $alice_numbers == "1 2" ]] || fail "alice's DAQ devices have the numbers $alice_numbers"
 bob=$(as_user zuvarnok-test-bob zuvarnok installed -n -o NAME,NUMBER exampleDmm) || fail "bob could not list: $bob"
 eve=$(as_user zuvarnok-test-eve zuvarnok installed -n -o NAME,NUMBER exampleDmm) || fail "eve could not list: $eve"
-kill "$holder"
-wait "$holder" 2>/dev/null || true
-holder=""
+release_holder
 [[ $(awk '{print $2}' <<<"$bob" | sort -n | tr '\n' ' ') == "3 4 5 " ]] \
   || fail "bob does not share alice's numbering:"$'\n'"$bob"
 [[ $(awk '{print $2}' <<<"$eve" | sort -n | tr '\n' ' ') == "1 2 3 " ]] \
