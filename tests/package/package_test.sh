@@ -23,7 +23,9 @@ for package in "${packages[@]}" "$driver"; do
   ! dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qvx not-installed \
     || skip "$package is installed on this machine already: the test would purge it"
 done
-! getent group zuvarnok >/dev/null || skip "the group zuvarnok exists already: the test would delete it"
+for account in "group zuvarnok" "passwd zuvarnok-export"; do
+  ! getent $account >/dev/null || skip "${account#* } exists already: the test would delete it"
+done
 
 work=$(mktemp -d)
 chmod 0755 "$work"
@@ -101,6 +103,7 @@ check_nothing_left() {  # check_nothing_left WHEN
   [[ -z $left ]] || fail "$1, left behind:$left"
   [[ ! -e /var/lib/zuvarnok ]] || fail "$1, /var/lib/zuvarnok is left: $(find /var/lib/zuvarnok | head -n 5)"
   ! getent group zuvarnok >/dev/null || fail "$1, the group zuvarnok is left"
+  ! getent passwd zuvarnok-export >/dev/null || fail "$1, the exporter's user zuvarnok-export is left"
   for package in "${packages[@]}" "$driver"; do
     ! dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qvx not-installed \
       || fail "$1, dpkg still knows $package"
@@ -115,6 +118,15 @@ shared="/var/lib/zuvarnok/Shared Memory/slid"
 [[ $(stat -c '%a %U %G' "$shared") == "2770 root zuvarnok" ]] \
   || fail "$shared is $(stat -c '%a %U %G' "$shared"), not 2770 root zuvarnok"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+# What the lister's install adds (the exporter's service, its user) comes
+# with the lister's package, not enabled.
+if [[ -e $source/tools/zuvarnok/zuvarnok-export.service.in ]]; then
+  dpkg -L zuvarnok | grep -qx '/usr/lib/systemd/system/zuvarnok-export.service' \
+    || fail "the zuvarnok package lacks zuvarnok-export.service"
+  if command -v systemd-sysusers >/dev/null; then
+    id -nG zuvarnok-export 2>/dev/null | grep -qw zuvarnok || fail "the exporter's user is not in the group zuvarnok"
+  fi
+fi
 for service in libzusysapi.so.0 libzuicfq32.so.0; do
   [[ -f /usr/lib/$multiarch/zuvarnok/$service ]] || fail "$service is not in the library's private folder"
 done
