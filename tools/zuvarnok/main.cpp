@@ -48,6 +48,7 @@ struct Options {
   bool json = false;
   bool noHeadings = false;
   bool debug = false;
+  bool listNames = false;
   std::optional<size_t> width;
   zucli::WatchOptions watch;
   std::optional<std::string> interval, timeout;
@@ -215,8 +216,8 @@ int main(int argc, char** argv) {
   drivers->add_flag("-n,--no-headings", options.noHeadings, "print the rows only");
 
   CLI::App* explain = app.add_subcommand("explain", "print the description of a status code");
-  explain->add_option("CODE", options.code, "a code (-250211, 0x80004005) or a status name (DEVICE_NOT_FOUND)")
-      ->required();
+  explain->add_option("CODE", options.code, "a code (-250211, 0x80004005) or a status name (DEVICE_NOT_FOUND)");
+  explain->add_flag("--list", options.listNames, "print every status name with its code instead");
   explain->add_option("--lang", options.language,
                       "english, french, german, japanese, korean or chinese (English where a text is missing)");
 
@@ -278,8 +279,9 @@ int main(int argc, char** argv) {
     } else if (drivers->parsed()) {
       status = zucli::driversCommand(options.json, !options.noHeadings);
     } else if (explain->parsed()) {
+      if (options.listNames != options.code.empty()) throw UsageError("explain takes a CODE or --list");
       try {
-        status = zucli::explainCommand(options.code, options.language);
+        status = options.listNames ? zucli::listStatusNames() : zucli::explainCommand(options.code, options.language);
       } catch (const std::invalid_argument& error) {
         throw UsageError(error.what());
       }

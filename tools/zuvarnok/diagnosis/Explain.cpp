@@ -9,6 +9,7 @@
 
 #include "ExitStatus.h"
 #include "platform/BasicString.h"
+#include "platform/compareNoCase.h"
 #include "zuerr/Failure.h"
 #include "zuvarnok/zuvarnok.hpp"
 #include "zuxlator/TranslateStatus.h"
@@ -36,17 +37,9 @@ std::optional<int32_t> parseStatusCode(const std::string& text) {
     if (value > INT32_MAX && value <= UINT32_MAX) return static_cast<int32_t>(static_cast<uint32_t>(value));
     return std::nullopt;
   }
-  static const int32_t kNamed[] = {
-      ZUVARNOK_ERROR_INVALID_SESSION, ZUVARNOK_ERROR_NULL_HANDLE, ZUVARNOK_ERROR_INDEX_OUT_OF_RANGE,
-      ZUVARNOK_ERROR_ATTRIBUTE_NOT_FOUND, ZUVARNOK_ERROR_DRIVER_VERSION_NOT_SET, ZUVARNOK_ERROR_NULL_OUTPUT,
-      ZUVARNOK_ERROR_NULL_DRIVER, ZUVARNOK_ERROR_WRONG_ATTRIBUTE_TYPE, ZUVARNOK_ERROR_DEVICE_NOT_REGISTERED,
-      ZUVARNOK_ERROR_DEVICE_NOT_FOUND, ZUVARNOK_ERROR_NO_REGISTRATION_FILES,
-      ZUVARNOK_ERROR_REGISTRATION_FILE_UNREADABLE, ZUVARNOK_ERROR_MEMORY_FULL, ZUVARNOK_ERROR_SOFTWARE_FAULT,
-      ZUVARNOK_ERROR_INVALID_PARAMETER, ZUVARNOK_ERROR_RESOURCE_NOT_FOUND, ZUVARNOK_ERROR_REGISTRATION_SYNTAX,
-      ZUVARNOK_ERROR_REGISTRATION_INVALID_CHARACTER, ZUVARNOK_ERROR_DRIVER_VERSION_FILE_MISSING,
-      ZUVARNOK_ERROR_TRADITIONAL_DAQ};
-  for (const int32_t code : kNamed) {
-    if (text == zuvarnok::statusName(code)) return code;
+  // A name in any case, as the completion offers it.
+  for (const zuvarnok::StatusEntry& entry : zuvarnok::kStatusNames) {
+    if (entry.code != ZUVARNOK_SUCCESS && zuhtl::compareNoCase(text.c_str(), entry.name) == 0) return entry.code;
   }
   return std::nullopt;
 }
@@ -67,6 +60,13 @@ std::optional<std::string> explainStatus(int32_t code, unsigned language) {
   const std::string description(text.view());
   if (result.isError() || description.empty() || description == kNotFound) return std::nullopt;
   return description;
+}
+
+int listStatusNames() {
+  for (const zuvarnok::StatusEntry& entry : zuvarnok::kStatusNames) {
+    if (entry.code != ZUVARNOK_SUCCESS) std::cout << entry.name << ' ' << entry.code << '\n';
+  }
+  return kExitSuccess;
 }
 
 int explainCommand(const std::string& codeText, const std::string& languageText) {

@@ -19,4 +19,8 @@ std::optional<std::string> explainStatus(int32_t code, unsigned language);
 
 int explainCommand(const std::string& code, const std::string& language);
 
+// explain --list: every status name with its code, one "NAME CODE" a line
+// (for scripts and the bash completion).
+int listStatusNames();
+
 }  // namespace zucli
