@@ -58,6 +58,12 @@ class ManPageTest(unittest.TestCase):
         with open(MAN_SOURCE, encoding="utf-8") as page:
             self.page = page.read()
 
+    @staticmethod
+    def plain_environment() -> dict[str, str]:
+        """For man and troff: without the sanitizer runtime a sanitizer build preloads."""
+        environment = {key: value for key, value in os.environ.items() if key not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+        return dict(environment, MANWIDTH="80", MANPAGER="cat", PAGER="cat")
+
     def test_every_variable_the_code_reads(self) -> None:
         environment = section(self.page, "ENVIRONMENT")
         variables = variables_read()
@@ -82,7 +88,7 @@ class ManPageTest(unittest.TestCase):
             self.skipTest("man is not installed (scripts/bootstrap.sh installs man-db)")
         page = self.page.replace("@PROJECT_VERSION@", "0")
         rendered = subprocess.run(["man", "--warnings", "-l", "-"], input=page, capture_output=True, text=True,
-                                  env=dict(os.environ, MANWIDTH="80", MANPAGER="cat", PAGER="cat"), timeout=60)
+                                  env=self.plain_environment(), timeout=60)
         self.assertEqual(rendered.returncode, 0, rendered.stderr)
         self.assertEqual(rendered.stderr, "")
 

@@ -20,7 +20,8 @@ def complete(*words: str, env: dict[str, str] | None = None) -> list[str]:
     """What the completion offers for the last of words, as bash would ask."""
     script = ('source "$0"; COMP_WORDS=("${@}"); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 )); _zuvarnok; '
               'printf "%s\\n" "${COMPREPLY[@]}"')
-    environment = dict(env or os.environ)
+    # bash itself without a sanitizer runtime that a sanitizer build preloads.
+    environment = {key: value for key, value in (env or os.environ).items() if key != "LD_PRELOAD"}
     environment["PATH"] = os.path.dirname(LISTER) + os.pathsep + environment.get("PATH", "")
     result = subprocess.run(["bash", "-c", script, COMPLETION, "zuvarnok", *words], env=environment,
                             capture_output=True, text=True, timeout=60)
