@@ -41,8 +41,12 @@ void pause() { std::this_thread::sleep_for(std::chrono::microseconds(100)); }
 
 void prepare() {
   forking.fetch_add(1);
+  // A bad setting is reported by the calls; fork waits the default then.
+  const zuwait::Clock::time_point deadline =
+      zuwait::Clock::now() +
+      std::chrono::milliseconds(zuwait::limitMilliseconds().value_or(zuwait::kDefaultMilliseconds));
   // A thread that forks while it holds a pass waits only for the others.
-  while (insideAll() > (depth > 0 ? 1 : 0)) pause();
+  while (insideAll() > (depth > 0 ? 1 : 0) && zuwait::Clock::now() < deadline) pause();
 }
 
 void parent() { forking.fetch_sub(1); }
@@ -68,6 +72,8 @@ Pass::Pass() {
     inside.fetch_add(1);
     if (forking.load() == 0) return;
     inside.fetch_sub(1);
+    // The time held up here counts against the call's waits.
+    zuwait::deadline(zuwait::limitMilliseconds().value_or(zuwait::kDefaultMilliseconds));
     while (forking.load() != 0) pause();
   }
 }

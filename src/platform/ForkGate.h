@@ -7,16 +7,27 @@
 // those passes cover free. The handlers are registered with pthread_atfork
 // when the library is loaded. Each shared library that links this has a
 // gate of its own (the library's exports, the service's watcher thread).
+//
+// Fork waits at most the lock limit ($ZUVARNOK_LOCK_WAIT_MS, see
+// WaitLimit.h): every wait of a call ends by the call's deadline, so the
+// calls inside end within it. Should one still be inside then (stuck in
+// something no limit covers), fork goes on, and the child may find a lock
+// of that call taken.
+#include "platform/WaitLimit.h"
+
 namespace zufork {
 
-// One stretch of work under the gate. Nested passes on one thread count
-// once.
+// One stretch of work under the gate: one call, whose waits share one
+// deadline. Nested passes on one thread count once.
 class Pass {
  public:
   Pass();
   ~Pass();
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
+
+ private:
+  zuwait::Call call_;
 };
 
 // What a child must put right before the gate opens there (locks of

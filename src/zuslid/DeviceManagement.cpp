@@ -1,9 +1,11 @@
 #include "zuslid/DeviceManagement.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/BasicString.h"
@@ -11,6 +13,7 @@
 #include "zuerr/Failure.h"
 #include "zuslid/DeviceBlock.h"
 #include "zuslid/DeviceBlockCheck.h"
+#include "zuslid/utilities/CacheFile.h"
 #include "zuslid/utilities/MutexCrossProcess.h"
 #include "zuslid/utilities/sharedMem.h"
 
@@ -22,6 +25,7 @@ namespace block = deviceblock;
 
 constexpr const char* kSource = "zuslid\\DeviceManagement";
 constexpr const char* kBaseName = "zuVarnok_DevMgmt";
+constexpr const char* kMutexName = "zuVarnok_DevMgmtMutex";
 constexpr int kInconsistentLine = 232;
 constexpr int kRefusedBlockLine = 300;
 constexpr int kKeyFullLine = 78;
@@ -36,7 +40,7 @@ struct Identity {
 
 // Serialises the first lookups of several threads; the two objects are
 // set once and only read afterwards.
-std::mutex firstUse;
+std::timed_mutex firstUse;
 MutexCrossProcess* mutexObject = nullptr;
 SharedMemHolder* holder = nullptr;
 
@@ -81,8 +85,24 @@ void initialise(const SharedMemHolder& shared, zuerr::Status& status) {
   sharedMem::store(shared, 0, block::kSize, status);
 }
 
+// The marker's path, for a report of a wait that ended before the mutex
+// object was made.
+std::string markerPath(const char* name) {
+  PlaceProblem problem;
+  const SharedMemPlace* place = sharedMemPlace(problem);
+  return place != nullptr ? place->path + "/" + name : name;
+}
+
 unsigned char* getBlock(zuerr::Status& status) {
-  std::lock_guard lock(firstUse);
+  // The call's one deadline: threads that queue here while the first one
+  // waits for another process wait no longer than it does.
+  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, __LINE__, status);
+  if (!deadline) return nullptr;
+  std::unique_lock lock(firstUse, *deadline);
+  if (!lock.owns_lock()) {
+    recordLockFailure(kSource, __LINE__, markerPath(kMutexName), ETIMEDOUT, status, LockHolder::kOtherThread);
+    return nullptr;
+  }
   if (mutexObject != nullptr || holder != nullptr) {
     if (mutexObject != nullptr && holder != nullptr) return static_cast<unsigned char*>(holder->data);
     recordFault(kInconsistentLine, status);

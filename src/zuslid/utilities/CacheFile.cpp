@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
-#include "zuslid/utilities/FileLock.h"
 
 namespace zuslid {
 
@@ -20,7 +20,7 @@ constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLO
 constexpr int kCreateAttempts = 4;
 
 bool fail(PlaceProblem& problem, const std::string& path, int error, std::string reason = {}) {
-  problem = {path, error, std::move(reason)};
+  problem = {path, error, std::move(reason), {}};
   return false;
 }
 
@@ -119,6 +119,10 @@ Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlacePro
 
 void recordUnusableFile(const char* source, int line, const PlaceProblem& problem,
                         zuerr::Status& status) {
+  if (!problem.setting.empty()) {
+    recordBadSetting(source, line, problem.setting, problem.reason, status);
+    return;
+  }
   zuerr::Failure failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {source, line});
   failure.elaboration("kSidlInvalidFileHandle").usage("kUsageTypeFilePath", problem.path);
   if (problem.error != 0) failure.signedUsage("kSidlUsageTypeErrno", problem.error);
@@ -126,15 +130,41 @@ void recordUnusableFile(const char* source, int line, const PlaceProblem& proble
   failure.recordInto(status);
 }
 
+void recordBadSetting(const char* source, int line, const std::string& variable, const std::string& rule,
+                      zuerr::Status& status) {
+  const char* value = std::getenv(variable.c_str());
+  zuerr::Failure(zuerr::codes::kInvalidParameter, "zuapalerr_invalidParameter", {source, line})
+      .usage("kUsageTypeBadValue", variable + "=" + (value != nullptr ? value : ""))
+      .usage("kSidlUsageTypeReason", rule)
+      .recordInto(status);
+}
+
+std::optional<zuwait::Clock::time_point> lockDeadline(const char* source, int line, zuerr::Status& status) {
+  const std::optional<int> limit = zuwait::limitMilliseconds();
+  if (!limit) {
+    recordBadSetting(source, line, zuwait::kVariable,
+                     std::string(zuwait::kVariable) + " must be a whole number of milliseconds from 1 to " +
+                         std::to_string(zuwait::kMaxMilliseconds) + ", digits only; set it so, or unset it for " +
+                         std::to_string(zuwait::kDefaultMilliseconds),
+                     status);
+    return std::nullopt;
+  }
+  return zuwait::deadline(*limit);
+}
+
 void recordLockFailure(const char* source, int line, const std::string& path, int error,
-                       zuerr::Status& status) {
+                       zuerr::Status& status, LockHolder holder) {
   zuerr::Failure failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {source, line});
   failure.elaboration("kSidlSharedMemMutex")
       .usage("kUsageTypeFilePath", path)
       .signedUsage("kSidlUsageTypeErrno", error);
   if (error == ETIMEDOUT) {
-    failure.usage("kSidlUsageTypeReason", "another process held the lock for " +
-                                              std::to_string(filelock::waitLimitMilliseconds()) + " ms");
+    const std::string limit = std::to_string(zuwait::limitMilliseconds().value_or(zuwait::kDefaultMilliseconds));
+    failure.usage("kSidlUsageTypeReason",
+                  holder == LockHolder::kOtherProcess
+                      ? "another process held the lock for " + limit + " ms"
+                      : "other threads of this process held or awaited the lock for " + limit +
+                            " ms (another process may hold it)");
   }
   failure.recordInto(status);
 }

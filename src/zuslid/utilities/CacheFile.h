@@ -1,9 +1,11 @@
 #pragma once
 // The files of the cross-process objects: opened only when they can be
 // trusted, and their failures reported the same way by each user.
+#include <optional>
 #include <string>
 
 #include "platform/SafeFile.h"
+#include "platform/WaitLimit.h"
 #include "zuerr/Status.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 
@@ -19,14 +21,28 @@ zufile::Descriptor openCacheFile(const SharedMemPlace& place, const char* name, 
 
 // -52006 "zuapalerr_resourceNotFound": elaboration "kSidlInvalidFileHandle",
 // the path, errno (when there is one) and the reason ("kSidlUsageTypeReason").
+// A problem of a setting (problem.setting) is -52005, as recordBadSetting.
 void recordUnusableFile(const char* source, int line, const PlaceProblem& problem,
                         zuerr::Status& status);
 
+// -52005 "zuapalerr_invalidParameter" for an environment variable the
+// cache cannot work with: "kUsageTypeBadValue" NAME=value and the rule.
+void recordBadSetting(const char* source, int line, const std::string& variable, const std::string& rule,
+                      zuerr::Status& status);
+
+// The deadline of a lock wait that starts now (see platform/WaitLimit.h);
+// nothing, with -52005 in the status, when $ZUVARNOK_LOCK_WAIT_MS is not
+// a plain number of milliseconds from 1 to 3600000.
+std::optional<zuwait::Clock::time_point> lockDeadline(const char* source, int line, zuerr::Status& status);
+
+// Who held a lock that a wait gave up on.
+enum class LockHolder { kOtherProcess, kOtherThread };
+
 // -52008 "zuapalerr_osFault" for a lock that could not be taken:
 // elaboration "kSidlSharedMemMutex", the lock file, errno, and how long was
-// waited when it timed out.
+// waited and for whom when it timed out.
 void recordLockFailure(const char* source, int line, const std::string& path, int error,
-                       zuerr::Status& status);
+                       zuerr::Status& status, LockHolder holder = LockHolder::kOtherProcess);
 
 // -52008 "zuapalerr_osFault" for a failed call on a cache file: the path
 // and errno.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace zuslid::filelock {
@@ -28,20 +27,10 @@ int setLock(int fd, short type, off_t start, off_t length) {
 
 }  // namespace
 
-int waitLimitMilliseconds() {
-  const char* text = std::getenv("ZUVARNOK_LOCK_WAIT_MS");
-  if (text == nullptr || *text == '\0') return kDefaultWaitMilliseconds;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 0 || value > 3600 * 1000) return kDefaultWaitMilliseconds;
-  return static_cast<int>(value);
-}
-
-int lock(int fd, short type, off_t start, off_t length) {
+int lock(int fd, short type, off_t start, off_t length, zuwait::Clock::time_point deadline) {
   // Polled rather than waited for with F_SETLKW, which only a signal
   // could cut short.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitLimitMilliseconds());
+  using zuwait::Clock;
   std::chrono::microseconds pause(200);
   for (;;) {
     const int error = setLock(fd, type, start, length);

@@ -2,24 +2,20 @@
 // Cross-process record locks (fcntl) with a bounded wait. A write lock needs
 // a descriptor opened for writing, so a process that may only read a lock
 // file cannot take the lock that excludes the others; and no wait lasts
-// longer than the limit, so a lock held by a stuck or hostile process ends
-// in an error instead of a hang. Record locks belong to the process: a
-// forked child holds none of its parent's.
+// past its deadline (see platform/WaitLimit.h), so a lock held by a stuck
+// or hostile process ends in an error instead of a hang. Record locks
+// belong to the process: a forked child holds none of its parent's.
 #include <sys/types.h>
+
+#include "platform/WaitLimit.h"
 
 namespace zuslid::filelock {
 
-inline constexpr int kDefaultWaitMilliseconds = 5000;
-
-// The longest wait: $ZUVARNOK_LOCK_WAIT_MS milliseconds when set to a
-// number, else kDefaultWaitMilliseconds.
-int waitLimitMilliseconds();
-
 // Takes a lock of `type` (F_RDLCK or F_WRLCK) on `length` bytes from
 // `start` (length 0: to the end and beyond). 0 once held; ETIMEDOUT when
-// another process held a conflicting lock for the whole wait; another
-// errno when the lock cannot be taken at all.
-int lock(int fd, short type, off_t start, off_t length);
+// another process held a conflicting lock until `deadline`; another errno
+// when the lock cannot be taken at all.
+int lock(int fd, short type, off_t start, off_t length, zuwait::Clock::time_point deadline);
 
 // Without waiting: 0, or EAGAIN while another process holds a conflicting
 // lock. Also turns a held lock into the other type.

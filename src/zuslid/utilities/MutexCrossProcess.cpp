@@ -4,6 +4,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "zuslid/utilities/CacheFile.h"
 #include "zuslid/utilities/FileLock.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
@@ -33,10 +35,15 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
   if (status.isError() || !valid_) return;
   const uint32_t self = currentThread();
   if (!owned_.load() || owner_.load() != self) {
-    section_.lock();
+    const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, __LINE__, status);
+    if (!deadline) return;
+    if (!section_.try_lock_until(*deadline)) {
+      recordLockFailure(kSource, __LINE__, path_, ETIMEDOUT, status, LockHolder::kOtherThread);
+      return;
+    }
     // A record lock belongs to the process, so the in-process lock above
     // keeps the threads apart; this one keeps the processes apart.
-    const int error = filelock::lock(file_.get(), F_WRLCK, 0, 0);
+    const int error = filelock::lock(file_.get(), F_WRLCK, 0, 0, *deadline);
     if (error != 0) {
       section_.unlock();
       recordLockFailure(kSource, __LINE__, path_, error, status);

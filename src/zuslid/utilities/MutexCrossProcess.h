@@ -3,8 +3,9 @@
 // on the marker file <place>/<name> (see SharedMemDirectory.h), beneath an
 // in-process lock. Recursive for the thread that holds it. The marker is
 // opened for writing, so only a process that may write it can take the
-// lock, and a lock another process keeps is waited for at most
-// filelock::waitLimitMilliseconds().
+// lock. One deadline covers both waits (see platform/WaitLimit.h): a call
+// waits for the threads of its process and then for other processes at
+// most $ZUVARNOK_LOCK_WAIT_MS in all, however many threads queue up.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -26,7 +27,8 @@ class MutexCrossProcess {
   ~MutexCrossProcess() = default;
 
   // Does nothing when the status holds an error. -52008 naming the marker
-  // when the lock is not obtained within the wait limit.
+  // when the lock is not obtained within the wait limit; -52005 when
+  // $ZUVARNOK_LOCK_WAIT_MS is no valid limit.
   void lock(zuerr::Status& status);
   // Once per successful lock.
   void unlock();
@@ -34,7 +36,7 @@ class MutexCrossProcess {
  private:
   std::string path_;
   zufile::Descriptor file_;
-  std::mutex section_;
+  std::timed_mutex section_;
   bool valid_ = false;
   std::atomic<uint32_t> owner_{0};
   std::atomic<bool> owned_{false};

@@ -27,6 +27,7 @@ namespace {
 using zufile::Descriptor;
 
 constexpr const char* kSharedDirectory = "C:\\ZU-RT\\Shared Memory\\slid";
+constexpr const char* kCacheDirVariable = "ZUVARNOK_CACHE_DIR";
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 std::string describe(const PlaceProblem& problem) {
@@ -37,7 +38,7 @@ std::string describe(const PlaceProblem& problem) {
 }
 
 bool fail(PlaceProblem& problem, const std::string& path, int error, std::string reason = {}) {
-  problem = {path, error, std::move(reason)};
+  problem = {path, error, std::move(reason), {}};
   return false;
 }
 
@@ -187,9 +188,16 @@ std::optional<SharedMemPlace> perUserPlace(const std::string& root, PlaceProblem
   return SharedMemPlace{place.release(), path, false, info.st_gid, installationOwner(root), PlaceKind::kOwn, {}};
 }
 
-// $ZUVARNOK_CACHE_DIR: made when missing (its parent must exist).
+// $ZUVARNOK_CACHE_DIR: made when missing (its parent must exist). Only an
+// absolute path: a relative one would give one numbering per working
+// directory.
 std::optional<SharedMemPlace> configuredPlace(const std::string& root, const char* configured,
                                               PlaceProblem& problem, bool make) {
+  if (configured[0] != '/') {
+    problem = {configured, 0, std::string(kCacheDirVariable) + " must be an absolute path; set it so, or unset it for the shared directory",
+               kCacheDirVariable};
+    return std::nullopt;
+  }
   const std::string path = withoutTrailingSlashes(configured);
   if (make) ::mkdir(path.c_str(), 0700);  // a failure shows when it is opened
   Descriptor dir(zufile::openRetrying(path.c_str(), kDirectoryFlags));
@@ -223,7 +231,7 @@ std::optional<SharedMemPlace> resolve(const std::string& root, const char* confi
 
 struct Resolved {
   std::string root;
-  std::string configured;
+  std::string configured;  // "" when unset, else "=" and its value
   SharedMemPlace place;
 };
 
@@ -231,10 +239,7 @@ std::mutex placesLock;
 // Never freed: the objects that use a place live until the process ends.
 std::list<Resolved>* const places = new std::list<Resolved>;
 
-const char* configuredDirectory() {
-  const char* variable = std::getenv("ZUVARNOK_CACHE_DIR");
-  return variable != nullptr && *variable != '\0' ? variable : nullptr;
-}
+const char* configuredDirectory() { return std::getenv(kCacheDirVariable); }
 
 }  // namespace
 
@@ -251,8 +256,9 @@ std::optional<SharedMemPlace> inspectSharedMemPlace(PlaceProblem& problem) {
 
 const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) {
   const std::string root = zusysq::rootDirectory();
+  // Set but empty is a setting too (and refused), not the variable unset.
   const char* configured = configuredDirectory();
-  const std::string configuredText = configured != nullptr ? configured : "";
+  const std::string configuredText = configured != nullptr ? std::string("=") + configured : "";
   std::lock_guard lock(placesLock);
   for (const Resolved& known : *places) {
     if (known.root == root && known.configured == configuredText) return &known.place;

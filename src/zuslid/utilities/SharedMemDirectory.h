@@ -22,6 +22,7 @@ struct PlaceProblem {
   std::string path;
   int error = 0;        // errno; 0 when the object is there but not trusted
   std::string reason;   // set when error is 0, or to say more
+  std::string setting;  // the environment variable at fault, if one is
 };
 
 enum class PlaceKind {

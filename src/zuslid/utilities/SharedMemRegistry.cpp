@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "platform/SafeFile.h"
 #include "zuerr/Codes.h"
@@ -56,7 +57,9 @@ int remake(int file, uint32_t size) {
 // Joins the block in `file` or remakes it when no process holds it, under
 // the join lock. Leaves this process holding the block.
 bool join(int file, const std::string& path, uint32_t size, bool& created, zuerr::Status& status) {
-  if (const int error = filelock::lock(file, F_WRLCK, kJoinByte, 1); error != 0) {
+  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, __LINE__, status);
+  if (!deadline) return false;
+  if (const int error = filelock::lock(file, F_WRLCK, kJoinByte, 1, *deadline); error != 0) {
     recordLockFailure(kSource, __LINE__, path, error, status);
     return false;
   }
@@ -67,7 +70,7 @@ bool join(int file, const std::string& path, uint32_t size, bool& created, zuerr
     } else {
       filelock::tryLock(file, F_RDLCK, kHoldByte, 1);  // from write to read: cannot conflict
     }
-  } else if (const int error = filelock::lock(file, F_RDLCK, kHoldByte, 1); error != 0) {
+  } else if (const int error = filelock::lock(file, F_RDLCK, kHoldByte, 1, *deadline); error != 0) {
     recordLockFailure(kSource, __LINE__, path, error, status);
   } else {
     struct stat info {};
