@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "zuslid/DeviceBlock.h"
 
@@ -38,6 +39,19 @@ std::string findCorruption(const unsigned char* block) {
   std::sort(numbers.begin(), numbers.begin() + used);
   const auto twice = std::adjacent_find(numbers.begin(), numbers.begin() + used);
   if (twice != numbers.begin() + used) return "number " + std::to_string(*twice) + " is given twice";
+  return {};
+}
+
+std::string findLoss(const unsigned char* found, const unsigned char* copy) {
+  if (loadWord(found + kNextNumberOffset) < loadWord(copy + kNextNumberOffset)) {
+    return "next number " + std::to_string(loadWord(found + kNextNumberOffset)) + " below the " +
+           std::to_string(loadWord(copy + kNextNumberOffset)) + " it was";
+  }
+  for (uint32_t i = 0; i < kSlotCount; ++i) {
+    const size_t at = kSlotsOffset + kSlotSize * i;
+    if (loadWord(copy + at + kNumberOffset) == 0) break;
+    if (std::memcmp(found + at, copy + at, kSlotSize) != 0) return slotText(i) + " lost the device it numbered";
+  }
   return {};
 }
 

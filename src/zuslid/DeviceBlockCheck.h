@@ -11,4 +11,10 @@ namespace zuslid::deviceblock {
 // or "" for a sound block.
 std::string findCorruption(const unsigned char* block);
 
+// What `found` lost of `copy`, a block read from the same file before:
+// slots are never freed nor numbers reused, so every slot in use in the
+// copy must be in found as it was, and found's next number no lower.
+// "" when nothing is lost.
+std::string findLoss(const unsigned char* found, const unsigned char* copy);
+
 }  // namespace zuslid::deviceblock

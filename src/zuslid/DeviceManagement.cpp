@@ -67,11 +67,16 @@ void recordRefusedBlock(const std::string& path, const std::string& why, zuerr::
       .recordInto(status);
 }
 
-// The block from its file, checked. Under the mutex.
+std::string checkBlock(const unsigned char* found, const unsigned char* copy) {
+  std::string why = block::findCorruption(found);
+  if (why.empty() && copy != nullptr) why = block::findLoss(found, copy);
+  return why;
+}
+
+// The block from its file, checked, and put right from this process's
+// copy where that can be done. Under the mutex.
 void loadChecked(const SharedMemHolder& shared, zuerr::Status& status) {
-  sharedMem::load(shared, status);
-  if (status.isError()) return;
-  const std::string why = block::findCorruption(static_cast<const unsigned char*>(shared.data));
+  const std::string why = sharedMem::loadChecked(shared, checkBlock, status);
   if (!why.empty()) recordRefusedBlock(sharedMem::path(shared), why, status);
 }
 

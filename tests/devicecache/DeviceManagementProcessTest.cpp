@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -99,6 +101,69 @@ TEST(DeviceManagementProcesses, OneNumberingOnOneRoot) {
     EXPECT_EQ(results[i].size(), orders[i].size());
     for (const auto& [identity, number] : results[i]) EXPECT_EQ(number, mine[identity]) << identity;
   }
+}
+
+// What this process writes to standard error while `body` runs.
+std::string standardErrorOf(const std::function<void()>& body) {
+  std::FILE* capture = std::tmpfile();
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  body();
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
+// Files removed while this process holds the numbering (a cleaner of old
+// files, a user tidying up): its next lookup finds what it holds gone from
+// the paths, makes the files again from its copy and says so, so that a
+// process joining afterwards continues the numbering instead of giving
+// number 1 to another device.
+TEST(DeviceManagementProcesses, FilesRemovedUnderAHolderAreMadeAgainFromItsCopy) {
+  zutest::TempRoot root;
+  const std::filesystem::path slid = root / "Shared Memory/slid";
+  zuerr::Status status;
+  ASSERT_EQ(zutest::numberOf("g1", status), 1u);
+  ASSERT_EQ(zutest::numberOf("k7", status), 2u);
+  const struct {
+    const char* what;
+    std::function<void()> remove;
+    std::vector<std::string> newcomer;
+    std::map<std::string, uint32_t> expected;
+  } cases[] = {
+      {"the two files",
+       [&] {
+         std::filesystem::remove(slid / "zuVarnok_DevMgmtMutex");
+         std::filesystem::remove(slid / "zuVarnok_DevMgmtSharedMem");
+       },
+       {"g2", "k7"},
+       {{"g2", 3}, {"k7", 2}}},
+      {"the block alone", [&] { std::filesystem::remove(slid / "zuVarnok_DevMgmtSharedMem"); }, {"g1", "g3"},
+       {{"g1", 1}, {"g3", 4}}},
+      {"the whole directory", [&] { std::filesystem::remove_all(root / "Shared Memory"); }, {"k9", "g2"},
+       {{"k9", 5}, {"g2", 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.remove();
+    zuerr::Status lookup;
+    const std::string said = standardErrorOf([&] { EXPECT_EQ(zutest::numberOf("g1", lookup), 1u); });
+    EXPECT_EQ(lookup.code, 0) << lookup.contextText();
+    EXPECT_NE(said.find("made it again from this process's copy"), std::string::npos) << said;
+    Helper helper = spawnHelper(c.newcomer);
+    ASSERT_GT(helper.pid, 0);
+    int exitStatus = -1;
+    EXPECT_EQ(collect(helper, exitStatus), c.expected);
+    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0);
+    // The holder sees what the newcomer numbered (and so keeps it in its copy).
+    for (const auto& [identity, number] : c.expected) EXPECT_EQ(zutest::numberOf(identity.c_str(), status), number);
+  }
+  EXPECT_EQ(zutest::numberOf("k9", status), 5u);
+  EXPECT_EQ(zutest::numberOf("g3", status), 4u);
 }
 
 }  // namespace

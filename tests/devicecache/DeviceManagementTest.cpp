@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <map>
 #include <set>
@@ -173,27 +174,49 @@ TEST(DeviceManagement, PlantedBlocksAreRefused) {
   }
 }
 
-// Another size under a holder is no block to number with, and it is said
-// so with the file's path; whole again, the block works.
-TEST(DeviceManagement, ABlockOfAnotherSizeIsMismatched) {
+// Under a holder, a block cut short, garbled or stripped of a number it
+// gave is put back from the holder's copy, and numbering goes on from it.
+// (Before, every lookup failed with -52008 "Mismatched size" or -52003
+// until the last holder ended.)
+TEST(DeviceManagement, ABlockDamagedUnderAHolderIsRestoredFromItsCopy) {
+  namespace block = zuslid::deviceblock;
   zutest::TempRoot root;
   const std::filesystem::path file = root / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem";
   zuerr::Status status;
   ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(1, status), 1u);
-  // By path: no descriptor of this process is closed, so it keeps holding the block.
-  ASSERT_EQ(::truncate(file.c_str(), 4096), 0);
-  zuerr::Status lookup;
-  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, lookup), 0u);
-  EXPECT_EQ(lookup.code, -52008);
-  EXPECT_EQ(zutest::withoutLocation(lookup.contextText()),
-            R"({"error_constant":"zuapalerr_osFault","translator":"mxlator_zuVarnok",)"
-            R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
-            R"({"type":"comment","comment":"Mismatched size"},)"
-            R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" +
-                file.string() + R"(","value_type":"string"}]}})");
-  ASSERT_EQ(::truncate(file.c_str(), 12296), 0);
-  zuerr::Status whole;
-  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(1, whole), 1u) << whole.contextText();
+  ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(2, status), 2u);
+  const auto contents = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string whole = contents();
+  ASSERT_EQ(whole.size(), block::kSize);
+  const auto overwrite = [&](size_t offset, const std::string& bytes) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+  } cases[] = {
+      // By path: no descriptor of this process is closed, so it keeps holding the block.
+      {"cut to 4096 bytes", [&] { ASSERT_EQ(::truncate(file.c_str(), 4096), 0); }},
+      {"cut to nothing", [&] { ASSERT_EQ(::truncate(file.c_str(), 0), 0); }},
+      {"grown", [&] { ASSERT_EQ(::truncate(file.c_str(), 20000), 0); }},
+      {"another version", [&] { overwrite(block::kVersionOffset, std::string("\2\0\0\0", 4)); }},
+      {"all zeros", [&] { overwrite(0, std::string(block::kSize, '\0')); }},
+      {"a number given lost", [&] { overwrite(block::kSlotsOffset + block::kSlotSize, std::string(24, '\0')); }},
+      {"next number lowered", [&] { overwrite(block::kNextNumberOffset, std::string("\2\0\0\0", 4)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.damage();
+    zuerr::Status lookup;
+    EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(2, lookup), 2u) << lookup.contextText();
+    EXPECT_EQ(contents(), whole);
+  }
+  EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(3, status), 3u) << status.contextText();
 }
 
 // The same planting with no fault: a block from a trusted writer is believed.

@@ -152,8 +152,8 @@ TEST(HostileCache, LocksOfOthersHoldOpensUpForABoundedTimeAtMost) {
 }
 
 // Under the mapping this was, a block cut short killed its users with
-// SIGBUS. Now the victim's opens report an error while the block is the
-// wrong size, and work again when it is whole.
+// SIGBUS. Now the victim, a holder, writes the block again from its copy,
+// or reports an error while the cutting goes on; never a wrong number.
 TEST(HostileCache, ABlockCutShortUnderARunningUserGivesErrorCodes) {
   CacheRoot root;
   ASSERT_TRUE(listInChild(listsOneDevice).succeeded());

@@ -117,6 +117,15 @@ Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlacePro
   return file;
 }
 
+bool stillAtPath(int file, const std::string& path) {
+  struct stat held {};
+  struct stat there {};
+  return ::fstat(file, &held) == 0 && held.st_nlink == 1 && ::lstat(path.c_str(), &there) == 0 &&
+         held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+void touch(int file) { ::futimens(file, nullptr); }
+
 void recordUnusableFile(const char* source, int line, const PlaceProblem& problem,
                         zuerr::Status& status) {
   if (!problem.setting.empty()) {

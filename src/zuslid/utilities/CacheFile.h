@@ -19,6 +19,15 @@ namespace zuslid {
 // Nothing is truncated. Closed descriptor with the problem on failure.
 zufile::Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem);
 
+// Whether the open file is still the one at `path`: the same device and
+// inode, and no other name. False once it was removed or replaced, when
+// those who open the path meet another file than the one held.
+bool stillAtPath(int file, const std::string& path);
+
+// Sets the file's times to now, so that cleaners of old files (of /tmp)
+// keep it while the numbering is in use.
+void touch(int file);
+
 // -52006 "zuapalerr_resourceNotFound": elaboration "kSidlInvalidFileHandle",
 // the path, errno (when there is one) and the reason ("kSidlUsageTypeReason").
 // A problem of a setting (problem.setting) is -52005, as recordBadSetting.

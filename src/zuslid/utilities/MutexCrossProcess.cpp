@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/dsc/Trace.h"
 #include "zuslid/utilities/CacheFile.h"
 #include "zuslid/utilities/FileLock.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
@@ -16,19 +17,51 @@ namespace {
 
 constexpr const char* kSource = "zuslid\\utilities\\MutexCrossProcess";
 constexpr int kMarkerLine = 69;
+constexpr uint32_t kTraceLevel = 0x4000;
 
 uint32_t currentThread() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
 
 }  // namespace
 
-MutexCrossProcess::MutexCrossProcess(const char* name, zuerr::Status& status) {
+MutexCrossProcess::MutexCrossProcess(const char* name, zuerr::Status& status) : name_(name) {
   PlaceProblem problem;
   if (const SharedMemPlace* place = sharedMemPlace(problem)) {
     path_ = place->path + "/" + name;
+    firstPath_ = path_;
     file_ = openCacheFile(*place, name, problem);
   }
   if (!file_) recordUnusableFile(kSource, kMarkerLine, problem, status);
+  if (file_) touch(file_.get());
   valid_ = !status.isError();
+}
+
+bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadline, zuerr::Status& status) {
+  // A few rounds: each follows one replacement made while it waited.
+  for (int round = 0; round < 4; ++round) {
+    if (stillAtPath(file_.get(), path_)) return true;
+    PlaceProblem problem;
+    const SharedMemPlace* place = currentPlace(problem);
+    zufile::Descriptor marker;
+    if (place != nullptr) marker = openCacheFile(*place, name_.c_str(), problem);
+    if (!marker) {
+      recordUnusableFile(kSource, __LINE__, problem, status);
+      return false;
+    }
+    const std::string path = place->path + "/" + name_;
+    if (const int error = filelock::lock(marker.get(), F_WRLCK, 0, 0, deadline); error != 0) {
+      recordLockFailure(kSource, __LINE__, path, error, status);
+      return false;
+    }
+    touch(marker.get());
+    zu::dsc::trace(kTraceLevel, {kSource, __LINE__},
+                   "lock file %s was removed or replaced while this process held it; locked the one now there",
+                   path.c_str());
+    filelock::unlock(file_.get(), 0, 0);
+    file_ = std::move(marker);
+    path_ = path;
+  }
+  recordLockFailure(kSource, __LINE__, path_, ESTALE, status);
+  return false;
 }
 
 void MutexCrossProcess::lock(zuerr::Status& status) {
@@ -38,7 +71,7 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
     const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, __LINE__, status);
     if (!deadline) return;
     if (!section_.try_lock_until(*deadline)) {
-      recordLockFailure(kSource, __LINE__, path_, ETIMEDOUT, status, LockHolder::kOtherThread);
+      recordLockFailure(kSource, __LINE__, firstPath_, ETIMEDOUT, status, LockHolder::kOtherThread);
       return;
     }
     // A record lock belongs to the process, so the in-process lock above
@@ -47,6 +80,11 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
     if (error != 0) {
       section_.unlock();
       recordLockFailure(kSource, __LINE__, path_, error, status);
+      return;
+    }
+    if (!lockTheMarkerAtItsPath(*deadline, status)) {
+      filelock::unlock(file_.get(), 0, 0);
+      section_.unlock();
       return;
     }
     owner_.store(self);

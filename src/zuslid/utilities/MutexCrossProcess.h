@@ -6,12 +6,17 @@
 // lock. One deadline covers both waits (see platform/WaitLimit.h): a call
 // waits for the threads of its process and then for other processes at
 // most $ZUVARNOK_LOCK_WAIT_MS in all, however many threads queue up.
+// A lock taken on a marker that is no longer the file at its path (a
+// cleaner removed it, someone replaced it) keeps nobody out: the holder
+// then takes the lock on the file now there, made again if need be, and
+// says so in the trace. The marker is touched whenever a process joins.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "platform/SafeFile.h"
+#include "platform/WaitLimit.h"
 #include "zuerr/Status.h"
 
 namespace zuslid {
@@ -34,7 +39,13 @@ class MutexCrossProcess {
   void unlock();
 
  private:
-  std::string path_;
+  // Under the lock: false with the status set when no marker at the path
+  // could be locked.
+  bool lockTheMarkerAtItsPath(zuwait::Clock::time_point deadline, zuerr::Status& status);
+
+  std::string name_;
+  std::string firstPath_;  // for reports of threads that do not hold the lock
+  std::string path_;       // after construction touched by the holder only
   zufile::Descriptor file_;
   std::timed_mutex section_;
   bool valid_ = false;

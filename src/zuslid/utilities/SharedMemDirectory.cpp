@@ -254,24 +254,42 @@ std::optional<SharedMemPlace> inspectSharedMemPlace(PlaceProblem& problem) {
   return resolve(root, configured, problem, false);
 }
 
-const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) {
+namespace {
+
+bool directoryAtItsPath(const SharedMemPlace& place) {
+  struct stat held {};
+  struct stat there {};
+  return ::fstat(place.directory, &held) == 0 && ::lstat(place.path.c_str(), &there) == 0 &&
+         held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+const SharedMemPlace* findPlace(PlaceProblem& problem, bool renew) {
   const std::string root = zusysq::rootDirectory();
   // Set but empty is a setting too (and refused), not the variable unset.
   const char* configured = configuredDirectory();
   const std::string configuredText = configured != nullptr ? std::string("=") + configured : "";
   std::lock_guard lock(placesLock);
   for (const Resolved& known : *places) {
-    if (known.root == root && known.configured == configuredText) return &known.place;
+    if (known.root != root || known.configured != configuredText) continue;
+    if (!renew || directoryAtItsPath(known.place)) return &known.place;
+    break;
   }
   std::optional<SharedMemPlace> place = resolve(root, configured, problem, true);
   if (!place) return nullptr;
   try {
-    places->push_back({root, configuredText, *place});
+    // In front of one it renews, which stays for those still using it.
+    places->push_front({root, configuredText, *place});
   } catch (const std::bad_alloc&) {
     ::close(place->directory);
     throw;  // out of memory, not an unusable place
   }
-  return &places->back().place;
+  return &places->front().place;
 }
+
+}  // namespace
+
+const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) { return findPlace(problem, false); }
+
+const SharedMemPlace* currentPlace(PlaceProblem& problem) { return findPlace(problem, true); }
 
 }  // namespace zuslid

@@ -53,4 +53,9 @@ const SharedMemPlace* sharedMemPlace(PlaceProblem& problem);
 // (this user's own, one named outside it) are made as for a session.
 std::optional<SharedMemPlace> inspectSharedMemPlace(PlaceProblem& problem);
 
+// The same, but a kept place whose directory is no longer the one at its
+// path (removed, or replaced) is resolved anew, made again where need be.
+// For a user that found one of its files gone.
+const SharedMemPlace* currentPlace(PlaceProblem& problem);
+
 }  // namespace zuslid

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
 #include "platform/SafeFile.h"
+#include "platform/dsc/Trace.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
 #include "zuslid/utilities/CacheFile.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr const char* kSource = "zuslid\\utilities\\sharedMem";
 constexpr off_t kJoinByte = 0;
 constexpr off_t kHoldByte = 1;
+constexpr uint32_t kTraceLevel = 0x4000;
 
 // Built at library load, destroyed at unload.
 SharedMemRegistry registry;
@@ -122,6 +125,7 @@ SharedMemSegment* SharedMemRegistry::map(const char* name, uint32_t size, bool& 
   const std::string path = place->path + "/" + name;
   // Closing the file on failure gives up every lock taken on it.
   if (!join(file.get(), path, size, created, status)) return nullptr;
+  touch(file.get());
   auto* data = new (std::nothrow) unsigned char[size]();
   auto* segment = data != nullptr ? new (std::nothrow) SharedMemSegment : nullptr;
   if (segment == nullptr) recordMemoryFull(status);
@@ -188,35 +192,132 @@ void SharedMemRegistry::release(void* data) {
   delete segment;
 }
 
+bool SharedMemRegistry::read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status) {
+  struct stat info {};
+  if (::fstat(segment.file, &info) != 0) {
+    recordFileFault(kSource, __LINE__, segment.path, errno, status);
+    return true;
+  }
+  if (static_cast<uint64_t>(info.st_size) != segment.size) return false;
+  size_t done = 0;
+  while (done < segment.size) {
+    const ssize_t got = ::pread(segment.file, bytes + done, segment.size - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      recordFileFault(kSource, __LINE__, segment.path, errno, status);
+      return true;
+    }
+    if (got == 0) return false;  // cut short since the fstat
+    done += static_cast<size_t>(got);
+  }
+  return true;
+}
+
 void SharedMemRegistry::load(void* data, zuerr::Status& status) {
   if (status.isError()) return;
   std::lock_guard lock(section_);
   SharedMemSegment* segment = segmentAt(data);
   if (segment == nullptr) return;
-  struct stat info {};
-  if (::fstat(segment->file, &info) != 0) {
-    recordFileFault(kSource, __LINE__, segment->path, errno, status);
+  if (!read(*segment, static_cast<unsigned char*>(data), status)) recordMismatchedSize(segment->path, status);
+}
+
+bool SharedMemRegistry::rejoin(SharedMemSegment& segment, bool& created, zuerr::Status& status) {
+  PlaceProblem problem;
+  const SharedMemPlace* place = currentPlace(problem);
+  zufile::Descriptor file;
+  if (place != nullptr) file = openCacheFile(*place, segment.name.c_str(), problem);
+  if (!file) {
+    recordUnusableFile(kSource, __LINE__, problem, status);
+    return false;
+  }
+  const std::string path = place->path + "/" + segment.name.c_str();
+  if (!join(file.get(), path, segment.size, created, status)) return false;
+  touch(file.get());
+  try {
+    segment.path = path;
+  } catch (const std::bad_alloc&) {
+    recordMemoryFull(status);
+    return false;
+  }
+  ::close(segment.file);
+  segment.file = file.release();
+  return true;
+}
+
+void SharedMemRegistry::restore(const SharedMemSegment& segment, zuerr::Status& status) {
+  int result;
+  while ((result = ::ftruncate(segment.file, segment.size)) != 0 && errno == EINTR) {
+  }
+  if (result != 0) {
+    recordFileFault(kSource, __LINE__, segment.path, errno, status);
     return;
   }
-  if (static_cast<uint64_t>(info.st_size) != segment->size) {
-    recordMismatchedSize(segment->path, status);
-    return;
-  }
-  auto* bytes = static_cast<unsigned char*>(data);
+  const auto* bytes = static_cast<const unsigned char*>(segment.data);
   size_t done = 0;
-  while (done < segment->size) {
-    const ssize_t got = ::pread(segment->file, bytes + done, segment->size - done, static_cast<off_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      recordFileFault(kSource, __LINE__, segment->path, errno, status);
+  while (done < segment.size) {
+    const ssize_t put = ::pwrite(segment.file, bytes + done, segment.size - done, static_cast<off_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      recordFileFault(kSource, __LINE__, segment.path, put < 0 ? errno : EIO, status);
       return;
     }
-    if (got == 0) {  // cut short since the fstat
-      recordMismatchedSize(segment->path, status);
-      return;
-    }
-    done += static_cast<size_t>(got);
+    done += static_cast<size_t>(put);
   }
+}
+
+std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(const unsigned char*, const unsigned char*),
+                                           zuerr::Status& status) {
+  if (status.isError()) return {};
+  std::lock_guard lock(section_);
+  SharedMemSegment* segment = segmentAt(data);
+  if (segment == nullptr) return {};
+  auto* copy = static_cast<unsigned char*>(data);
+  const bool copySound = check(copy, nullptr).empty();
+  bool rejoined = false;
+  bool created = false;
+  if (!stillAtPath(segment->file, segment->path)) {
+    if (!rejoin(*segment, created, status)) return {};
+    rejoined = true;
+    if (created && copySound) {
+      restore(*segment, status);
+      if (!status.isError()) {
+        zu::dsc::trace(kTraceLevel, {kSource, __LINE__},
+                       "device-number block %s was removed or replaced; made it again from this process's copy",
+                       segment->path.c_str());
+      }
+      return {};
+    }
+    zu::dsc::trace(kTraceLevel, {kSource, __LINE__},
+                   "device-number block %s was replaced; joined the numbering found there, in which devices "
+                   "numbered before may have other numbers",
+                   segment->path.c_str());
+  }
+  std::unique_ptr<unsigned char[]> found(new (std::nothrow) unsigned char[segment->size]);
+  if (!found) {
+    recordMemoryFull(status);
+    return {};
+  }
+  const bool whole = read(*segment, found.get(), status);
+  if (status.isError()) return {};
+  // A block joined again belongs to others: this copy need not be in it.
+  const std::string why = whole ? check(found.get(), copySound && !rejoined ? copy : nullptr) : "cut short";
+  if (why.empty()) {
+    std::memcpy(copy, found.get(), segment->size);
+    return {};
+  }
+  if (copySound && !rejoined) {
+    restore(*segment, status);
+    if (!status.isError()) {
+      zu::dsc::trace(kTraceLevel, {kSource, __LINE__}, "device-number block %s: %s; restored from this process's copy",
+                     segment->path.c_str(), why.c_str());
+    }
+    return {};
+  }
+  if (!whole) {
+    recordMismatchedSize(segment->path, status);
+    return {};
+  }
+  return why;
 }
 
 void SharedMemRegistry::store(void* data, uint32_t offset, uint32_t length, zuerr::Status& status) {

@@ -49,6 +49,9 @@ class SharedMemRegistry {
   // The copy at `data` from its file, whole; -52008 "Mismatched size"
   // when the file no longer has the block's size.
   void load(void* data, zuerr::Status& status);
+  // See sharedMem::loadChecked.
+  std::string loadChecked(void* data, std::string (*check)(const unsigned char*, const unsigned char*),
+                          zuerr::Status& status);
   // Bytes [offset, offset + length) of the copy at `data` into its file.
   void store(void* data, uint32_t offset, uint32_t length, zuerr::Status& status);
   // The file of the block at `data`, or "" for an unknown block.
@@ -65,6 +68,14 @@ class SharedMemRegistry {
   SharedMemSegment* find(const char* name);
   SharedMemSegment* segmentAt(void* data);
   SharedMemSegment* map(const char* name, uint32_t size, bool& created, zuerr::Status& status);
+  // The segment's file again from its path, joined; false with the status
+  // set when that fails (the segment keeps its old file).
+  bool rejoin(SharedMemSegment& segment, bool& created, zuerr::Status& status);
+  // The file's contents into `bytes` (segment->size of them); false when
+  // the file is not of that size.
+  bool read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status);
+  // The whole copy into the file, at the block's size.
+  void restore(const SharedMemSegment& segment, zuerr::Status& status);
 
   zuerr::Status status_;
   std::mutex section_;

@@ -32,6 +32,10 @@ void store(const SharedMemHolder& holder, uint32_t offset, uint32_t length, zuer
   SharedMemRegistry::instance().store(holder.data, offset, length, status);
 }
 
+std::string loadChecked(const SharedMemHolder& holder, Check check, zuerr::Status& status) {
+  return SharedMemRegistry::instance().loadChecked(holder.data, check, status);
+}
+
 std::string path(const SharedMemHolder& holder) { return SharedMemRegistry::instance().path(holder.data); }
 
 }  // namespace zuslid::sharedMem

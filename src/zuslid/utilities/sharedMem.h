@@ -35,6 +35,19 @@ void load(const SharedMemHolder& holder, zuerr::Status& status);
 // Bytes [offset, offset + length) of the copy into the shared block;
 // -52008 with errno when they cannot be written (ENOSPC among others).
 void store(const SharedMemHolder& holder, uint32_t offset, uint32_t length, zuerr::Status& status);
+// What the user of a block says of what its file holds: "" when `found`
+// can be believed, else what is wrong with it. `copy`, when given, is this
+// process's copy, all of which `found` must still hold.
+using Check = std::string (*)(const unsigned char* found, const unsigned char* copy);
+
+// load, for a holder that can put its block right. Under the block's lock:
+// a file removed or replaced since it was joined is joined again (and what
+// was made afresh gets this process's copy); a block cut short, or one
+// `check` refuses, is written again from this process's copy when that
+// copy is sound. Each is said in the trace. Returns what `check` found
+// wrong when the block cannot be put right (the copy is refused too);
+// -52008 as load when the file is cut short and cannot be put right.
+std::string loadChecked(const SharedMemHolder& holder, Check check, zuerr::Status& status);
 // The native path of the block's file, for reports.
 std::string path(const SharedMemHolder& holder);
 
