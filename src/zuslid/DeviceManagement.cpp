@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/BasicString.h"
+#include "platform/TimedMutex.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
 #include "zuslid/DeviceBlock.h"
@@ -40,7 +41,7 @@ struct Identity {
 
 // Serialises the first lookups of several threads; the two objects are
 // set once and only read afterwards.
-std::timed_mutex firstUse;
+zuwait::TimedMutex firstUse;
 MutexCrossProcess* mutexObject = nullptr;
 SharedMemHolder* holder = nullptr;
 

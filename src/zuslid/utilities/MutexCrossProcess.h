@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/SafeFile.h"
+#include "platform/TimedMutex.h"
 #include "platform/WaitLimit.h"
 #include "zuerr/Status.h"
 
@@ -47,7 +48,7 @@ class MutexCrossProcess {
   std::string firstPath_;  // for reports of threads that do not hold the lock
   std::string path_;       // after construction touched by the holder only
   zufile::Descriptor file_;
-  std::timed_mutex section_;
+  zuwait::TimedMutex section_;
   bool valid_ = false;
   std::atomic<uint32_t> owner_{0};
   std::atomic<bool> owned_{false};
