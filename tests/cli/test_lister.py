@@ -336,6 +336,19 @@ class CacheDirectoryTest(unittest.TestCase):
                          "(no group shares it)")
         self.assertFalse(os.path.exists(self.shared))
 
+    def test_settings_the_library_refuses_are_errors_saying_what_to_do(self) -> None:
+        for variable, value, words in (
+                ("ZUVARNOK_LOCK_WAIT_MS", "1e3", "set it to such a number, or unset it for 5000"),
+                ("ZUVARNOK_LOCK_WAIT_MS", "", "set it to such a number"),
+                ("ZUVARNOK_CACHE_DIR", "numbers", "set it to an absolute path, or unset it")):
+            with self.subTest(variable=variable, value=value):
+                doctor = lister("doctor", root=self.root.path, env=dict(os.environ, **{variable: value}))
+                self.assertNotEqual(doctor.returncode, SUCCESS, text(doctor))
+                lines = [line for line in text(doctor).splitlines() if line.startswith(f"{variable}: error: '{value}'")]
+                self.assertEqual(len(lines), 1, text(doctor))
+                self.assertIn("sessions fail with -52005", lines[0])
+                self.assertIn(words, lines[0])
+
 
 class ValuesTest(unittest.TestCase):
     def test_driver_version_loses_only_its_line_end(self) -> None:

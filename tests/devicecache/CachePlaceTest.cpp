@@ -31,9 +31,11 @@ class Environment {
   Environment() {
     unsetenv("XDG_RUNTIME_DIR");
     unsetenv("ZUVARNOK_CACHE_DIR");
+    unsetenv("XDG_CACHE_HOME");
   }
   ~Environment() {
     unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
     unsetenv("ZUVARNOK_CACHE_DIR");
     unsetenv("TMPDIR");
   }
@@ -157,11 +159,37 @@ TEST(CachePlace, ThisUsersOwnPlace) {
     const fs::path squatted = temp / ("zuVarnok-" + std::to_string(::geteuid()));
     fs::create_directory(squatted);
     ASSERT_EQ(::chown(squatted.c_str(), kStranger, kStranger), 0);
+    // Which no longer denies this user a place: one in their cache
+    // directory instead (before, there was no place at all).
+    const fs::path cache = root.makeDirectory("cache");
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    PlaceProblem problem;
+    const SharedMemPlace* place = zuslid::sharedMemPlace(problem);
+    ASSERT_NE(place, nullptr) << problem.path << ": " << problem.reason;
+    EXPECT_EQ(fs::path(place->path).parent_path(), cache / "zuVarnok");
+    EXPECT_EQ(fs::status(cache / "zuVarnok").permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(place->path).permissions(), fs::perms::owner_all);
+  }
+  {
+    SCOPED_TRACE("the temporary directory's name and the cache directory both taken");
+    Environment environment;
+    zutest::TempRoot root;
+    unusableRoot(root);
+    const fs::path temp = root.makeDirectory("tmp");
+    setenv("TMPDIR", temp.c_str(), 1);
+    const fs::path squatted = temp / ("zuVarnok-" + std::to_string(::geteuid()));
+    fs::create_directory(squatted);
+    ASSERT_EQ(::chown(squatted.c_str(), kStranger, kStranger), 0);
+    const fs::path cache = root.makeDirectory("cache");
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    fs::create_directory(cache / "zuVarnok");
+    ASSERT_EQ(::chown((cache / "zuVarnok").c_str(), kStranger, kStranger), 0);
     PlaceProblem problem;
     EXPECT_EQ(zuslid::sharedMemPlace(problem), nullptr);
-    EXPECT_EQ(problem.path, squatted.string());
+    EXPECT_EQ(problem.path, (cache / "zuVarnok").string());
     EXPECT_EQ(problem.error, 0);
-    EXPECT_EQ(problem.reason, "owned by uid 4321, not by this user; the shared directory " +
+    EXPECT_EQ(problem.reason, "owned by uid 4321, not by this user; nor " + squatted.string() +
+                                  ": owned by uid 4321, not by this user; the shared directory " +
                                   (root / "blocker").string() + " cannot be used either: Not a directory");
   }
 }

@@ -114,6 +114,7 @@ TEST(MutexCrossProcess, NoUsablePlaceNamesThePathAndErrno) {
   setenv("ZU_RT_ROOT", (root / "blocker").c_str(), 1);
   unsetenv("XDG_RUNTIME_DIR");
   setenv("TMPDIR", (root / "blocker").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root / "blocker").c_str(), 1);
   zuerr::Status status;
   MutexCrossProcess mutex("zuVarnok_DevMgmtMutex", status);
   EXPECT_EQ(status.code, -52006);
@@ -125,7 +126,8 @@ TEST(MutexCrossProcess, NoUsablePlaceNamesThePathAndErrno) {
             R"({"type":"usage","usage":"kUsageTypeFilePath","value":")" + (root / "blocker").string() +
                 R"(","value_type":"string"},)"
                 R"({"type":"usage","usage":"kSidlUsageTypeErrno","value":20,"value_type":"int32_t"},)"
-                R"({"type":"usage","usage":"kSidlUsageTypeReason","value":"the shared directory )" + shared +
+                R"({"type":"usage","usage":"kSidlUsageTypeReason","value":"nor )" + shared +
+                R"(: Not a directory; the shared directory )" + shared +
                 R"( cannot be used either: Not a directory","value_type":"string"}]}})");
   EXPECT_NE(std::string(status.contextText())
                 .find(R"("file":"zuslid\\utilities\\MutexCrossProcess","line":69,"component":"zuVarnok")"),
@@ -133,6 +135,7 @@ TEST(MutexCrossProcess, NoUsablePlaceNamesThePathAndErrno) {
   mutex.lock(status);  // the held error makes it do nothing
   EXPECT_EQ(status.code, -52006);
   unsetenv("TMPDIR");
+  unsetenv("XDG_CACHE_HOME");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // without it each user gets a numbering of their own; a user outside the
 // group lists devices all the same and cannot change what the members see.
 // The suite runs as root; each user is a forked child that gives up root.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -205,6 +206,77 @@ TEST_F(TwoUsers, WithoutTheGroupEachUserHasANumberingOfTheirOwn) {
   for (const User& user : {kAlice, kBob}) {
     EXPECT_TRUE(fs::is_directory(root.runtimeOf(user) / "zuVarnok")) << user.name;
   }
+}
+
+// Whether the user this process now is can reach what an open needs: the
+// root and the folder of the library and its services. When a clone lies
+// below a directory that user cannot enter, the case cannot be run as
+// that user; the report says why.
+bool reaches(const TwoDriverRoot& root, std::string& report) {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&zuVarnok_OpenInstalledDevicesSession), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    report = "cannot find the library's folder";
+    return false;
+  }
+  const fs::path library = fs::path(info.dli_fname).parent_path();
+  for (const fs::path& needed : {root.path(), library / "libzusysapi.so"}) {
+    if (::access(needed.c_str(), R_OK) != 0) {
+      report = "uid " + std::to_string(::geteuid()) + " cannot read " + needed.string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Another local user made <temp>/zuVarnok-<uid> first, mode 0700: the user
+// it was meant for gets a place in their own cache directory instead of no
+// device numbers at all; only when that cannot be had either is it -52006.
+TEST_F(TwoUsers, APlaceSquattedInTheTemporaryDirectoryFallsBackToTheUsersCacheDirectory) {
+  constexpr int kCannotReach = 77;
+  TwoDriverRoot root;
+  const fs::path temp = root.path() / "tmp";
+  fs::create_directory(temp);
+  fs::permissions(temp, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path squatted = temp / ("zuVarnok-" + std::to_string(kCarol.uid));
+  fs::create_directory(squatted);
+  ASSERT_EQ(::chown(squatted.c_str(), kBob.uid, kBob.uid), 0);
+  fs::permissions(squatted, fs::perms::owner_all);
+  const struct {
+    const char* what;
+    uid_t homeOwner;
+    bool lists;
+  } cases[] = {
+      {"a home of carol's own", kCarol.uid, true},
+      {"a home that is not carol's", kBob.uid, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path home = root.path() / (std::string("home-") + std::to_string(c.homeOwner));
+    fs::create_directories(home);
+    ASSERT_EQ(::chown(home.c_str(), c.homeOwner, c.homeOwner), 0);
+    fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const zutest::ChildEnd end = zutest::runInChild([&](std::string& report) {
+      if (!become(kCarol, root, report)) return 1;
+      if (!reaches(root, report)) return kCannotReach;
+      unsetenv("XDG_RUNTIME_DIR");
+      unsetenv("XDG_CACHE_HOME");
+      setenv("TMPDIR", temp.c_str(), 1);
+      setenv("HOME", home.c_str(), 1);
+      const zutest::Listing listing = zutest::listDeviceNumbers("dmmA");
+      report = listing.describe();
+      if (c.lists) return listing.status == 0 && listing.numbers == std::vector<ViInt32>{1} ? 0 : 1;
+      const bool named = listing.errorText.find(squatted.string()) != std::string::npos &&
+                         listing.errorText.find(home.string()) != std::string::npos;
+      return listing.status == -52006 && named ? 0 : 1;
+    });
+    if (end.exited && end.code == kCannotReach) GTEST_SKIP() << end.report;
+    EXPECT_TRUE(end.succeeded()) << end.describe();
+    EXPECT_EQ(fs::is_directory(home / ".cache/zuVarnok"), c.lists);
+  }
+  // The other user's directory is left as it was.
+  EXPECT_TRUE(fs::is_empty(squatted));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "zuslid/utilities/SharedMemDirectory.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,23 +135,61 @@ bool ownDirectory(const Descriptor& parent, const std::string& parentPath, const
   return true;
 }
 
-// $XDG_RUNTIME_DIR when it is this user's private directory, else the
-// system's temporary directory; `name` is what to make there.
-Descriptor runtimeBase(std::string& basePath, std::string& name) {
+// A directory below which this user may make a place of their own.
+struct Base {
+  Descriptor dir;
+  std::string path;
+  std::string name;  // what to make there
+};
+
+Base openBase(const std::string& path, std::string name) {
+  return {Descriptor(zufile::openRetrying(path.c_str(), kDirectoryFlags)), withoutTrailingSlashes(path),
+          std::move(name)};
+}
+
+// $XDG_RUNTIME_DIR when it is this user's private directory.
+std::optional<Base> runtimeBase() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/') {
-    Descriptor base(zufile::openRetrying(runtime, kDirectoryFlags));
-    struct stat info {};
-    if (base && ::fstat(base.get(), &info) == 0 && info.st_uid == ::geteuid() &&
-        (info.st_mode & 077) == 0) {
-      basePath = withoutTrailingSlashes(runtime);
-      name = "zuVarnok";
-      return base;
-    }
+  if (runtime == nullptr || runtime[0] != '/') return std::nullopt;
+  Base base = openBase(runtime, "zuVarnok");
+  struct stat info {};
+  if (!base.dir || ::fstat(base.dir.get(), &info) != 0 || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+    return std::nullopt;
   }
-  basePath = zusysq::nativePath(zusysq::kTempDir);
-  name = "zuVarnok-" + std::to_string(::geteuid());
-  return Descriptor(zufile::openRetrying(basePath.c_str(), kDirectoryFlags));
+  return base;
+}
+
+// The user's cache directory ($XDG_CACHE_HOME, else ~/.cache, made when
+// missing): theirs alone to write, unlike the temporary directory, where
+// another user may have made zuVarnok-<uid> first.
+Base cacheHomeBase(PlaceProblem& problem) {
+  std::string path;
+  if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] == '/') {
+    path = cache;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      const struct passwd* entry = ::getpwuid(::geteuid());
+      home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] != '/') {
+      fail(problem, "~/.cache", 0, "no home directory for uid " + std::to_string(::geteuid()));
+      return {};
+    }
+    path = withoutTrailingSlashes(home) + "/.cache";
+    ::mkdir(path.c_str(), 0700);  // a failure shows when it is opened
+  }
+  Base base = openBase(path, "zuVarnok");
+  struct stat info {};
+  if (!base.dir || ::fstat(base.dir.get(), &info) != 0) {
+    fail(problem, base.path, errno);
+    return {};
+  }
+  if (info.st_uid != ::geteuid() || (info.st_mode & 022) != 0) {
+    fail(problem, base.path, 0, "not this user's alone to write");
+    return {};
+  }
+  return base;
 }
 
 // One directory per root, named after a hash of the root's real path.
@@ -164,19 +203,12 @@ std::string rootKey(const std::string& root) {
   return key;
 }
 
-std::optional<SharedMemPlace> perUserPlace(const std::string& root, PlaceProblem& problem) {
-  std::string basePath;
-  std::string name;
-  const Descriptor base = runtimeBase(basePath, name);
-  if (!base) {
-    fail(problem, basePath, errno);
-    return std::nullopt;
-  }
+std::optional<SharedMemPlace> placeBelow(const Base& base, const std::string& root, PlaceProblem& problem) {
   Descriptor own;
   std::string ownPath;
   Descriptor place;
   std::string path;
-  if (!ownDirectory(base, basePath, name, own, ownPath, problem) ||
+  if (!ownDirectory(base.dir, base.path, base.name, own, ownPath, problem) ||
       !ownDirectory(own, ownPath, rootKey(root), place, path, problem)) {
     return std::nullopt;
   }
@@ -186,6 +218,29 @@ std::optional<SharedMemPlace> perUserPlace(const std::string& root, PlaceProblem
     return std::nullopt;
   }
   return SharedMemPlace{place.release(), path, false, info.st_gid, installationOwner(root), PlaceKind::kOwn, {}};
+}
+
+// $XDG_RUNTIME_DIR/zuVarnok when that is private, else
+// <temp>/zuVarnok-<uid>; when that cannot be had (another user made it
+// first, say), $XDG_CACHE_HOME/zuVarnok or ~/.cache/zuVarnok.
+std::optional<SharedMemPlace> perUserPlace(const std::string& root, PlaceProblem& problem) {
+  if (std::optional<Base> runtime = runtimeBase()) {
+    if (auto place = placeBelow(*runtime, root, problem)) return place;
+  } else {
+    Base temp = openBase(zusysq::nativePath(zusysq::kTempDir), "zuVarnok-" + std::to_string(::geteuid()));
+    if (!temp.dir) {
+      fail(problem, temp.path, errno);
+    } else if (auto place = placeBelow(temp, root, problem)) {
+      return place;
+    }
+  }
+  const PlaceProblem first = problem;
+  const Base cache = cacheHomeBase(problem);
+  if (cache.dir) {
+    if (auto place = placeBelow(cache, root, problem)) return place;
+  }
+  problem.reason = (problem.reason.empty() ? "" : problem.reason + "; ") + "nor " + first.path + ": " + describe(first);
+  return std::nullopt;
 }
 
 // $ZUVARNOK_CACHE_DIR: made when missing (its parent must exist). Only an

@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <optional>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
+#include "platform/WaitLimit.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zucli {
@@ -133,11 +135,24 @@ void reportMissingShared(const std::string& shared, Findings& findings) {
 }  // namespace
 
 void checkDeviceCache(Findings& findings) {
+  if (!zuwait::limitMilliseconds()) {
+    const char* value = std::getenv(zuwait::kVariable);
+    findings.error(zuwait::kVariable,
+                   std::string("'") + (value != nullptr ? value : "") +
+                       "' is no whole number of milliseconds from 1 to " + std::to_string(zuwait::kMaxMilliseconds) +
+                       ", so installed-devices sessions fail with -52005",
+                   "set it to such a number, or unset it for " + std::to_string(zuwait::kDefaultMilliseconds));
+  }
   const std::string shared = deviceCacheDirectory();
   zuslid::PlaceProblem problem;
   std::optional<zuslid::SharedMemPlace> inspected = zuslid::inspectSharedMemPlace(problem);
   if (inspected && inspected->directory >= 0) ::close(inspected->directory);
   const zuslid::SharedMemPlace* place = inspected ? &*inspected : nullptr;
+  if (place == nullptr && !problem.setting.empty()) {
+    findings.error(problem.setting, "'" + problem.path + "' is not an absolute path, so installed-devices sessions fail with -52005",
+                   "set it to an absolute path, or unset it for the shared directory");
+    return;
+  }
   if (place == nullptr && problem.error == ENOENT && std::getenv("ZUVARNOK_CACHE_DIR") != nullptr &&
       ::access(existingAncestor(problem.path).c_str(), W_OK | X_OK) == 0) {
     findings.note(problem.path, "the directory ZUVARNOK_CACHE_DIR names does not exist yet: the first session makes it");
@@ -153,7 +168,8 @@ void checkDeviceCache(Findings& findings) {
     if (problem.error != 0 && !problem.reason.empty()) what += "; " + problem.reason;
     what += "), so installed-devices sessions fail";
     findings.error(problem.path, what, "give this user write access to " + shared +
-                                           " (through the group that owns it) or a private runtime directory");
+                                           " (through the group that owns it), a private runtime directory or a cache directory of their own"
+                                           " ($XDG_CACHE_HOME or ~/.cache)");
     return;
   }
   switch (place->kind) {
