@@ -149,43 +149,34 @@ TEST(CachePlace, ThisUsersOwnPlace) {
     EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
     EXPECT_EQ(fs::status(place->path).permissions(), fs::perms::owner_all);
   }
-  {
-    SCOPED_TRACE("someone else took the name in the temporary directory");
+  // Someone else took the name in the temporary directory, which no longer
+  // denies this user a place: one in their cache directory instead (before,
+  // there was no place at all), unless someone took that name as well.
+  for (const bool cacheTaken : {false, true}) {
+    SCOPED_TRACE(cacheTaken ? "the cache directory's name taken too" : "the temporary directory's name taken");
     Environment environment;
     zutest::TempRoot root;
     unusableRoot(root);
     const fs::path temp = root.makeDirectory("tmp");
     setenv("TMPDIR", temp.c_str(), 1);
-    const fs::path squatted = temp / ("zuVarnok-" + std::to_string(::geteuid()));
-    fs::create_directory(squatted);
-    ASSERT_EQ(::chown(squatted.c_str(), kStranger, kStranger), 0);
-    // Which no longer denies this user a place: one in their cache
-    // directory instead (before, there was no place at all).
     const fs::path cache = root.makeDirectory("cache");
     setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const fs::path squatted = temp / ("zuVarnok-" + std::to_string(::geteuid()));
+    for (const fs::path& taken : {squatted, cache / "zuVarnok"}) {
+      if (taken != squatted && !cacheTaken) continue;
+      fs::create_directory(taken);
+      ASSERT_EQ(::chown(taken.c_str(), kStranger, kStranger), 0);
+    }
     PlaceProblem problem;
     const SharedMemPlace* place = zuslid::sharedMemPlace(problem);
-    ASSERT_NE(place, nullptr) << problem.path << ": " << problem.reason;
-    EXPECT_EQ(fs::path(place->path).parent_path(), cache / "zuVarnok");
-    EXPECT_EQ(fs::status(cache / "zuVarnok").permissions(), fs::perms::owner_all);
-    EXPECT_EQ(fs::status(place->path).permissions(), fs::perms::owner_all);
-  }
-  {
-    SCOPED_TRACE("the temporary directory's name and the cache directory both taken");
-    Environment environment;
-    zutest::TempRoot root;
-    unusableRoot(root);
-    const fs::path temp = root.makeDirectory("tmp");
-    setenv("TMPDIR", temp.c_str(), 1);
-    const fs::path squatted = temp / ("zuVarnok-" + std::to_string(::geteuid()));
-    fs::create_directory(squatted);
-    ASSERT_EQ(::chown(squatted.c_str(), kStranger, kStranger), 0);
-    const fs::path cache = root.makeDirectory("cache");
-    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-    fs::create_directory(cache / "zuVarnok");
-    ASSERT_EQ(::chown((cache / "zuVarnok").c_str(), kStranger, kStranger), 0);
-    PlaceProblem problem;
-    EXPECT_EQ(zuslid::sharedMemPlace(problem), nullptr);
+    if (!cacheTaken) {
+      ASSERT_NE(place, nullptr) << problem.path << ": " << problem.reason;
+      EXPECT_EQ(fs::path(place->path).parent_path(), cache / "zuVarnok");
+      EXPECT_EQ(fs::status(cache / "zuVarnok").permissions(), fs::perms::owner_all);
+      EXPECT_EQ(fs::status(place->path).permissions(), fs::perms::owner_all);
+      continue;
+    }
+    EXPECT_EQ(place, nullptr);
     EXPECT_EQ(problem.path, (cache / "zuVarnok").string());
     EXPECT_EQ(problem.error, 0);
     EXPECT_EQ(problem.reason, "owned by uid 4321, not by this user; nor " + squatted.string() +
