@@ -23,6 +23,8 @@ void giveWay() {
 }
 
 TEST(MutexCrossProcess, RecursiveForItsHolder) {
+  // The other thread's wait is bounded too; a busy machine must not end it.
+  setenv("ZUVARNOK_LOCK_WAIT_MS", "600000", 1);
   zutest::TempRoot root;
   zuerr::Status status;
   MutexCrossProcess mutex("m", status);
@@ -45,6 +47,7 @@ TEST(MutexCrossProcess, RecursiveForItsHolder) {
   other.join();
   EXPECT_TRUE(sawReleased.load());
   EXPECT_EQ(status.code, 0);
+  unsetenv("ZUVARNOK_LOCK_WAIT_MS");
 }
 
 std::string lockFailure(const std::filesystem::path& marker, int waited) {

@@ -117,11 +117,13 @@ Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlacePro
   return file;
 }
 
-bool stillAtPath(int file, const std::string& path) {
+int checkStillAtPath(int file, const std::string& path) {
   struct stat held {};
   struct stat there {};
-  return ::fstat(file, &held) == 0 && held.st_nlink == 1 && ::lstat(path.c_str(), &there) == 0 &&
-         held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+  if (::fstat(file, &held) != 0) return errno;
+  if (::lstat(path.c_str(), &there) != 0) return errno == ENOENT || errno == ENOTDIR ? ESTALE : errno;
+  const bool same = held.st_nlink == 1 && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+  return same ? 0 : ESTALE;
 }
 
 void touch(int file) { ::futimens(file, nullptr); }

@@ -19,10 +19,11 @@ namespace zuslid {
 // Nothing is truncated. Closed descriptor with the problem on failure.
 zufile::Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem);
 
-// Whether the open file is still the one at `path`: the same device and
-// inode, and no other name. False once it was removed or replaced, when
-// those who open the path meet another file than the one held.
-bool stillAtPath(int file, const std::string& path);
+// 0 when the open file is still the one at `path`: the same device and
+// inode, and no other name. ESTALE once it was removed or replaced, when
+// those who open the path meet another file than the one held; another
+// errno when that cannot be told.
+int checkStillAtPath(int file, const std::string& path);
 
 // Sets the file's times to now, so that cleaners of old files (of /tmp)
 // keep it while the numbering is in use.

@@ -38,7 +38,11 @@ MutexCrossProcess::MutexCrossProcess(const char* name, zuerr::Status& status) : 
 bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadline, zuerr::Status& status) {
   // A few rounds: each follows one replacement made while it waited.
   for (int round = 0; round < 4; ++round) {
-    if (stillAtPath(file_.get(), path_)) return true;
+    if (const int error = checkStillAtPath(file_.get(), path_); error != ESTALE) {
+      if (error == 0) return true;
+      recordFileFault(kSource, __LINE__, path_, error, status);
+      return false;
+    }
     PlaceProblem problem;
     const SharedMemPlace* place = currentPlace(problem);
     zufile::Descriptor marker;

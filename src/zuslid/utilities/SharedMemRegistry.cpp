@@ -272,10 +272,14 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
   SharedMemSegment* segment = segmentAt(data);
   if (segment == nullptr) return {};
   auto* copy = static_cast<unsigned char*>(data);
-  const bool copySound = check(copy, nullptr).empty();
+  const bool copySound = segment->believed;
   bool rejoined = false;
   bool created = false;
-  if (!stillAtPath(segment->file, segment->path)) {
+  if (const int error = checkStillAtPath(segment->file, segment->path); error != 0) {
+    if (error != ESTALE) {
+      recordFileFault(kSource, __LINE__, segment->path, error, status);
+      return {};
+    }
     if (!rejoin(*segment, created, status)) return {};
     rejoined = true;
     if (created && copySound) {
@@ -303,6 +307,7 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
   const std::string why = whole ? check(found.get(), copySound && !rejoined ? copy : nullptr) : "cut short";
   if (why.empty()) {
     std::memcpy(copy, found.get(), segment->size);
+    segment->believed = true;
     return {};
   }
   if (copySound && !rejoined) {

@@ -28,6 +28,9 @@ struct SharedMemSegment {
   uint32_t size = 0;
   uint32_t references = 0;
   int file = -1;  // holds the read lock on byte 1 while the segment lives
+  // The copy was read from a block its user's check believed (and has been
+  // changed by that user since): it may put the block right.
+  bool believed = false;
   std::string path;
 };
 

@@ -44,9 +44,10 @@ using Check = std::string (*)(const unsigned char* found, const unsigned char* c
 // a file removed or replaced since it was joined is joined again (and what
 // was made afresh gets this process's copy); a block cut short, or one
 // `check` refuses, is written again from this process's copy when that
-// copy is sound. Each is said in the trace. Returns what `check` found
-// wrong when the block cannot be put right (the copy is refused too);
-// -52008 as load when the file is cut short and cannot be put right.
+// copy is sound (it was read from a block `check` believed). Each is said
+// in the trace. Returns what `check` found wrong when the block cannot be
+// put right (no such copy: a first user joining a damaged block); -52008
+// as load when the file is cut short and cannot be put right.
 std::string loadChecked(const SharedMemHolder& holder, Check check, zuerr::Status& status);
 // The native path of the block's file, for reports.
 std::string path(const SharedMemHolder& holder);
