@@ -102,11 +102,11 @@ std::string markerPath(const char* name) {
 unsigned char* getBlock(zuerr::Status& status) {
   // The call's one deadline: threads that queue here while the first one
   // waits for another process wait no longer than it does.
-  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, __LINE__, status);
+  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 105, status);
   if (!deadline) return nullptr;
   std::unique_lock lock(firstUse, *deadline);
   if (!lock.owns_lock()) {
-    recordLockFailure(kSource, __LINE__, markerPath(kMutexName), ETIMEDOUT, status, LockHolder::kOtherThread);
+    recordLockFailure(kSource, 109, markerPath(kMutexName), ETIMEDOUT, status, LockHolder::kOtherThread);
     return nullptr;
   }
   if (mutexObject != nullptr || holder != nullptr) {

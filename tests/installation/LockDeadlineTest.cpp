@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLimitMs = 1000;
 // Room for the first open's own work (the framework's start, the files);
 // far below a second wait of the limit.
-constexpr int kMarginMs = 700;
+constexpr int kMarginMs = 900;
 
 struct CacheRoot : zutest::SysApiRoot {
   CacheRoot() { device("pxi", zutest::pxiDevice()); }

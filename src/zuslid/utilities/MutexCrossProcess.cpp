@@ -40,7 +40,7 @@ bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadlin
   for (int round = 0; round < 4; ++round) {
     if (const int error = checkStillAtPath(file_.get(), path_); error != ESTALE) {
       if (error == 0) return true;
-      recordFileFault(kSource, __LINE__, path_, error, status);
+      recordFileFault(kSource, 43, path_, error, status);
       return false;
     }
     PlaceProblem problem;
@@ -48,23 +48,23 @@ bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadlin
     zufile::Descriptor marker;
     if (place != nullptr) marker = openCacheFile(*place, name_.c_str(), problem);
     if (!marker) {
-      recordUnusableFile(kSource, __LINE__, problem, status);
+      recordUnusableFile(kSource, 51, problem, status);
       return false;
     }
     const std::string path = place->path + "/" + name_;
     if (const int error = filelock::lock(marker.get(), F_WRLCK, 0, 0, deadline); error != 0) {
-      recordLockFailure(kSource, __LINE__, path, error, status);
+      recordLockFailure(kSource, 56, path, error, status);
       return false;
     }
     touch(marker.get());
-    zu::dsc::trace(kTraceLevel, {kSource, __LINE__},
+    zu::dsc::trace(kTraceLevel, {kSource, 60},
                    "lock file %s was removed or replaced while this process held it; locked the one now there",
                    path.c_str());
     filelock::unlock(file_.get(), 0, 0);
     file_ = std::move(marker);
     path_ = path;
   }
-  recordLockFailure(kSource, __LINE__, path_, ESTALE, status);
+  recordLockFailure(kSource, 67, path_, ESTALE, status);
   return false;
 }
 
@@ -72,10 +72,10 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
   if (status.isError() || !valid_) return;
   const uint32_t self = currentThread();
   if (!owned_.load() || owner_.load() != self) {
-    const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, __LINE__, status);
+    const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 75, status);
     if (!deadline) return;
     if (!section_.try_lock_until(*deadline)) {
-      recordLockFailure(kSource, __LINE__, firstPath_, ETIMEDOUT, status, LockHolder::kOtherThread);
+      recordLockFailure(kSource, 78, firstPath_, ETIMEDOUT, status, LockHolder::kOtherThread);
       return;
     }
     // A record lock belongs to the process, so the in-process lock above
@@ -83,7 +83,7 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
     const int error = filelock::lock(file_.get(), F_WRLCK, 0, 0, *deadline);
     if (error != 0) {
       section_.unlock();
-      recordLockFailure(kSource, __LINE__, path_, error, status);
+      recordLockFailure(kSource, 86, path_, error, status);
       return;
     }
     if (!lockTheMarkerAtItsPath(*deadline, status)) {

@@ -60,25 +60,25 @@ int remake(int file, uint32_t size) {
 // Joins the block in `file` or remakes it when no process holds it, under
 // the join lock. Leaves this process holding the block.
 bool join(int file, const std::string& path, uint32_t size, bool& created, zuerr::Status& status) {
-  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, __LINE__, status);
+  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 63, status);
   if (!deadline) return false;
   if (const int error = filelock::lock(file, F_WRLCK, kJoinByte, 1, *deadline); error != 0) {
-    recordLockFailure(kSource, __LINE__, path, error, status);
+    recordLockFailure(kSource, 66, path, error, status);
     return false;
   }
   created = filelock::tryLock(file, F_WRLCK, kHoldByte, 1) == 0;
   if (created) {
     if (const int error = remake(file, size); error != 0) {
-      recordFileFault(kSource, __LINE__, path, error, status);
+      recordFileFault(kSource, 72, path, error, status);
     } else {
       filelock::tryLock(file, F_RDLCK, kHoldByte, 1);  // from write to read: cannot conflict
     }
   } else if (const int error = filelock::lock(file, F_RDLCK, kHoldByte, 1, *deadline); error != 0) {
-    recordLockFailure(kSource, __LINE__, path, error, status);
+    recordLockFailure(kSource, 77, path, error, status);
   } else {
     struct stat info {};
     if (::fstat(file, &info) != 0) {
-      recordFileFault(kSource, __LINE__, path, errno, status);
+      recordFileFault(kSource, 81, path, errno, status);
     } else if (static_cast<uint64_t>(info.st_size) != size) {
       recordMismatchedSize(path, status);
     }
@@ -119,7 +119,7 @@ SharedMemSegment* SharedMemRegistry::map(const char* name, uint32_t size, bool& 
   zufile::Descriptor file;
   if (place != nullptr) file = openCacheFile(*place, name, problem);
   if (!file) {
-    recordUnusableFile(kSource, __LINE__, problem, status);
+    recordUnusableFile(kSource, 122, problem, status);
     return nullptr;
   }
   const std::string path = place->path + "/" + name;
@@ -195,7 +195,7 @@ void SharedMemRegistry::release(void* data) {
 bool SharedMemRegistry::read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status) {
   struct stat info {};
   if (::fstat(segment.file, &info) != 0) {
-    recordFileFault(kSource, __LINE__, segment.path, errno, status);
+    recordFileFault(kSource, 198, segment.path, errno, status);
     return true;
   }
   if (static_cast<uint64_t>(info.st_size) != segment.size) return false;
@@ -204,7 +204,7 @@ bool SharedMemRegistry::read(const SharedMemSegment& segment, unsigned char* byt
     const ssize_t got = ::pread(segment.file, bytes + done, segment.size - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      recordFileFault(kSource, __LINE__, segment.path, errno, status);
+      recordFileFault(kSource, 207, segment.path, errno, status);
       return true;
     }
     if (got == 0) return false;  // cut short since the fstat
@@ -227,7 +227,7 @@ bool SharedMemRegistry::rejoin(SharedMemSegment& segment, bool& created, zuerr::
   zufile::Descriptor file;
   if (place != nullptr) file = openCacheFile(*place, segment.name.c_str(), problem);
   if (!file) {
-    recordUnusableFile(kSource, __LINE__, problem, status);
+    recordUnusableFile(kSource, 230, problem, status);
     return false;
   }
   const std::string path = place->path + "/" + segment.name.c_str();
@@ -249,7 +249,7 @@ void SharedMemRegistry::restore(const SharedMemSegment& segment, zuerr::Status& 
   while ((result = ::ftruncate(segment.file, segment.size)) != 0 && errno == EINTR) {
   }
   if (result != 0) {
-    recordFileFault(kSource, __LINE__, segment.path, errno, status);
+    recordFileFault(kSource, 252, segment.path, errno, status);
     return;
   }
   const auto* bytes = static_cast<const unsigned char*>(segment.data);
@@ -258,7 +258,7 @@ void SharedMemRegistry::restore(const SharedMemSegment& segment, zuerr::Status& 
     const ssize_t put = ::pwrite(segment.file, bytes + done, segment.size - done, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      recordFileFault(kSource, __LINE__, segment.path, put < 0 ? errno : EIO, status);
+      recordFileFault(kSource, 261, segment.path, put < 0 ? errno : EIO, status);
       return;
     }
     done += static_cast<size_t>(put);
@@ -277,7 +277,7 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
   bool created = false;
   if (const int error = checkStillAtPath(segment->file, segment->path); error != 0) {
     if (error != ESTALE) {
-      recordFileFault(kSource, __LINE__, segment->path, error, status);
+      recordFileFault(kSource, 280, segment->path, error, status);
       return {};
     }
     if (!rejoin(*segment, created, status)) return {};
@@ -285,13 +285,13 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
     if (created && copySound) {
       restore(*segment, status);
       if (!status.isError()) {
-        zu::dsc::trace(kTraceLevel, {kSource, __LINE__},
+        zu::dsc::trace(kTraceLevel, {kSource, 288},
                        "device-number block %s was removed or replaced; made it again from this process's copy",
                        segment->path.c_str());
       }
       return {};
     }
-    zu::dsc::trace(kTraceLevel, {kSource, __LINE__},
+    zu::dsc::trace(kTraceLevel, {kSource, 294},
                    "device-number block %s was replaced; joined the numbering found there, in which devices "
                    "numbered before may have other numbers",
                    segment->path.c_str());
@@ -313,7 +313,7 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
   if (copySound && !rejoined) {
     restore(*segment, status);
     if (!status.isError()) {
-      zu::dsc::trace(kTraceLevel, {kSource, __LINE__}, "device-number block %s: %s; restored from this process's copy",
+      zu::dsc::trace(kTraceLevel, {kSource, 316}, "device-number block %s: %s; restored from this process's copy",
                      segment->path.c_str(), why.c_str());
     }
     return {};
@@ -336,7 +336,7 @@ void SharedMemRegistry::store(void* data, uint32_t offset, uint32_t length, zuer
     const ssize_t put = ::pwrite(segment->file, bytes + done, length - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
-      recordFileFault(kSource, __LINE__, segment->path, put < 0 ? errno : EIO, status);
+      recordFileFault(kSource, 339, segment->path, put < 0 ? errno : EIO, status);
       return;
     }
     done += static_cast<size_t>(put);
