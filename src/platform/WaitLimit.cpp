@@ -24,7 +24,7 @@ std::optional<int> parseMilliseconds(std::string_view text) {
 }
 
 std::optional<int> limitMilliseconds() {
-  const char* text = std::getenv(kVariable);
+  const char* text = std::getenv("ZUVARNOK_LOCK_WAIT_MS");  // kVariable
   if (text == nullptr) return kDefaultMilliseconds;
   return parseMilliseconds(text);
 }

@@ -294,7 +294,7 @@ std::mutex placesLock;
 // Never freed: the objects that use a place live until the process ends.
 std::list<Resolved>* const places = new std::list<Resolved>;
 
-const char* configuredDirectory() { return std::getenv(kCacheDirVariable); }
+const char* configuredDirectory() { return std::getenv("ZUVARNOK_CACHE_DIR"); }
 
 }  // namespace
 
