@@ -1,17 +1,24 @@
 #include "platform/SafeFile.h"
 
+#include "platform/FileStatus.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 
 namespace zufile {
 
 std::string Problem::describe() const {
   if (notRegular) return "not a regular file";
   if (tooLarge) return "larger than " + std::to_string(kConfigurationFileLimit >> 20) + " MiB";
+  if (changing) {
+    return "changed while it was read, " + std::to_string(kStableReadAttempts) +
+           " times; write a new file and rename it over the old one";
+  }
   return std::strerror(error);
 }
 
@@ -98,18 +105,60 @@ bool readBounded(int fd, size_t limit, std::string& out, Problem& problem) {
   }
 }
 
-bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
-                     struct stat* info) {
-  struct stat own {};
-  struct stat& status = info != nullptr ? *info : own;
-  const Descriptor file = openRegularForReading(path, problem, &status);
+namespace {
+
+// One read of the whole file; `stable` tells whether the file was the same
+// version after the read as before it, at the descriptor and at the path.
+bool readOnce(const char* path, size_t limit, std::string& out, Problem& problem, struct stat& before,
+              bool& stable) {
+  stable = false;
+  const Descriptor file = openRegularForReading(path, problem, &before);
   if (!file) return false;
-  if (static_cast<uint64_t>(status.st_size) > limit) {
+  if (static_cast<uint64_t>(before.st_size) > limit) {
     problem.error = EFBIG;
     problem.tooLarge = true;
     return false;
   }
-  return readBounded(file.get(), limit, out, problem);
+  if (!readBounded(file.get(), limit, out, problem)) return false;
+  struct stat after {};
+  if (::fstat(file.get(), &after) != 0) {
+    problem.error = errno;
+    return false;
+  }
+  struct stat atPath {};
+  if (::stat(path, &atPath) != 0) {
+    // Renamed away or replaced while read: another version is due.
+    if (meansAbsent(errno)) return true;
+    problem.error = errno;
+    return false;
+  }
+  stable = sameStatus(before, after) && sameStatus(before, atPath);
+  return true;
+}
+
+}  // namespace
+
+bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
+                     struct stat* info) {
+  struct stat own {};
+  struct stat& status = info != nullptr ? *info : own;
+  const size_t start = out.size();
+  for (int attempt = 1; attempt <= kStableReadAttempts; ++attempt) {
+    bool stable = false;
+    if (!readOnce(path, limit, out, problem, status, stable)) {
+      out.resize(start);
+      return false;
+    }
+    if (stable) return true;
+    out.resize(start);
+    // Give the writer a moment to finish before the next look.
+    const struct timespec pause {0, 1000000L * attempt};
+    ::nanosleep(&pause, nullptr);
+  }
+  problem = {};
+  problem.error = EAGAIN;
+  problem.changing = true;
+  return false;
 }
 
 }  // namespace zufile

@@ -7,6 +7,8 @@
 // on nothing but the C library.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstddef>
 #include <string>
 
@@ -23,11 +25,31 @@ struct Problem {
   int error = 0;
   bool notRegular = false;
   bool tooLarge = false;
+  // Changed while it was read, every time it was read (error EAGAIN).
+  bool changing = false;
 
   bool failed() const { return error != 0; }
-  // "not a regular file", "larger than 16 MiB", or the errno's text.
+  // The file is there but could not be opened or read for the errno
+  // (EACCES, ENOTDIR, ELOOP, EMFILE, EIO, ...), as opposed to a missing
+  // file or one refused for what it is (not regular, too large, changing).
+  bool placeFault() const;
+  // "not a regular file", "larger than 16 MiB", "changed while it was
+  // read", or the errno's text.
   std::string describe() const;
 };
+
+// Only a missing name means "nothing there". Anything else that keeps a
+// file or a directory from being read (EACCES, ENOTDIR, ELOOP, EMFILE,
+// ENFILE, EIO, ...) says that something is there that cannot be seen, so
+// going on as if it were empty would give a wrong answer.
+inline bool meansAbsent(int error) { return error == ENOENT; }
+inline bool Problem::placeFault() const {
+  return failed() && !notRegular && !tooLarge && !changing && !meansAbsent(error);
+}
+
+// How often a file that changes while it is read is read again before it
+// is given up (Problem::changing).
+inline constexpr int kStableReadAttempts = 5;
 
 // An owned descriptor, closed with the object.
 class Descriptor {
@@ -61,7 +83,11 @@ Descriptor openRegularForReading(const char* path, Problem& problem, struct stat
 // problem (EFBIG), and out then holds nothing of it.
 bool readBounded(int fd, size_t limit, std::string& out, Problem& problem);
 
-// Both: the whole content of a regular file of at most `limit` bytes.
+// Both: the whole content of a regular file of at most `limit` bytes, as
+// one version of it: when the file's device, inode, size, modification or
+// change time differ after the read from before it (a writer that
+// truncates and rewrites in place), it is read again, up to
+// kStableReadAttempts times. info receives the status of the version read.
 bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
                      struct stat* info = nullptr);
 

@@ -5,6 +5,7 @@
 #include "platform/RegularFile.h"
 #include "platform/StandardPaths.h"
 #include "zuerr/Codes.h"
+#include "zuerr/Failure.h"
 
 namespace zuvarnok {
 
@@ -20,7 +21,16 @@ void readDriverVersion(const char* driverName, zuhtl::BasicString& out, zuerr::S
   if (status.isError()) return;
   std::string text;
   zufile::Problem problem;
-  if (!zusysq::readRegularFile(path.view(), text, problem)) {
+  const std::string nativePath = zusysq::nativePath(path.view());
+  if (!zusysq::readNativeRegularFile(nativePath, text, problem)) {
+    if (problem.placeFault()) {
+      // There but unreadable: a version "N/A" would be a wrong answer.
+      zuerr::Failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {__FILE__, 28})
+          .usage("kUsageTypeFilePath", nativePath)
+          .errnoError(problem.error)
+          .recordInto(status);
+      return;
+    }
     zuerr::setCode(status, zuerr::codes::kDriverVersionFileMissing);
     return;
   }

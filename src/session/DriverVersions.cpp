@@ -19,8 +19,11 @@ const std::string& DriverVersions::of(const zuslid::MirProductRegistration& stor
   zuhtl::BasicString version;
   zuerr::Status own;
   readDriverVersion(driverName.c_str(), version, own);
-  // Out of memory is no missing version file.
-  if (own.code == zuerr::codes::kMemoryFull) zuerr::merge(zuerr::CheckedStatus(), own);
+  // Out of memory, or a file that is there but cannot be read, is no
+  // missing version file.
+  if (own.code == zuerr::codes::kMemoryFull || own.code == zuerr::codes::kResourceNotFound) {
+    zuerr::merge(zuerr::CheckedStatus(), own);
+  }
   const std::string text = own.isError() ? std::string(kNotAvailableText) : std::string(version.view());
   return byDriverName_.emplace(record.driverName, text).first->second;
 }

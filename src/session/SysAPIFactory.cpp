@@ -80,6 +80,7 @@ void SysAPIFactory::fill(uint32_t& counter) {
   const ZuSysResult result = walk(*framework, counter);
   // Only failures end the open: a warning raised here would make it
   // return success without a session.
+  if (result == kZuSysPlaceUnreadable) raiseSysApiPlaceUnreadable(*framework, 189);
   if (result < 0) raiseSysApiResult(result, 189);
 }
 

@@ -1,5 +1,6 @@
 #include "session/SysAPIFactoryFailure.h"
 
+#include "session/ServiceObjects.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
 
@@ -17,5 +18,16 @@ void raiseSysApiFault(int line) {
 }
 
 void raiseSysApiResult(int32_t result, int line) { zuerr::Failure(result, "error", {kSource, line}).raise(); }
+
+void raiseSysApiPlaceUnreadable(ImxSysFramework& framework, int line) {
+  ServiceText path;
+  int32_t error = 0;
+  const ZuSysResult told = unlessOutOfMemory(framework.getLastFailure(OutArg(path), &error));
+  zuerr::Failure failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {kSource, line});
+  if (told == kZuSysOk) {
+    failure.usage("kUsageTypeFilePath", narrowed(path.get())).errnoError(error);
+  }
+  failure.raise();
+}
 
 }  // namespace zuvarnok

@@ -31,6 +31,24 @@ constexpr uint32_t kModelBufferSize = 256;
   zuerr::Failure(zuerr::codes::kTraditionalDaq, "zupalerr_deviceNotFound", {kSource, line}).raise();
 }
 
+// The library's description file (or a directory on its way) exists but
+// cannot be listed or read: no configuration is no empty one. (A file that
+// is no regular file of a bearable size the library names on standard
+// error, and it is passed over.)
+[[noreturn]] void raisePlaceUnreadable(const zuslid::CfqEntryPoints& cfq) {
+  zuerr::Failure failure(zuerr::codes::kResourceNotFound, "zuapalerr_resourceNotFound", {kSource, 95});
+  uint32_t length = 0;
+  int32_t error = 0;
+  if (cfq.getLastFailure != nullptr && cfq.getLastFailure(nullptr, &length, &error) == kCfqSuccess && length > 0) {
+    std::string path(length, '\0');
+    if (cfq.getLastFailure(path.data(), &length, &error) == kCfqSuccess) {
+      path.resize(path.size() - 1);
+      failure.usage("kUsageTypeFilePath", path).errnoError(error);
+    }
+  }
+  failure.raise();
+}
+
 // Values the library may not have: the result is not examined, so an
 // unreadable one stays all ones.
 uint32_t optionalU32(const zuslid::CfqEntryPoints& cfq, CfqHandle handle, uint32_t attribute) {
@@ -57,6 +75,7 @@ void TDAQFactory::fill(uint32_t& counter) {
   // A configuration that could not be read for want of memory is not an
   // empty one.
   if (read == kCfqErrOutOfMemory) throw std::bad_alloc();
+  if (read == kCfqErrPlaceUnreadable) raisePlaceUnreadable(cfq);
   if (read != 0) return;
 
   CfqHandle devices[kMaxDevices] = {};

@@ -68,6 +68,10 @@ void CfqMgr::attempt(zuerr::Status& status) {
         .recordInto(status);
     return;
   }
+  {
+    zuapal::tStatus optional;  // its absence is no failure
+    found.getLastFailure = reinterpret_cast<CfqGetLastFailureFn>(library_.getSymbol("CfqGetLastFailure", optional));
+  }
   // Published only whole: readers on other threads never see a partial table.
   entries_ = found;
   loaded_.store(true, std::memory_order_release);

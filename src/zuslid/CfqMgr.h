@@ -24,6 +24,8 @@ struct CfqEntryPoints {
   CfqGetCStringAttribFn getCStringAttrib = nullptr;
   CfqGetDeviceNumberFn getDeviceNumber = nullptr;
   CfqGetDevicesFn getDevices = nullptr;
+  // Optional, not one of the nine: which place an unreadable file was.
+  CfqGetLastFailureFn getLastFailure = nullptr;
 };
 
 class CfqMgr {

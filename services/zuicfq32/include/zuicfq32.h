@@ -44,7 +44,13 @@ enum {
   kCfqErrUnreadableFile = -40008,
   kCfqErrOutOfHandles = -40009,
   kCfqErrOutOfMemory = -40010,
-  kCfqErrInternal = -40011
+  kCfqErrInternal = -40011,
+  /* The description file or a directory on its way exists but cannot be
+     listed or read (permissions, a file where a directory should be, a
+     link loop, no descriptor left, an I/O error); CfqGetLastFailure tells
+     which and why. kCfqErrUnreadableFile: the file is no regular file of
+     a bearable size. */
+  kCfqErrPlaceUnreadable = -40012
 };
 
 /* The library defines this to export its entry points; users leave it empty. */
@@ -67,6 +73,14 @@ ZUICFQ32_API int32_t CfqGetDeviceNumber(CfqHandle device, uint32_t* deviceNumber
 /* count: in, the array's capacity in entries; out, the entries written. */
 ZUICFQ32_API int32_t CfqGetDevices(CfqHandle configuration, CfqHandle* devices, uint32_t* count);
 
+/* Not one of the nine, so a loader may do without it: after
+   CfqGetCurrentConfiguration returned kCfqErrPlaceUnreadable, the file or
+   directory that exists but could not be listed or read (its path,
+   terminated, in path; length as for CfqGetCStringAttrib, a null path asks
+   only the length) and its errno: the library's last such failure.
+   kCfqErrObjectNotFound when it met none. */
+ZUICFQ32_API int32_t CfqGetLastFailure(char* path, uint32_t* length, int32_t* error);
+
 typedef int32_t (*CfqGetCurrentConfigurationFn)(CfqHandle*);
 typedef int32_t (*CfqIsCurrentConfigCurrentFn)(void);
 typedef int32_t (*CfqDestroyFn)(CfqHandle);
@@ -77,6 +91,7 @@ typedef int32_t (*CfqGetU32AttribFn)(CfqHandle, uint32_t, uint32_t*);
 typedef int32_t (*CfqGetCStringAttribFn)(CfqHandle, uint32_t, char*, uint32_t*);
 typedef int32_t (*CfqGetDeviceNumberFn)(CfqHandle, uint32_t*);
 typedef int32_t (*CfqGetDevicesFn)(CfqHandle, CfqHandle*, uint32_t*);
+typedef int32_t (*CfqGetLastFailureFn)(char*, uint32_t*, int32_t*);
 
 #ifdef __cplusplus
 }

@@ -60,9 +60,15 @@ int32_t ConfigurationStore::addSnapshot(const FileImage& image, Configuration co
 int32_t ConfigurationStore::getCurrentConfiguration(CfqHandle* configuration) {
   if (!configuration) return kCfqErrInvalidArgument;
   std::lock_guard lock(mutex_);
-  const std::string path = descriptionFilePath();
+  std::string path;
+  try {
+    path = descriptionFilePath();
+  } catch (const zufile::UnreadablePlace& place) {
+    return unreadable(place);
+  }
   const FileImage image = readFileImage(path);
   lastRead_ = image.identity;
+  if (image.placeFault) return unreadable(zufile::UnreadablePlace(path, image.identity.error));
   if (image.identity.error != 0) {
     std::fprintf(stderr, "zuicfq32: cannot read %s: %s\n", path.c_str(), image.problem.c_str());
     return kCfqErrUnreadableFile;
@@ -87,6 +93,27 @@ int32_t ConfigurationStore::getCurrentConfiguration(CfqHandle* configuration) {
   }
   if (const int32_t code = snapshot->config.failCode(Entry::GetCurrentConfiguration)) return code;
   *configuration = snapshot->base;
+  return kCfqSuccess;
+}
+
+int32_t ConfigurationStore::unreadable(const zufile::UnreadablePlace& place) {
+  std::fprintf(stderr, "zuicfq32: %s\n", place.what());
+  lastFailure_ = place;
+  return kCfqErrPlaceUnreadable;
+}
+
+int32_t ConfigurationStore::getLastFailure(char* buffer, uint32_t* length, int32_t* error) {
+  if (!length || !error) return kCfqErrInvalidArgument;
+  std::lock_guard lock(mutex_);
+  const auto& last = lastFailure_;
+  if (!last) return kCfqErrObjectNotFound;
+  *error = last->error();
+  const std::string& text = last->path();
+  const size_t needed = text.size() + 1;
+  const size_t capacity = buffer ? *length : 0;
+  *length = static_cast<uint32_t>(std::min<size_t>(needed, 0xFFFFFFFFu));
+  if (capacity < needed) return buffer ? kCfqErrBufferTooSmall : kCfqSuccess;
+  std::memcpy(buffer, text.c_str(), needed);
   return kCfqSuccess;
 }
 

@@ -11,6 +11,7 @@
 
 #include "Configuration.h"
 #include "FileImage.h"
+#include "platform/UnreadablePlace.h"
 #include "zuicfq32.h"
 
 namespace zuicfq {
@@ -29,6 +30,9 @@ class ConfigurationStore {
   int32_t getCStringAttrib(CfqHandle device, uint32_t attribute, char* buffer, uint32_t* length);
   int32_t getDeviceNumber(CfqHandle device, uint32_t* deviceNumber);
   int32_t getDevices(CfqHandle configuration, CfqHandle* devices, uint32_t* count);
+  // The place the last read could not list or read; a null buffer asks
+  // only its length.
+  int32_t getLastFailure(char* buffer, uint32_t* length, int32_t* error);
 
  private:
   // Handles of one snapshot: base names the configuration, base + 1 + 2i
@@ -46,6 +50,9 @@ class ConfigurationStore {
   };
 
   std::optional<Target> resolve(CfqHandle handle) const;
+  // Says why on standard error, keeps it for getLastFailure, and gives
+  // kCfqErrPlaceUnreadable.
+  int32_t unreadable(const zufile::UnreadablePlace& place);
   // Resolves handle to one of kinds, then applies the entry's [fail] switch.
   int32_t enter(CfqHandle handle, std::initializer_list<Kind> kinds, Entry entry, Target& target) const;
   int32_t addSnapshot(const FileImage& image, Configuration config, Snapshot*& added);
@@ -54,6 +61,7 @@ class ConfigurationStore {
   std::map<CfqHandle, std::unique_ptr<Snapshot>> snapshots_;  // by base
   Snapshot* latest_ = nullptr;  // reused while the file is unchanged
   std::optional<FileIdentity> lastRead_;
+  std::optional<zufile::UnreadablePlace> lastFailure_;
   uint64_t nextHandle_ = 1;  // past the last handle once they run out
 };
 

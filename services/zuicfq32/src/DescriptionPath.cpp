@@ -3,8 +3,14 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
+
+#include "platform/SafeFile.h"
+#include "platform/UnreadablePlace.h"
 
 #include "Text.h"
 
@@ -19,14 +25,24 @@ namespace {
 // The byte-wise smallest entry of dir equal to name ignoring case, so the
 // choice does not depend on the directory's order.
 std::optional<std::string> findNoCase(const std::string& dir, std::string_view name) {
-  DIR* stream = opendir(dir.c_str());
-  if (!stream) return std::nullopt;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.c_str()), &closedir);
+  if (!stream) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    if (zufile::meansAbsent(errno)) return std::nullopt;
+    throw zufile::UnreadablePlace(dir, errno);
+  }
   std::optional<std::string> best;
-  while (const dirent* entry = readdir(stream)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream.get());
+    if (entry == nullptr) {
+      // A listing cut short is no shorter directory.
+      if (errno != 0) throw zufile::UnreadablePlace(dir, errno);
+      break;
+    }
     const std::string_view candidate = entry->d_name;
     if (equalsNoCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
   }
-  closedir(stream);
   return best;
 }
 

@@ -11,7 +11,9 @@ namespace zuicfq {
 std::string rootDirectory();
 
 // Joins components below dir; a component missing in its exact case is
-// matched case-insensitively, like the target's file system.
+// matched case-insensitively, like the target's file system. A directory
+// that exists but cannot be listed for that (EACCES, ENOTDIR for a file in
+// its place, ELOOP, EMFILE, EIO, ...) throws zufile::UnreadablePlace.
 std::string resolveBelow(std::string dir, std::initializer_list<std::string_view> components);
 
 // <root>/system/zuicfq32/devices.ini

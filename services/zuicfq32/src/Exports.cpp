@@ -67,3 +67,7 @@ int32_t CfqGetDeviceNumber(CfqHandle device, uint32_t* deviceNumber) {
 int32_t CfqGetDevices(CfqHandle configuration, CfqHandle* devices, uint32_t* count) {
   return guarded([&](auto& store) { return store.getDevices(configuration, devices, count); });
 }
+
+int32_t CfqGetLastFailure(char* path, uint32_t* length, int32_t* error) {
+  return guarded([&](auto& store) { return store.getLastFailure(path, length, error); });
+}

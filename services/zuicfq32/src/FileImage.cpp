@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <string_view>
 
 #include "platform/SafeFile.h"
@@ -24,22 +23,16 @@ FileImage readFileImage(const std::string& path) {
   FileIdentity& id = image.identity;
   zufile::Problem problem;
   struct stat info {};
-  // The identity comes from the descriptor that is read, so both describe one version.
-  const zufile::Descriptor file = zufile::openRegularForReading(path.c_str(), problem, &info);
-  if (!file && !problem.notRegular) {
-    id.exists = problem.error != ENOENT && problem.error != ENOTDIR;
+  // The identity comes from the version that is read, so both describe one.
+  if (!zufile::readRegularFile(path.c_str(), zufile::kConfigurationFileLimit, image.content, problem, &info)) {
+    id.exists = !zufile::meansAbsent(problem.error);
     id.error = id.exists ? problem.error : 0;
     if (id.exists) image.problem = problem.describe();
-    return image;
-  }
-  id.exists = true;
-  if (file) zufile::readBounded(file.get(), zufile::kConfigurationFileLimit, image.content, problem);
-  if (problem.failed()) {
-    id.error = problem.error;
-    image.problem = problem.describe();
+    image.placeFault = problem.placeFault();
     image.content.clear();
     return image;
   }
+  id.exists = true;
   id.device = info.st_dev;
   id.inode = info.st_ino;
   id.size = info.st_size;

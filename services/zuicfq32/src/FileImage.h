@@ -26,10 +26,16 @@ struct FileImage {
   FileIdentity identity;
   std::string content;
   std::string problem;  // why a file that exists could not be read
+  // It could not be opened or read for the errno in identity.error (not
+  // for what it is: not regular, too large, changing while read).
+  bool placeFault = false;
 };
 
-// Reads at most 16 MiB of a regular file; anything else (a FIFO, a device)
-// is refused without waiting on it.
+// Reads at most 16 MiB of a regular file, as one version of it (a file that
+// keeps changing while read is given up); anything else (a FIFO, a device)
+// is refused without waiting on it. Only a missing file is one that does
+// not exist: a file where a directory should be (ENOTDIR) is there and
+// cannot be read.
 FileImage readFileImage(const std::string& path);
 
 }  // namespace zuicfq

@@ -26,6 +26,11 @@ inline constexpr ZuSysResult kZuSysInvalidArgument = static_cast<int32_t>(0x8007
 inline constexpr ZuSysResult kZuSysPropertyAbsent = static_cast<int32_t>(0x80040371u);
 // The property exists but holds another kind of value than the getter reads.
 inline constexpr ZuSysResult kZuSysPropertyTypeMismatch = static_cast<int32_t>(0x80040372u);
+// A directory or file the service reads exists but cannot be listed or read
+// (permissions, a file where a directory should be, a link loop, no
+// descriptor left, an I/O error): the answer would be incomplete, so none
+// is given. ImxSysFramework::getLastFailure tells which place and why.
+inline constexpr ZuSysResult kZuSysPlaceUnreadable = static_cast<int32_t>(0x80040373u);
 
 // Interface identifiers and device identifiers: 16 bytes in the usual
 // three-fields-and-eight-bytes layout.
@@ -202,6 +207,10 @@ public:
   virtual ZuSysResult registerNotificationHandler(const char16_t* filter,
                                                   ImxSysNotificationHandler* handler,
                                                   uint32_t flags) = 0;
+  // After an operation returned kZuSysPlaceUnreadable: the place (*path,
+  // malloc'd UTF-16 freed by the caller with free) and the errno of the
+  // last such failure of the service. kZuSysPropertyAbsent when it met none.
+  virtual ZuSysResult getLastFailure(char16_t** path, int32_t* error) = 0;
 
 protected:
   ~ImxSysFramework() = default;

@@ -8,6 +8,7 @@
 
 #include "NoCase.h"
 #include "ServicePaths.h"
+#include "platform/UnreadablePlace.h"
 #include "Trace.h"
 #include "zusysapi.h"
 
@@ -54,8 +55,17 @@ void DescriptionWatcher::watch(const fs::path& dir, uint32_t mask, Watch what) {
 }
 
 // Each directory is watched before its child is looked up, so a child that
-// appears in between is seen by the watch.
+// appears in between is seen by the watch. A directory that cannot be
+// listed ends the arming there: the watches made so far see it change,
+// and the readers report it.
 void DescriptionWatcher::arm() {
+  try {
+    armOnce();
+  } catch (const zufile::UnreadablePlace&) {
+  }
+}
+
+void DescriptionWatcher::armOnce() {
   for (int attempt = 0; attempt < 16; ++attempt) {
     unwatchAll();
     fs::path existing = root_;

@@ -38,6 +38,7 @@ private:
   void unwatchAll();
   void watch(const std::filesystem::path& dir, uint32_t mask, Watch what);
   void arm();
+  void armOnce();
   void handle(const inotify_event& event, const Report& report);
 
   const std::filesystem::path root_;

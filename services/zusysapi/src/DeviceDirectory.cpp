@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <system_error>
 
 #include "DescriptionCache.h"
@@ -30,7 +31,8 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
   DescriptionCache::Reading reading;
   for (const auto& file : listDescriptionFiles(*dir)) {
     if (!file.regular) {
-      traceLine(file.path.string() + ": not a regular file; description skipped");
+      const std::string why = file.gone != 0 ? std::strerror(file.gone) : "not a regular file";
+      traceLine(file.path.string() + ": " + why + "; description skipped");
       continue;
     }
     auto device = cache().find(file.path.string(), file.info);

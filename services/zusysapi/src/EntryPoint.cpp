@@ -19,7 +19,7 @@ extern "C" ZUSYSAPI_EXPORT ZuSysResult zusysInstantiateFramework3(uint32_t versi
   (void)experts;
   return zusys::guarded("zusysInstantiateFramework3", [&] {
     std::filesystem::path root = zusys::installationRoot();
-    const zusys::ServiceSwitches switches = zusys::loadServiceSwitches(root);
+    const zusys::ServiceSwitches switches = zusys::loadServiceSwitchesIfReadable(root);
     if (switches.instantiate) return *switches.instantiate;
     *out = new zusys::Framework(std::move(root));
     return kZuSysOk;

@@ -17,14 +17,17 @@ namespace zusys {
 struct FileFault {
   TextProblem problem;
   bool unread = false;
+  // The errno of a file that exists but could not be opened or read.
+  int error = 0;
 };
 
 // parse: text -> std::variant<Result, TextProblem>.
 template <class Result, class Parse>
 std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse) {
   std::string why;
-  const auto text = readWholeFile(file, why);
-  if (!text) return FileFault{TextProblem{0, "cannot be read (" + why + ")"}, true};
+  int error = 0;
+  const auto text = readWholeFile(file, why, error);
+  if (!text) return FileFault{TextProblem{0, "cannot be read (" + why + ")"}, true, error};
   auto parsed = parse(std::string_view(*text));
   if (auto* problem = std::get_if<TextProblem>(&parsed)) return FileFault{std::move(*problem)};
   return std::get<Result>(std::move(parsed));

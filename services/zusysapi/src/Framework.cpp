@@ -9,6 +9,7 @@
 #include "ExpertNames.h"
 #include "Filter.h"
 #include "Guarded.h"
+#include "LastFailure.h"
 #include "NoCase.h"
 #include "Resource.h"
 #include "ServiceSwitches.h"
@@ -109,12 +110,32 @@ ZuSysResult Framework::createFilter(ImxSysFilter** out) {
   });
 }
 
+ZuSysResult Framework::getLastFailure(char16_t** path, int32_t* error) {
+  if (path == nullptr || error == nullptr) return kZuSysNullPointer;
+  *path = nullptr;
+  return guarded("getLastFailure", [&] {
+    const auto last = lastUnreadable();
+    if (!last) return kZuSysPropertyAbsent;
+    // A name that is not UTF-8 keeps its bytes, one character each.
+    std::u16string wide;
+    if (auto strict = utf8ToUtf16(last->path())) {
+      wide = std::move(*strict);
+    } else {
+      for (const unsigned char byte : last->path()) wide.push_back(byte);
+    }
+    *path = mallocWide(wide);
+    if (*path == nullptr) return kZuSysOutOfMemory;
+    *error = last->error();
+    return kZuSysOk;
+  });
+}
+
 ZuSysResult Framework::registerNotificationHandler(const char16_t* /*filter*/,
                                                    ImxSysNotificationHandler* handler,
                                                    uint32_t /*flags*/) {
   if (handler == nullptr) return kZuSysNullPointer;
   return guarded("registerNotificationHandler", [&] {
-    const ServiceSwitches switches = loadServiceSwitches(root_);
+    const ServiceSwitches switches = loadServiceSwitchesIfReadable(root_);
     if (switches.registerNotificationHandler) return *switches.registerNotificationHandler;
     hub_->add(handler);
     return kZuSysOk;

@@ -23,6 +23,7 @@ public:
   ZuSysResult registerNotificationHandler(const char16_t* filter,
                                           ImxSysNotificationHandler* handler,
                                           uint32_t flags) override;
+  ZuSysResult getLastFailure(char16_t** path, int32_t* error) override;
 
 private:
   ~Framework() override;

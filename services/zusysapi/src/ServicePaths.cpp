@@ -11,6 +11,8 @@
 #include <system_error>
 
 #include "NoCase.h"
+#include "platform/SafeFile.h"
+#include "platform/UnreadablePlace.h"
 
 namespace zusys {
 
@@ -31,9 +33,17 @@ std::vector<std::string> entryNames(const fs::path& dir) {
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
   if (!listing) {
     if (errno == ENOMEM) throw std::bad_alloc();
-    return names;
+    if (zufile::meansAbsent(errno)) return names;
+    throw zufile::UnreadablePlace(dir.string(), errno);
   }
-  while (const dirent* entry = ::readdir(listing.get())) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      // A listing cut short is no shorter directory.
+      if (errno != 0) throw zufile::UnreadablePlace(dir.string(), errno);
+      break;
+    }
     if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
       names.emplace_back(entry->d_name);
   }

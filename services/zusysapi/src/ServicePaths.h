@@ -25,13 +25,16 @@ inline constexpr std::string_view kAliasesFile = "aliases.ini";
 inline constexpr std::array<std::string_view, 3> kHardwareSettingsFiles{kHardwareFile, kChassisFile,
                                                                         kAliasesFile};
 
-// The names of dir's entries, "." and ".." left out; none when dir cannot
-// be listed. Out of memory throws std::bad_alloc: std::filesystem's
-// directory iterator would end the process instead.
+// The names of dir's entries, "." and ".." left out; none when dir does not
+// exist. A dir that exists but cannot be listed (EACCES, ENOTDIR for a file
+// in its place, ELOOP, EMFILE, EIO, ...) throws zufile::UnreadablePlace:
+// nothing below it can be known. Out of memory throws std::bad_alloc:
+// std::filesystem's directory iterator would end the process instead.
 std::vector<std::string> entryNames(const std::filesystem::path& dir);
 
 // The entry of dir called name: the exact name when it exists, else the
-// first entry (in case-insensitive order) whose name differs only in case.
+// first entry (in case-insensitive order) whose name differs only in case;
+// throws as entryNames when dir has to be listed and cannot be.
 std::optional<std::filesystem::path> resolveEntry(const std::filesystem::path& dir,
                                                   std::string_view name);
 

@@ -7,6 +7,7 @@
 #include "ParsedFile.h"
 #include "ServicePaths.h"
 #include "ValueParsing.h"
+#include "platform/UnreadablePlace.h"
 
 namespace zusys {
 
@@ -60,6 +61,14 @@ ServiceSwitches loadServiceSwitches(const fs::path& root) {
     return switches;
   };
   return readParsedFile<ServiceSwitches>(*file, parse, "switches ignored").value_or(ServiceSwitches{});
+}
+
+ServiceSwitches loadServiceSwitchesIfReadable(const fs::path& root) {
+  try {
+    return loadServiceSwitches(root);
+  } catch (const zufile::UnreadablePlace&) {
+    return {};
+  }
 }
 
 }  // namespace zusys

@@ -22,7 +22,13 @@ struct ServiceSwitches {
 };
 
 // Read afresh on every call; no file means no switches. A malformed file is
-// reported in one trace line and ignored as a whole.
+// reported in one trace line and ignored as a whole; a place on the way
+// that cannot be read throws zufile::UnreadablePlace.
 ServiceSwitches loadServiceSwitches(const std::filesystem::path& root);
+// The same, but a place that cannot be read means no switches: for the
+// framework's making and a handler's registration, which read nothing else,
+// so that the first search reports the place instead of a framework that
+// could not be made.
+ServiceSwitches loadServiceSwitchesIfReadable(const std::filesystem::path& root);
 
 }  // namespace zusys

@@ -11,5 +11,9 @@ namespace zusys {
 // cannot be opened, is no regular file (a FIFO or a device is refused
 // without waiting on it) or holds more than 16 MiB.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why);
+// The same; error receives the errno of a file that exists but could not be
+// opened or read (0 for one that is missing, not regular, too large or that
+// kept changing while read).
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error);
 
 }  // namespace zusys
