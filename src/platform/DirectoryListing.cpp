@@ -1,5 +1,7 @@
 #include "platform/DirectoryListing.h"
 
+#include "platform/SafeFile.h"
+
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -45,7 +47,7 @@ std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const ch
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(nativeDir.c_str()), &::closedir);
   if (!dir) {
     if (errno == ENOMEM) throw std::bad_alloc();  // not an empty directory
-    if (error != nullptr && errno != ENOENT && errno != ENOTDIR) *error = errno;
+    if (error != nullptr && !zufile::meansAbsent(errno)) *error = errno;
     return entries;
   }
   for (;;) {

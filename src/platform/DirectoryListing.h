@@ -17,7 +17,8 @@ struct DirectoryEntry {
 // Entries of a native directory matching an fnmatch pattern ("*.mir"),
 // "." and ".." left out; empty when the directory is missing. error, when
 // given, receives the errno of a directory that is there but cannot be
-// listed, or of a listing that broke off (0 otherwise). Throws
+// listed (ENOTDIR for a file in its place), or of a listing that broke off
+// (0 otherwise). Throws
 // std::bad_alloc when the system has no memory to open it.
 std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const char* pattern, int* error = nullptr);
 // The native path of an entry listed in nativeDir, joined as it is: a

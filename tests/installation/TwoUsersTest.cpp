@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 
 #include "installation/DeviceNumbers.h"
 #include "support/ChildProcess.h"
+#include "support/OtherUser.h"
 #include "sysapi/SysApiRoot.h"
 
 namespace {
@@ -117,9 +119,17 @@ class HoldingUser {
           char byte;
           if (::read(done_[0], &byte, 1) != 1) return 3;
           return lists(user, last, report) ? 0 : 1;
-        }) {}
+        }) {
+    // Only the child writes `ready` and reads `done`: a child that could not
+    // start or ended early closes them, so holds() returns at once.
+    ::close(ready_[1]);
+    ::close(done_[0]);
+    ready_[1] = done_[0] = -1;
+  }
   ~HoldingUser() {
-    for (const int fd : {ready_[0], ready_[1], done_[0], done_[1]}) ::close(fd);
+    for (const int fd : {ready_[0], ready_[1], done_[0], done_[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
   }
 
   // Whether it listed `first` and now holds the numbering.
@@ -149,6 +159,15 @@ class TwoUsers : public ::testing::Test {
  protected:
   void SetUp() override {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to take other users' ids";
+    // The root is made below the temporary directory; the services are
+    // loaded from the build's library directory.
+    const std::string why = zutest::unreachableFor(
+        {kAlice.uid, kAlice.uid}, {fs::temp_directory_path(), ZU_BUILD_LIB_DIR,
+                                   fs::path(ZU_BUILD_LIB_DIR) / "libzusysapi.so",
+                                   fs::path(ZU_BUILD_LIB_DIR) / "libzuicfq32.so"});
+    if (!why.empty()) GTEST_SKIP() << why;
+    // A child that ended early must not end the test when it is told to finish.
+    ::signal(SIGPIPE, SIG_IGN);
   }
 };
 

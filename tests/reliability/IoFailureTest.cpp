@@ -3,10 +3,10 @@
 // ... until a run makes fewer calls, once per errno. An interrupted call
 // (EINTR) is tried again, so the run is the reference itself; any other
 // failure gives the step's own code with the errno's message in its
-// description, or, where a step passes over what it cannot read (a device
-// description, a driver version file, the traditional DAQ file), a listing
-// that only lacks what could not be read; every later call is right, and
-// no lock stays held.
+// description, or the whole reference result: a listing never lacks what
+// could not be listed or read (a description file, a driver version file,
+// the traditional DAQ file, a directory on their way). Every later call is
+// right, and no lock stays held.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,59 +46,6 @@ bool openCode(ViStatus status) {
          status == ZUVARNOK_ERROR_TRADITIONAL_DAQ;
 }
 
-// "installed device 2 text 6" -> ("installed ", 2, "text 6"); false for
-// other steps.
-bool deviceStep(const std::string& name, std::string& session, int& index, std::string& attribute) {
-  const size_t at = name.find("device ");
-  if (at == std::string::npos || name.find(" close") != std::string::npos) return false;
-  session = name.substr(0, at);
-  const size_t space = name.find(' ', at + 7);
-  index = std::atoi(name.c_str() + at + 7);
-  attribute = name.substr(space + 1);
-  return true;
-}
-
-using Block = std::map<std::string, std::pair<ViStatus, std::string>>;  // attribute -> result
-
-std::map<int, Block> blocksOf(const Transcript& transcript, const std::string& session) {
-  std::map<int, Block> out;
-  for (const Step& step : transcript) {
-    std::string which;
-    int index = 0;
-    std::string attribute;
-    if (deviceStep(step.name, which, index, attribute) && which == session) {
-      out[index][attribute] = {step.status, step.value};
-    }
-  }
-  return out;
-}
-
-// A device as read after a failure to read its driver version file:
-// everything but the version, which is not set. Device numbers are compared
-// apart (see numberingFindings).
-bool sameDevice(const Block& got, const Block& want) {
-  for (const auto& [attribute, result] : want) {
-    if (attribute == "number 16") continue;
-    const auto found = got.find(attribute);
-    if (found == got.end()) return false;
-    if (found->second == result) continue;
-    if (attribute == "text 6" && found->second.first == ZUVARNOK_ERROR_DRIVER_VERSION_NOT_SET) continue;
-    return false;
-  }
-  return true;
-}
-
-// The devices listed are the reference's in order, some perhaps missing.
-bool lacksOnlySome(const std::map<int, Block>& got, const std::map<int, Block>& want) {
-  auto candidate = want.begin();
-  for (const auto& [index, block] : got) {
-    while (candidate != want.end() && !sameDevice(block, candidate->second)) ++candidate;
-    if (candidate == want.end()) return false;
-    ++candidate;
-  }
-  return true;
-}
-
 // The errno in a description: its message (in JSON text a '/' shows as
 // "\/"), or its number where a usage item gives it.
 bool namesTheError(const std::string& text, int error) {
@@ -119,7 +66,6 @@ std::string check(const Transcript& reference, const Transcript& run, const faul
   for (const Step& step : reference) expected[step.name] = &step;
   std::vector<std::string> findings;
   const std::string message = std::strerror(injected.error);
-  std::string degraded;  // the session whose open passed over what it could not read
   bool failedOpen = false;
   for (const Step& step : run) {
     const auto it = expected.find(step.name);
@@ -130,17 +76,9 @@ std::string check(const Transcript& reference, const Transcript& run, const faul
     const Step& want = *it->second;
     const bool open = step.kind == StepKind::kOpenInstalled || step.kind == StepKind::kOpenSupported ||
                       step.kind == StepKind::kWirebenchFailure;
-    if (step.fired && open && step.status == 0) {
-      // A listing that may pass over what it could not read.
-      degraded = step.kind == StepKind::kOpenInstalled ? "installed " : "supported ";
-      if (step.value == want.value || step.value.rfind("count ", 0) == 0) continue;
-    }
+    // An open that succeeds lists exactly the reference's devices (its
+    // value is the count): no fewer because something could not be read.
     if (step.status == want.status && step.value == want.value) continue;
-    std::string session;
-    int index = 0;
-    std::string attribute;
-    if (!degraded.empty() && (deviceStep(step.name, session, index, attribute) && session == degraded)) continue;
-    if (!degraded.empty() && step.name == degraded + "current" && step.status == 0) continue;
     if (injected.error == EINTR) {
       findings.push_back("an interrupted call was not tried again: " + describe(step) + ", expected " + describe(want));
       continue;
@@ -159,26 +97,19 @@ std::string check(const Transcript& reference, const Transcript& run, const faul
     }
     // A currency check that could not read the file answers "not current".
     if (step.fired && step.kind == StepKind::kCurrent && step.status == 0 && step.value == "0") continue;
-    // A description whose explanation file could not be read keeps its code;
-    // after a listing that passed over a driver version, the stored failure
-    // may be the getter's that found it not set.
-    if (step.kind == StepKind::kErrorInfo && (step.status == want.status || (!degraded.empty() && step.status < 0))) {
-      continue;
-    }
+    // A description whose explanation file could not be read keeps its code.
+    if (step.kind == StepKind::kErrorInfo && step.status == want.status) continue;
     findings.push_back((step.fired ? "after the failure: " : "later call wrong: ") + describe(step) + ", expected " +
                        describe(want));
   }
-  if (!degraded.empty() && !lacksOnlySome(blocksOf(run, degraded), blocksOf(reference, degraded))) {
-    findings.push_back("the " + degraded + "listing is not the reference's, less what could not be read");
-  }
-  if (!failedOpen && degraded.empty() && run.size() != reference.size()) findings.push_back("steps missing");
+  if (!failedOpen && run.size() != reference.size()) findings.push_back("steps missing");
   std::string out;
   for (size_t i = 0; i < findings.size() && i < 3; ++i) out += findings[i] + "\n";
   return out;
 }
 
 // A process of its own numbers devices in the order it meets them, which
-// a listing that passed over a device changes: there device numbers are
+// an open that failed part-way through changes: there device numbers are
 // checked for being one numbering (a device keeps its number, no two share
 // one) and left out of the comparison.
 bool isDeviceNumber(const Step& step) {

@@ -1,5 +1,6 @@
 #include "diagnosis/Doctor.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "ExitStatus.h"
@@ -7,6 +8,7 @@
 #include "RootChoice.h"
 #include "diagnosis/RootLayout.h"
 #include "platform/DirectoryListing.h"
+#include "platform/UnreadablePlace.h"
 
 namespace zucli {
 
@@ -35,6 +37,18 @@ std::string lineOf(const Finding& finding) {
   return oneLine(line);
 }
 
+void guardedCheck(Findings& findings, const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const zufile::UnreadablePlace& place) {
+    findings.error(place.path(),
+                   "cannot be listed or read (" + std::string(std::strerror(place.error())) +
+                       "), so every session that needs it fails naming it",
+                   "make it readable for the users of the library (its owner and mode; a file or a link "
+                   "loop where a directory should be), or remove it");
+  }
+}
+
 std::vector<Finding> diagnose(const std::string& driver) {
   Findings findings;
   if (const auto problem = rootProblem(); problem && !zusysq::isDirectory(rootDirectory())) {
@@ -45,10 +59,10 @@ std::vector<Finding> diagnose(const std::string& driver) {
   if (const auto problem = rootProblem()) {
     findings.error(rootDirectory(), *problem, "give --root or ZU_RT_ROOT the directory that holds system/");
   }
-  checkRegistrations(driver, findings);
-  checkRegistrationOverlaps(findings);
+  guardedCheck(findings, [&] { checkRegistrations(driver, findings); });
+  guardedCheck(findings, [&] { checkRegistrationOverlaps(findings); });
   checkRootFiles(findings);
-  checkServices(driver, findings);
+  guardedCheck(findings, [&] { checkServices(driver, findings); });
   return findings.all();
 }
 

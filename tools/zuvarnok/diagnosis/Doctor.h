@@ -2,6 +2,7 @@
 // doctor [DRIVER]: checks the root and the installation the way the
 // library and its services will use them, one line per finding. It only
 // reads: nothing below the root is made or changed.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,11 @@ void checkDescriptionFiles(Findings& findings);
 void checkTraditionalDaqDevices(Findings& findings);
 void checkHardwareSettings(Findings& findings);
 void checkDeviceCache(Findings& findings);
+
+// Runs one check; a place it meets that is there but cannot be listed or
+// read (zufile::UnreadablePlace) becomes an error finding naming it, and
+// any other failure a finding with its status, so that no failure ends
+// the doctor or hides the other checks.
+void guardedCheck(Findings& findings, const std::function<void()>& check);
 
 }  // namespace zucli

@@ -5,7 +5,9 @@
 // registration names is dropped without a word, and two with one name
 // cannot both be found by name.
 #include <algorithm>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "DescriptionFiles.h"
 #include "DeviceDescription.h"
@@ -16,6 +18,7 @@
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"
+#include "platform/UnreadablePlace.h"
 
 namespace zucli {
 
@@ -55,8 +58,11 @@ void checkListedDevices(const std::vector<ListedDevice>& devices, Findings& find
 }  // namespace
 
 void checkDescriptionFiles(Findings& findings) {
+  // A directory on the way, or the description directory itself, that is
+  // there but cannot be listed throws zufile::UnreadablePlace, as in the
+  // service; only a missing one means no simulated devices.
   const auto directory = zusys::resolveBelow(rootDirectory(), zusys::kDevicesDirectory);
-  if (!directory || !zusys::isDirectory(*directory)) {
+  if (!directory) {
     findings.note(deviceDescriptionDirectory(), "no description directory, so no simulated devices");
     return;
   }
@@ -64,11 +70,15 @@ void checkDescriptionFiles(Findings& findings) {
   std::vector<ListedDevice> listed;
   for (const zusys::DescriptionFile& file : zusys::listDescriptionFiles(*directory)) {
     if (!file.regular) {
-      findings.error(file.path.string(), "not a regular file, so the service skips it", "remove it");
+      findings.error(file.path.string(),
+                     file.gone != 0 ? std::string(std::strerror(file.gone)) + ", so the service skips it"
+                                    : "not a regular file, so the service skips it",
+                     "remove it");
       continue;
     }
     auto parsed = zusys::parseFile<zusys::DeviceDescription>(file.path, zusys::parseDeviceDescription);
     if (const auto* fault = std::get_if<zusys::FileFault>(&parsed)) {
+      if (fault->error != 0) throw zufile::UnreadablePlace(file.path.string(), fault->error);
       findings.error(Place(file.path.string(), static_cast<unsigned>(fault->problem.line)),
                      fault->problem.message + ", so the service skips this device",
                      fault->unread ? "make it a readable regular file"

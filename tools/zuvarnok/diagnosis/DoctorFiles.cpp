@@ -23,11 +23,11 @@ void checkExplanationTexts(Findings& findings) {
 }  // namespace
 
 void checkRootFiles(Findings& findings) {
-  checkDescriptionFiles(findings);
-  checkTraditionalDaqDevices(findings);
-  checkHardwareSettings(findings);
-  checkExplanationTexts(findings);
-  checkDeviceCache(findings);
+  guardedCheck(findings, [&] { checkDescriptionFiles(findings); });
+  guardedCheck(findings, [&] { checkTraditionalDaqDevices(findings); });
+  guardedCheck(findings, [&] { checkHardwareSettings(findings); });
+  guardedCheck(findings, [&] { checkExplanationTexts(findings); });
+  guardedCheck(findings, [&] { checkDeviceCache(findings); });
 }
 
 }  // namespace zucli

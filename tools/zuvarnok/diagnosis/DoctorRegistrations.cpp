@@ -8,6 +8,7 @@
 #include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"
 #include "platform/RegularFile.h"
+#include "platform/UnreadablePlace.h"
 #include "zuvarnok/zuvarnok.hpp"
 
 namespace zucli {
@@ -57,15 +58,16 @@ void checkVersionFile(const RegisteredDriver& driver, Findings& findings) {
     return;
   }
   const std::string path = versionFile(*driver.driverName);
-  if (::access(path.c_str(), F_OK) != 0) {
-    findings.warning(path, "no version file for driver " + *driver.driverName + ", so its devices show the version as not set",
-                     "write the driver's version into this file");
-    return;
-  }
   // The library's own bounded reader, which refuses FIFOs and devices.
   std::string content;
   zufile::Problem problem;
   if (!zusysq::readNativeRegularFile(path, content, problem)) {
+    if (zufile::meansAbsent(problem.error)) {
+      findings.warning(path, "no version file for driver " + *driver.driverName + ", so its devices show the version as not set",
+                       "write the driver's version into this file");
+      return;
+    }
+    if (problem.placeFault()) throw zufile::UnreadablePlace(path, problem.error);
     findings.error(path, "the version file cannot be read (" + problem.describe() + "), so its devices show the version as not set",
                    "make it a readable regular file");
     return;

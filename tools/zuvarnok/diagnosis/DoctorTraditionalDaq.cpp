@@ -11,6 +11,7 @@
 #include "FileImage.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
+#include "platform/UnreadablePlace.h"
 
 namespace zucli {
 
@@ -34,6 +35,8 @@ void checkTraditionalDaqDevices(Findings& findings) {
     findings.note(path, "no file, so no traditional data-acquisition devices");
     return;
   }
+  // There but unreadable: every installed session fails naming it.
+  if (image.placeFault) throw zufile::UnreadablePlace(path, image.identity.error);
   if (image.identity.error != 0) {
     findings.error(path, "cannot be read (" + image.problem + "), so no traditional DAQ device is listed",
                    "make it a readable regular file");

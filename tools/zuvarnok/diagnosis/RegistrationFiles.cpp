@@ -9,6 +9,7 @@
 #include "Output.h"
 #include "diagnosis/RootLayout.h"
 #include "platform/RegularFile.h"
+#include "platform/UnreadablePlace.h"
 #include "platform/compareNoCase.h"
 #include "platform/DirectoryListing.h"
 #include "zuslid/MirParser.h"
@@ -86,7 +87,10 @@ std::vector<RegisteredDriver> blocksOf(const zuslid::Registrations& registration
 std::vector<RegistrationFile> readRegistrationFiles() {
   std::vector<RegistrationFile> files;
   const std::string directory = registrationDirectory();
-  for (const zusysq::DirectoryEntry& entry : zusysq::listDirectory(directory, "*.mir")) {
+  int error = 0;
+  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory(directory, "*.mir", &error);
+  if (error != 0) throw zufile::UnreadablePlace(directory, error);
+  for (const zusysq::DirectoryEntry& entry : entries) {
     RegistrationFile& file = files.emplace_back();
     file.name = entry.name;
     // By its real name, as the library opens it.

@@ -39,7 +39,8 @@ struct RegistrationFile {
   std::vector<RegisteredDriver> drivers;  // empty after a failure
 };
 
-// Every "*.mir" of the registration directory, in the library's order.
+// Every "*.mir" of the registration directory, in the library's order; a
+// directory that is there but cannot be listed throws zufile::UnreadablePlace.
 std::vector<RegistrationFile> readRegistrationFiles();
 
 // Whether a block answers to the driver name ("" answers every block).

@@ -2,17 +2,38 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/StandardPaths.h"
+#include "platform/UnreadablePlace.h"
+#include "zuerr/Exception.h"
 
 namespace zucli {
 
 namespace {
 
+// nativePath's failure for a directory it cannot list names the directory
+// and the errno in its context; the doctor reports such a place as one.
+std::string nativePathOrPlace(const std::string& targetPath) {
+  try {
+    return zusysq::nativePath(targetPath);
+  } catch (const zuerr::Exception& failure) {
+    const nlohmann::json context = nlohmann::json::parse(failure.contextText(), nullptr, false);
+    const auto debug = context.is_object() ? context.find("zusysq_debug") : context.end();
+    const auto error = context.is_object() ? context.find("internal_error") : context.end();
+    if (debug == context.end() || error == context.end() || !debug->is_object() || !error->is_object()) throw;
+    const std::string path = debug->value("path", "");
+    const int code = error->value("code", 0);
+    if (path.empty() || code == 0) throw;
+    throw zufile::UnreadablePlace(path, code);
+  }
+}
+
 // Target paths in the case the skeleton root has, so a missing directory is
 // shown as it should be made; an existing one resolves in any case.
 constexpr const char* kSystem = "C:\\ZU-RT\\system";
 
-std::string system(const std::string& below) { return zusysq::nativePath(kSystem + below); }
+std::string system(const std::string& below) { return nativePathOrPlace(kSystem + below); }
 
 }  // namespace
 
@@ -31,7 +52,7 @@ std::string errorsDirectory() { return system("\\errors"); }
 std::string deviceDescriptionDirectory() { return system("\\zusysapi\\devices"); }
 std::string traditionalDaqFile() { return system("\\zuicfq32\\devices.ini"); }
 std::string deviceCacheDirectory() {
-  return zusysq::nativePath(std::string(zusysq::kCommonAppDataDir) + "\\Shared Memory\\slid");
+  return nativePathOrPlace(std::string(zusysq::kCommonAppDataDir) + "\\Shared Memory\\slid");
 }
 
 }  // namespace zucli

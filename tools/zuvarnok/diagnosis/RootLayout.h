@@ -1,7 +1,9 @@
 #pragma once
 // Where below the root the library and its services look for each kind of
 // file, as native paths (mapped by the library's own path rules, so letter
-// case below the root is resolved the way the library resolves it).
+// case below the root is resolved the way the library resolves it). A
+// directory on the way that cannot be listed to resolve a name's case throws
+// zufile::UnreadablePlace.
 #include <string>
 
 namespace zucli {
