@@ -12,6 +12,7 @@ local terms = {
   kUsageTypeBadValue = "Bad Value",
   kUsageTypeValue = "Value",
   kUsageTypeFilePath = "File Path",
+  kUsageTypeSystemReason = "System Reason",
   kUsageTypeLineNumber = "Line Number",
   kUsageTypePositionInLine = "Position in Line",
   kUsageTypePossibleKeywords = "Possible Keywords",

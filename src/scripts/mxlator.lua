@@ -190,6 +190,13 @@ function mxlator.getDynamicDesc(errjson, lang, ade, format)
     end
   end
 
+  -- The operating system's reason, where the failure has one: what a user
+  -- acts on, so it is no debug line.
+  local osError = context.internal_error
+  if type(osError) == "table" and osError.api == "errno" and type(osError.string) == "string" then
+    dynamic[#dynamic + 1] = { type = "usage", key = conv(label("kUsageTypeSystemReason")), value = conv(osError.string) }
+  end
+
   local debugItems = {}
   local function addDebug(key, value)
     if value ~= nil then

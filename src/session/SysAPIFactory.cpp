@@ -81,6 +81,7 @@ void SysAPIFactory::fill(uint32_t& counter) {
   // Only failures end the open: a warning raised here would make it
   // return success without a session.
   if (result == kZuSysPlaceUnreadable) raiseSysApiPlaceUnreadable(*framework, 189);
+  if (const int error = zuSysErrnoOf(result)) raiseSysApiSystemError(error, 189);
   if (result < 0) raiseSysApiResult(result, 189);
 }
 

@@ -19,6 +19,10 @@ void raiseSysApiFault(int line) {
 
 void raiseSysApiResult(int32_t result, int line) { zuerr::Failure(result, "error", {kSource, line}).raise(); }
 
+void raiseSysApiSystemError(int error, int line) {
+  zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {kSource, line}).errnoError(error).raise();
+}
+
 void raiseSysApiPlaceUnreadable(ImxSysFramework& framework, int line) {
   ServiceText path;
   int32_t error = 0;

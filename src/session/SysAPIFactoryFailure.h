@@ -14,5 +14,7 @@ namespace zuvarnok {
 // the place the service could not list or read and its errno, as the
 // framework tells them.
 [[noreturn]] void raiseSysApiPlaceUnreadable(ImxSysFramework& framework, int line);
+// After a zuSysSystemError result: -52008, "zuapalerr_osFault", with the errno.
+[[noreturn]] void raiseSysApiSystemError(int error, int line);
 
 }  // namespace zuvarnok

@@ -54,7 +54,11 @@ void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& ha
                                                 kZuSysLocalFramework, experts_.c_str(), &framework_);
     handler = makeHandler();
     if (framework_ != nullptr) result = framework_->registerNotificationHandler(u"", handler, 0);
-    if (framework_ == nullptr || result != kZuSysOk) {
+    if (const int error = zuSysErrnoOf(result); framework_ == nullptr && error != 0) {
+      // The service could not have a thread or a descriptor: that is the
+      // reason to give, not an internal fault.
+      zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {kSource, 119}).errnoError(error).recordInto(initStatus_);
+    } else if (framework_ == nullptr || result != kZuSysOk) {
       recordFailure(zuerr::codes::kSoftwareFault, kSoftwareFault, 119);
     }
   } catch (const zuerr::Exception& failure) {

@@ -22,9 +22,13 @@ void reportUnreadable(const std::string& nativePath, const zufile::Problem& prob
   zuerr::Failure failure(zuerr::codes::kRegistrationFileUnreadable, "-250276", {__FILE__, 21});
   if (taken) {
     failure.usage("kUsageTypeBadValue", nativePath);
-    // Only what the path alone does not tell: a FIFO, a device, a giant.
-    if (problem.notRegular || problem.tooLarge) failure.comment(problem.describe());
-    failure.errnoError(problem.error);
+    // What the file is (a FIFO, a directory, a giant, one that kept
+    // changing), not the errno that stands for it; else the system's reason.
+    if (problem.notRegular || problem.tooLarge || problem.changing) {
+      failure.usage("kUsageTypeSystemReason", problem.describe());
+    } else {
+      failure.errnoError(problem.error);
+    }
   }
   failure.recordInto(status);
 }

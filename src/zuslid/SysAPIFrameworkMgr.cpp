@@ -77,7 +77,14 @@ bool SysAPIFrameworkMgr::startFrameworkInitialization(int64_t& viewStamp, const 
   // failed initialisation.
   zuapal::tStatus threadStatus;
   controller->start(*initThread, threadStatus);
-  zuapal::bridgeIntoStatus(threadStatus, *initStatus);
+  if (threadStatus.code == zuerr::codes::kOsFault && controller->thread().startError != 0) {
+    // The platform record has no room for the reason; the caller needs it.
+    zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {threadStatus.file, static_cast<int>(threadStatus.line)})
+        .errnoError(controller->thread().startError)
+        .recordInto(*initStatus);
+  } else {
+    zuapal::bridgeIntoStatus(threadStatus, *initStatus);
+  }
   return true;
 }
 

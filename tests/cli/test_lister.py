@@ -472,6 +472,11 @@ class FailureTest(unittest.TestCase):
             (USAGE, ("installed", "-o", "name,bogus", DRIVER), "unknown column 'bogus'"),
             (USAGE, ("current", "--timeout", "1", DRIVER), "--watch"),
             (USAGE, ("current", "--watch", "--interval", "x", DRIVER), None),
+            # Not finite: a wait of nan would never sleep, a deadline of nan never come.
+            (USAGE, ("current", "--watch", "--interval", "nan", DRIVER), "not a duration"),
+            (USAGE, ("current", "--watch", "--interval", "inf", DRIVER), "not a duration"),
+            (USAGE, ("current", "--watch", "--timeout", "nan", DRIVER), "not a duration"),
+            (USAGE, ("current", "--watch", "--timeout", "1e999", DRIVER), "not a duration"),
             (USAGE, ("explain", "nonsense"), None),
             (USAGE, ("explain", "--lang", "klingon", "DEVICE_NOT_FOUND"), None),
             (LIBRARY, ("resource", DRIVER, "NoSuchDevice"), "-250211 (DEVICE_NOT_FOUND)"),

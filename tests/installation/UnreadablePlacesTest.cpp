@@ -36,6 +36,7 @@ namespace fs = std::filesystem;
 
 constexpr zutest::OrdinaryUser kUser{60004, 60004};
 constexpr ViInt32 kEveryDevice = 3;  // the DAQ, the Samplex and the system API device
+constexpr ViStatus kOsFault = -52008;  // "A call to the operating system failed"
 
 enum class Spoil { kPrivateDirectory, kPrivateFile, kFileInPlace, kLinkLoop };
 
@@ -224,6 +225,31 @@ TEST_F(UnreadablePlaces, EachPlaceFailsTheOpenNamingItAndDoctorNamesIt) {
         namesIt = namesIt || doctor.substr(at, end - at).find("error") != std::string::npos;
       }
       return namesIt ? 0 : 2;
+    });
+    EXPECT_TRUE(end.succeeded()) << end.describe();
+  }
+}
+
+// A thread that cannot start (the user's limit of processes reached: the
+// library's own framework thread at 1, the service's watcher thread at 2)
+// fails the first open with the system's reason, not as an internal fault.
+TEST_F(UnreadablePlaces, AThreadThatCannotStartIsNamedWithItsReason) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer needs threads of its own in the child";
+#endif
+  for (const rlim_t tasks : {rlim_t{1}, rlim_t{2}}) {
+    SCOPED_TRACE("at most " + std::to_string(tasks) + " tasks");
+    const zutest::ChildEnd end = asUser([tasks](std::string& report) {
+      const struct rlimit limit {tasks, tasks};
+      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) {
+        report = std::string("setrlimit: ") + std::strerror(errno);
+        return 1;
+      }
+      const Opened opened = openInstalled();
+      report = "status " + std::to_string(opened.status) + ": " + opened.text;
+      return opened.status == kOsFault && opened.text.find(std::strerror(EAGAIN)) != std::string::npos
+                 ? 0
+                 : 1;
     });
     EXPECT_TRUE(end.succeeded()) << end.describe();
   }

@@ -182,7 +182,9 @@ void anUnreadableRegistrationFileIsNamedByItsNativePath() {
   ASSERT_EQ(openSupported("dmm", count), ZUVARNOK_ERROR_REGISTRATION_FILE_UNREADABLE);
   const std::string native = (root.path() / kRegistrationDir / "sub.mir").string();
   const std::string text = extendedErrorInfo();
-  EXPECT_EQ(text.substr(text.find("\nBad Value: ")), "\nBad Value: " + native) << text;
+  // The reason is what the file is, not the EINVAL that stands for it.
+  EXPECT_EQ(text.substr(text.find("\nBad Value: ")), "\nBad Value: " + native + "\nSystem Reason: not a regular file")
+      << text;
 }
 
 struct Case {

@@ -184,7 +184,7 @@ const BadInput kCases[] = {
      ZUVARNOK_ERROR_REGISTRATION_INVALID_CHARACTER, 0, {"Line Number: 163842"}},
     {"RegistrationFileBeyondTheBound", false,
      [](const Root& root) { writeRegistrationText(root, kGoodRegistration + std::string(size_t{17} << 20, ' ')); },
-     ZUVARNOK_ERROR_REGISTRATION_FILE_UNREADABLE, 0, {"dmm.mir", "File too large"}},
+     ZUVARNOK_ERROR_REGISTRATION_FILE_UNREADABLE, 0, {"dmm.mir", "System Reason: larger than 16 MiB"}},
     {"NulByteInsideARegistrationFile", false,
      [](const Root& root) {
        std::string text = kGoodRegistration;

@@ -55,22 +55,21 @@ TEST_F(RegistrationStore, WhatIsNoSmallRegularFileIsUnreadable) {
   const struct {
     const char* what;
     void (*make)(const std::filesystem::path&);
-    const char* reason;
-    const char* internalError;  // the errno behind it
+    const char* reason;  // what the file is, given as the reason, not an errno standing for it
   } cases[] = {
       {"directory", [](const std::filesystem::path& at) { std::filesystem::create_directories(at); },
-       "not a regular file", R"({"api":"errno","code":22,"string":"Invalid argument"})"},
-      {"FIFO", [](const std::filesystem::path& at) { zutest::makeFifo(at); }, "not a regular file",
-       R"({"api":"errno","code":22,"string":"Invalid argument"})"},
-      {"17 MiB file", [](const std::filesystem::path& at) { zutest::makeLargeFile(at); },
-       "larger than 16 MiB", R"({"api":"errno","code":27,"string":"File too large"})"},
+       "not a regular file"},
+      {"FIFO", [](const std::filesystem::path& at) { zutest::makeFifo(at); }, "not a regular file"},
+      {"17 MiB file", [](const std::filesystem::path& at) { zutest::makeLargeFile(at); }, "larger than 16 MiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::filesystem::path at = root / (std::string(kDir) + "b.mir");
     c.make(at);
-    std::string expected = zutest::mirContext("-250276", zutest::badValue(at.c_str()) + "," + zutest::comment(c.reason));
-    expected.insert(expected.size() - 1, std::string(R"(,"internal_error":)") + c.internalError);
+    const std::string expected = zutest::mirContext(
+        "-250276", zutest::badValue(at.c_str()) +
+                       R"(,{"type":"usage","usage":"kUsageTypeSystemReason","value":")" + c.reason +
+                       R"(","value_type":"string"})");
     EXPECT_EQ(constructionFailure(), std::make_pair(zuerr::codes::kRegistrationFileUnreadable, expected));
     std::filesystem::remove(at);
   }

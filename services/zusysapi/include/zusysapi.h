@@ -31,6 +31,17 @@ inline constexpr ZuSysResult kZuSysPropertyTypeMismatch = static_cast<int32_t>(0
 // descriptor left, an I/O error): the answer would be incomplete, so none
 // is given. ImxSysFramework::getLastFailure tells which place and why.
 inline constexpr ZuSysResult kZuSysPlaceUnreadable = static_cast<int32_t>(0x80040373u);
+// An operating-system call of the service failed (a thread that cannot
+// start, no descriptor left for its watches): 0x80041000 with the errno in
+// the low 12 bits.
+inline constexpr ZuSysResult kZuSysSystemErrorBase = static_cast<int32_t>(0x80041000u);
+constexpr ZuSysResult zuSysSystemError(int error) {
+  return static_cast<int32_t>(0x80041000u | (static_cast<uint32_t>(error) & 0xFFFu));
+}
+// The errno of a zuSysSystemError result, 0 for any other result.
+constexpr int zuSysErrnoOf(ZuSysResult result) {
+  return (static_cast<uint32_t>(result) & 0xFFFFF000u) == 0x80041000u ? static_cast<int>(result & 0xFFF) : 0;
+}
 
 // Interface identifiers and device identifiers: 16 bytes in the usual
 // three-fields-and-eight-bytes layout.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "Trace.h"
 #include "platform/ForkGate.h"
@@ -30,11 +31,9 @@ public:
   bool open() {
     if (sources_.empty()) return false;
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopFd_ < 0) {
-      traceLine(std::string("cannot start the watcher thread (eventfd: ") + std::strerror(errno) +
-                "); no change notifications");
-      return false;
-    }
+    // Without the watcher every session would stay current whatever
+    // changes: no framework is better than one that cannot notice.
+    if (stopFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd for the watcher thread");
     return true;
   }
 

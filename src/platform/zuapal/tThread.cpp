@@ -60,7 +60,8 @@ void tThread::create(Routine routineToRun, void* routineArgument, int32_t priori
     gate_ = Gate::Waiting;
     started_ = false;
   }
-  if (::pthread_create(&handle, nullptr, &tThread::trampoline, this) != 0) {
+  startError = ::pthread_create(&handle, nullptr, &tThread::trampoline, this);
+  if (startError != 0) {
     setCode(status, zuerr::codes::kOsFault, zuerr::kComponent, kSource, 536);
     return;
   }

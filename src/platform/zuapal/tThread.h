@@ -26,6 +26,9 @@ struct tThread {
   pthread_t handle{};
   bool joinable = false;
   bool valid = false;
+  // Why the last create could not start a thread (pthread_create's errno,
+  // EAGAIN when the system has no room for one); 0 after a start.
+  int startError = 0;
 
   tThread() = default;
   tThread(const tThread&) = delete;
