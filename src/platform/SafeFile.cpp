@@ -1,7 +1,5 @@
 #include "platform/SafeFile.h"
 
-#include "platform/FileStatus.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -107,8 +105,26 @@ bool readBounded(int fd, size_t limit, std::string& out, Problem& problem) {
 
 namespace {
 
+// How long a file must have been left alone before a read of it counts as
+// one version: longer than a writer takes between two writes, and than
+// the tick by which file times may lag the clock.
+constexpr int64_t kQuietNanoseconds = 10 * 1000000;
+
+// What a write changes. Not the change time: an unlink (a new file renamed
+// over this one while it is read) changes that, and leaves the content whole.
+bool sameVersion(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+int64_t nanosecondsSince(const struct timespec& then) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return (static_cast<int64_t>(now.tv_sec) - then.tv_sec) * 1000000000 + (now.tv_nsec - then.tv_nsec);
+}
+
 // One read of the whole file; `stable` tells whether the file was the same
-// version after the read as before it, at the descriptor and at the path.
+// version after the read as before it.
 bool readOnce(const char* path, size_t limit, std::string& out, Problem& problem, struct stat& before,
               bool& stable) {
   stable = false;
@@ -125,14 +141,20 @@ bool readOnce(const char* path, size_t limit, std::string& out, Problem& problem
     problem.error = errno;
     return false;
   }
-  struct stat atPath {};
-  if (::stat(path, &atPath) != 0) {
-    // Renamed away or replaced while read: another version is due.
-    if (meansAbsent(errno)) return true;
-    problem.error = errno;
-    return false;
+  stable = sameVersion(before, after);
+  // A writer between two of its writes leaves the status as it is for the
+  // moment: a file written a moment ago is looked at again once the moment
+  // has passed.
+  const int64_t age = nanosecondsSince(after.st_mtim);
+  if (stable && age >= 0 && age < kQuietNanoseconds) {
+    const struct timespec pause {0, static_cast<long>(kQuietNanoseconds - age)};
+    ::nanosleep(&pause, nullptr);
+    if (::fstat(file.get(), &after) != 0) {
+      problem.error = errno;
+      return false;
+    }
+    stable = sameVersion(before, after);
   }
-  stable = sameStatus(before, after) && sameStatus(before, atPath);
   return true;
 }
 

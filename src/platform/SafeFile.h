@@ -84,10 +84,13 @@ Descriptor openRegularForReading(const char* path, Problem& problem, struct stat
 bool readBounded(int fd, size_t limit, std::string& out, Problem& problem);
 
 // Both: the whole content of a regular file of at most `limit` bytes, as
-// one version of it: when the file's device, inode, size, modification or
-// change time differ after the read from before it (a writer that
-// truncates and rewrites in place), it is read again, up to
-// kStableReadAttempts times. info receives the status of the version read.
+// one version of it: when the size or modification time of the file read
+// differ after the read from before it (a writer that truncates and
+// rewrites in place), it is read again, up to kStableReadAttempts times; a
+// file written in the last 10 ms is looked at again once they have passed,
+// since a writer between two writes leaves no trace in the status. A new
+// file renamed over the old one meanwhile is no change: the old one was
+// read whole. info receives the status of the version read.
 bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
                      struct stat* info = nullptr);
 

@@ -259,6 +259,10 @@ TEST_F(UnreadablePlaces, AThreadThatCannotStartIsNamedWithItsReason) {
 // back, opens meet EMFILE at whatever place they are: each then fails with
 // the reason, and an open that succeeds lists everything.
 TEST_F(UnreadablePlaces, FewFreeDescriptorsNeverGiveAShorterList) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own (it reads /proc/self/maps) and "
+                  "reports false faults without them";
+#endif
   const zutest::ChildEnd end = asUser([](std::string& report) {
     // Few enough that taking them all is quick.
     const struct rlimit few {256, 256};

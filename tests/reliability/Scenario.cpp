@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include <map>
@@ -69,8 +70,13 @@ bool allowedAfterAllocationFailure(StepKind kind, ViStatus status) {
   }
 }
 
+// The change time (which no one can set) becomes now, so no cache keeps
+// what it read; the modification time a second ago, so no reader waits for
+// a writer that might still be writing.
 void refresh(const Root& root) {
-  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  timespec now[2] = {{0, UTIME_NOW}, {0, 0}};
+  ::clock_gettime(CLOCK_REALTIME, &now[1]);
+  now[1].tv_sec -= 1;
   ::utimensat(AT_FDCWD, root.path().c_str(), now, 0);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
     ::utimensat(AT_FDCWD, entry.path().c_str(), now, AT_SYMLINK_NOFOLLOW);
