@@ -9,6 +9,8 @@
 #include "diagnosis/RootLayout.h"
 #include "platform/DirectoryListing.h"
 #include "platform/UnreadablePlace.h"
+#include "zuerr/Exception.h"
+#include "zuvarnok/zuvarnok.hpp"
 
 namespace zucli {
 
@@ -46,6 +48,16 @@ void guardedCheck(Findings& findings, const std::function<void()>& check) {
                        "), so every session that needs it fails naming it",
                    "make it readable for the users of the library (its owner and mode; a file or a link "
                    "loop where a directory should be), or remove it");
+  } catch (const zuerr::Exception& failure) {
+    // Never the raw context: the code, its name and the root to look at.
+    const char* name = zuvarnok::statusName(failure.code());
+    findings.error(rootDirectory(),
+                   "a check stopped with status " + std::to_string(failure.code()) + (*name ? std::string(" ") + name : ""),
+                   "run 'zuvarnok installed \"\"' for the whole description");
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& failure) {
+    findings.error(rootDirectory(), std::string("a check stopped: ") + failure.what(), "");
   }
 }
 
