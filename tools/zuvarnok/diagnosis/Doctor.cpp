@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "ExitStatus.h"
 #include "Output.h"
@@ -63,14 +64,18 @@ void guardedCheck(Findings& findings, const std::function<void()>& check) {
 
 std::vector<Finding> diagnose(const std::string& driver) {
   Findings findings;
-  if (const auto problem = rootProblem(); problem && !zusysq::isDirectory(rootDirectory())) {
+  // Looking for the registration folder may meet a directory that cannot
+  // be listed: said after the root's own line.
+  Findings onTheWay;
+  std::optional<std::string> problem;
+  guardedCheck(onTheWay, [&] { problem = rootProblem(); });
+  if (problem && !zusysq::isDirectory(rootDirectory())) {
     findings.error(rootDirectory(), *problem, "set ZU_RT_ROOT or --root to an existing root, or install the skeleton root");
     return findings.all();
   }
   findings.ok(rootDirectory(), "installation root, from " + rootSource());
-  if (const auto problem = rootProblem()) {
-    findings.error(rootDirectory(), *problem, "give --root or ZU_RT_ROOT the directory that holds system/");
-  }
+  for (const Finding& finding : onTheWay.all()) findings.add(finding.level, finding.place, finding.what, finding.todo);
+  if (problem) findings.error(rootDirectory(), *problem, "give --root or ZU_RT_ROOT the directory that holds system/");
   guardedCheck(findings, [&] { checkRegistrations(driver, findings); });
   guardedCheck(findings, [&] { checkRegistrationOverlaps(findings); });
   checkRootFiles(findings);
