@@ -548,6 +548,25 @@ class FailureTest(unittest.TestCase):
                 self.assertIn(f"{path}:{line}: error: {traced[1]}, so {traced[2]}; correct the line", text(doctor))
                 self.assertEqual(settings_levels(doctor), {**{other: "ok" for other in broken}, name: "error"})
 
+    def test_doctor_says_how_the_hardware_monitor_learns_of_changes(self) -> None:
+        # The oracle: whether udevd runs and whether this is the first user namespace.
+        with open("/proc/self/uid_map") as uid_map:
+            first_namespace = uid_map.read().split() == ["0", "0", "4294967295"]
+        with SettingsRoot() as root:
+            self.assertNotIn("the hardware monitor", text(lister("doctor", root=root.path)), "no hardware.ini")
+            root.write("system/zusysapi/hardware.ini", HARDWARE_SETTINGS["hardware.ini"])
+            doctor = lister("doctor", root=root.path)
+        lines = [line for line in text(doctor).splitlines() if "the hardware monitor" in line]
+        self.assertEqual(len(lines), 1, text(doctor))
+        if not os.path.exists("/run/udev/control"):
+            self.assertEqual(lines[0], "/run/udev/control: note: no udev daemon runs, so the hardware monitor looks at "
+                             "the configured vendors' devices every 250 ms: a device that comes or goes makes open "
+                             "sessions not current within that time")
+        elif not first_namespace:
+            self.assertTrue(lines[0].startswith("/proc/self/uid_map: note: this process is in a user namespace"))
+        else:
+            self.assertRegex(lines[0], "^(/run/udev/control: ok: the hardware monitor hears udev's events|netlink: note)")
+
     def test_doctor_passes_good_missing_and_refuses_unreadable_settings(self) -> None:
         everything = set(HARDWARE_SETTINGS)
         cases = [  # (files written, files made a directory, a FIFO, status, levels)

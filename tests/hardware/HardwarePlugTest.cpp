@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "HardwareListening.h"
 #include "hardware/HardwareRoot.h"
 #include "support/MockHardware.h"
 #include "sysapi/InstalledSession.h"
@@ -40,25 +41,44 @@ class HardwarePlug : public ::testing::Test {
     while (session.isCurrent()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 
+  // Each change makes a session taken before it not current; the count of
+  // devices listed after the last.
+  static int afterEach(std::initializer_list<std::function<void()>> changes) {
+    int listed = 1;
+    for (const auto& change : changes) {
+      const auto session = currentSession();
+      EXPECT_EQ(session->count, listed);
+      change();
+      waitUntilNotCurrent(*session);
+      listed = InstalledSession().count;
+    }
+    return listed;
+  }
+
   zutest::HardwareRoot root;
   zutest::MockHardware hardware;
   std::string board;
 };
 
 TEST_F(HardwarePlug, ADeviceAddedOrRemovedMakesTheSessionNotCurrent) {
-  const std::function<void()> changes[] = {
+  const int listed = afterEach({
       [&] { hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "S1"}); },
       [&] { hardware.unplug(board); },
-  };
-  int listed = 1;
-  for (const auto& change : changes) {
-    const auto session = currentSession();
-    EXPECT_EQ(session->count, listed);
-    change();
-    waitUntilNotCurrent(*session);
-    listed = InstalledSession().count;
-  }
+  });
   EXPECT_EQ(listed, 1) << "the USB box is left";
+}
+
+// A test bed without events, as in a container without udevd: the
+// fingerprint decides, within its interval.
+TEST_F(HardwarePlug, WithoutEventsADeviceThatComesOrGoesMakesTheSessionNotCurrent) {
+  if (zusys::hardwareListening().hearsEvents)
+    GTEST_SKIP() << "this machine hears udev's events, so no fingerprint is taken";
+  std::string card;
+  const int listed = afterEach({
+      [&] { card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B}); },
+      [&] { hardware.removeWithoutEvent(card); },
+  });
+  EXPECT_EQ(listed, 1);
 }
 
 TEST_F(HardwarePlug, AChangeOfEachSettingsFileMakesTheSessionNotCurrent) {

@@ -149,6 +149,35 @@ class MockHardware {
     remove(syspath);
   }
 
+  // A PCI function that appears in sysfs without an event, as in a
+  // container where the monitor hears nothing; its syspath.
+  std::string addWithoutEvent(const MockPci& pci) const {
+    namespace fs = std::filesystem;
+    const fs::path dir = sysDir() / "devices" / pci.path;
+    fs::create_directories(dir);
+    const auto file = [&](const char* name, uint32_t value, const char* format) {
+      char text[32];
+      std::snprintf(text, sizeof text, format, value);
+      std::ofstream(dir / name) << text << "\n";
+    };
+    file("vendor", pci.vendor, "0x%04x");
+    file("device", pci.device, "0x%04x");
+    file("subsystem_vendor", pci.subsystemVendor, "0x%04x");
+    file("subsystem_device", pci.subsystemDevice, "0x%04x");
+    if (pci.pciClass != 0) file("class", pci.pciClass, "0x%06x");
+    const std::string name = pci.path.substr(pci.path.rfind('/') + 1);
+    fs::create_directories(sysDir() / "bus/pci/devices");
+    fs::create_symlink(fs::relative(sysDir() / "bus/pci", dir), dir / "subsystem");
+    fs::create_symlink(fs::relative(dir, sysDir() / "bus/pci/devices"), sysDir() / "bus/pci/devices" / name);
+    return "/sys/devices/" + pci.path;
+  }
+  // Takes a PCI function away without an event.
+  void removeWithoutEvent(const std::string& syspath) const {
+    namespace fs = std::filesystem;
+    fs::remove(sysDir() / "bus/pci/devices" / syspath.substr(syspath.rfind('/') + 1));
+    fs::remove_all(rootDir() / syspath.substr(1));
+  }
+
   std::filesystem::path rootDir() const {
     gchar* root = umockdev_testbed_get_root_dir(testbed_);
     std::filesystem::path path(root);

@@ -102,7 +102,9 @@ inline constexpr uint32_t kZuSysFindAll = 2;
 inline constexpr uint32_t kZuSysChangeAdded = 1;     // a description file or a device appeared
 inline constexpr uint32_t kZuSysChangeModified = 2;  // a description file or hardware setting was written
 inline constexpr uint32_t kZuSysChangeRemoved = 3;   // a description file or a device went away
-inline constexpr uint32_t kZuSysChangeRescanned = 4;  // the description directory itself changed
+// The description directory itself changed, or the hardware monitor lost
+// events (its socket overran) and read the devices again.
+inline constexpr uint32_t kZuSysChangeRescanned = 4;
 
 class ImxSysUnknown {
 public:

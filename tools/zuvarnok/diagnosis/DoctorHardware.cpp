@@ -4,11 +4,31 @@
 // message the service traces for it.
 #include <string>
 
+#include "HardwareListening.h"
 #include "SettingsFiles.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
 
 namespace zucli {
+
+namespace {
+
+// How the service learns that devices came or went, decided as its
+// hardware monitor decides it.
+void checkHardwareListening(Findings& findings) {
+  const zusys::HardwareListening listening = zusys::hardwareListening();
+  if (listening.hearsEvents) {
+    findings.ok(listening.where, "the hardware monitor hears udev's events: a device that comes or goes makes "
+                                 "open sessions not current at once");
+  } else {
+    findings.note(listening.where,
+                  listening.why + ", so the hardware monitor looks at the configured vendors' devices every " +
+                      std::to_string(zusys::kFingerprintIntervalMs) +
+                      " ms: a device that comes or goes makes open sessions not current within that time");
+  }
+}
+
+}  // namespace
 
 void checkHardwareSettings(Findings& findings) {
   for (const zusys::SettingsFileCheck& file : zusys::checkHardwareSettings(rootDirectory())) {
@@ -30,6 +50,8 @@ void checkHardwareSettings(Findings& findings) {
                      "correct the line (see docs/real-hardware.md for the format)");
     }
   }
+  // Without hardware.ini no hardware is listed, so how changes are heard does not matter.
+  if (zusys::serviceFile(rootDirectory(), zusys::kHardwareFile)) checkHardwareListening(findings);
 }
 
 }  // namespace zucli

@@ -1,17 +1,19 @@
 #include "HardwareMonitor.h"
 
+#include <sys/epoll.h>
+#include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "HardwareSettings.h"
 #include "PciAddress.h"
 #include "PciClass.h"
+#include "ServicePaths.h"
 #include "Trace.h"
 #include "zusysapi.h"
 
@@ -30,68 +32,168 @@ std::optional<uint16_t> vendorOfPair(std::string_view pair) {
 }
 
 // An event names the device's ids in its properties, so a removed device
-// is told apart as well as an added one.
-bool concernsConfiguredVendor(udev_device& device, const HardwareConfig& config) {
+// is told apart as well as an added one. The key is "" for anything but a
+// PCI function or a USB device.
+std::string keyOf(udev_device& device) {
   const char* subsystem = udev_device_get_subsystem(&device);
+  const char* name = udev_device_get_sysname(&device);
   const std::string_view kind = subsystem == nullptr ? "" : subsystem;
-  if (kind == "pci") {
-    const auto vendor = vendorOfPair(property(device, "PCI_ID"));
-    const auto subsystemVendor = vendorOfPair(property(device, "PCI_SUBSYS_ID"));
-    return vendor && config.takesPci(*vendor, subsystemVendor.value_or(*vendor)) &&
-           !isPciBridgeClass(property(device, "PCI_CLASS"));
-  }
-  if (kind == "usb" && property(device, "DEVTYPE") == "usb_device") {
+  if (name == nullptr) return {};
+  if (kind == "pci") return std::string("pci ") + name;
+  if (kind == "usb" && property(device, "DEVTYPE") == "usb_device") return std::string("usb ") + name;
+  return {};
+}
+
+DeviceEntry entryOf(udev_device& device, bool usb) {
+  DeviceEntry entry;
+  entry.usb = usb;
+  std::optional<uint16_t> vendor;
+  if (usb) {
     // PRODUCT is "vendor/product/release" in hexadecimal without leading zeros.
     const std::string_view product = property(device, "PRODUCT");
-    const auto vendor = parseHexId(product.substr(0, product.find('/')));
-    return vendor && config.takesUsb(*vendor);
+    vendor = parseHexId(product.substr(0, product.find('/')));
+  } else {
+    vendor = vendorOfPair(property(device, "PCI_ID"));
+    entry.subsystemVendor = vendorOfPair(property(device, "PCI_SUBSYS_ID")).value_or(vendor.value_or(0));
+    entry.bridge = isPciBridgeClass(property(device, "PCI_CLASS"));
   }
-  return false;
+  entry.readable = vendor.has_value();
+  entry.vendor = vendor.value_or(0);
+  return entry;
+}
+
+void closeIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
 }  // namespace
 
 HardwareMonitor::HardwareMonitor(std::filesystem::path root)
-    : root_(std::move(root)) {
-  const std::lock_guard lock(udevLock());
-  context_.reset(udev_new());
-  const char* source = ::access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
-  if (context_) monitor_.reset(udev_monitor_new_from_netlink(context_.get(), source));
-  if (monitor_ && udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "pci", nullptr) >= 0 &&
-      udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "usb", "usb_device") >= 0 &&
-      udev_monitor_enable_receiving(monitor_.get()) >= 0)
-    return;
-  traceLine(std::string("cannot monitor the hardware (") + std::strerror(errno) +
-            "); no notifications when devices are added or removed");
-  monitor_.reset();
+    : root_(std::move(root)), listening_(hardwareListening()) {
+  {
+    const std::lock_guard lock(udevLock());
+    context_.reset(udev_new());
+    const char* source = ::access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
+    if (context_) monitor_.reset(udev_monitor_new_from_netlink(context_.get(), source));
+    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "pci", nullptr) < 0 ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "usb", "usb_device") < 0 ||
+        udev_monitor_enable_receiving(monitor_.get()) < 0) {
+      const std::string why = std::string("the udev monitor cannot be set up (") + std::strerror(errno) + ")";
+      monitor_.reset();
+      if (listening_.hearsEvents) listening_ = {false, "netlink", why};
+    }
+  }
+  // Enabled first, so nothing between the look and the first event is missed.
+  configChanged();
+  listed_.rebase(sysfs_.read());
+  if (listening_.hearsEvents) return;
+
+  timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  poller_ = ::epoll_create1(EPOLL_CLOEXEC);
+  const itimerspec every{{0, kFingerprintIntervalMs * 1000000L}, {0, kFingerprintIntervalMs * 1000000L}};
+  epoll_event timerEvent{EPOLLIN, {}};
+  bool ready = timer_ >= 0 && poller_ >= 0 && ::timerfd_settime(timer_, 0, &every, nullptr) == 0 &&
+               ::epoll_ctl(poller_, EPOLL_CTL_ADD, timer_, &timerEvent) == 0;
+  if (ready && monitor_) {
+    epoll_event socketEvent{EPOLLIN, {}};
+    ready = ::epoll_ctl(poller_, EPOLL_CTL_ADD, udev_monitor_get_fd(monitor_.get()), &socketEvent) == 0;
+  }
+  if (ready) return;
+  traceLine(std::string("cannot take the hardware's fingerprint (") + std::strerror(errno) + "); " +
+            (monitor_ ? "only devices whose events arrive are noticed" : "no notifications when devices come or go"));
+  closeIfOpen(timer_);
+  closeIfOpen(poller_);
 }
 
 HardwareMonitor::~HardwareMonitor() {
+  closeIfOpen(poller_);
+  closeIfOpen(timer_);
   const std::lock_guard lock(udevLock());
   monitor_.reset();
   context_.reset();
 }
 
 int HardwareMonitor::descriptor() const {
+  if (poller_ >= 0) return poller_;
   return monitor_ ? udev_monitor_get_fd(monitor_.get()) : -1;
 }
 
+bool HardwareMonitor::configChanged() {
+  decltype(configStamp_) stamp;
+  if (const auto file = serviceFile(root_, kHardwareFile)) {
+    struct stat status {};
+    if (::stat(file->c_str(), &status) == 0)
+      stamp.emplace(*file, int64_t{status.st_size}, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
+                    status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec, uint64_t{status.st_ino});
+  }
+  if (configRead_ && stamp == configStamp_) return false;
+  configRead_ = true;
+  configStamp_ = std::move(stamp);
+  config_ = loadHardwareConfig(root_);
+  return true;
+}
+
 void HardwareMonitor::drain(const Report& report) {
-  // Handlers are called with no lock of the service held.
-  std::vector<uint32_t> changes;
+  // The settings watcher reports a change of hardware.ini itself.
+  configChanged();
+  if (timer_ >= 0) {
+    uint64_t expirations = 0;
+    if (::read(timer_, &expirations, sizeof expirations) == sizeof expirations) takeFingerprint(report);
+  }
+  if (monitor_) receiveEvents(report);
+}
+
+void HardwareMonitor::takeFingerprint(const Report& report) {
+  // Nothing to list, nothing to look at: a machine without hardware.ini
+  // pays one stat of it per interval.
+  if (!config_ || (config_->pciVendors.empty() && config_->usbVendors.empty())) return;
+  listed_.update(sysfs_.read(), *config_, report);
+}
+
+void HardwareMonitor::receiveEvents(const Report& report) {
+  struct Event {
+    bool added;
+    std::string key;
+    DeviceEntry entry;
+  };
+  std::vector<Event> events;
+  int lost = 0;  // the errno of a failed receive
   {
     const std::lock_guard lock(udevLock());
-    std::optional<std::optional<HardwareConfig>> config;
-    while (UdevDevice device{udev_monitor_receive_device(monitor_.get())}) {
+    while (true) {
+      errno = 0;
+      UdevDevice device{udev_monitor_receive_device(monitor_.get())};
+      if (!device) {
+        // EAGAIN: nothing more. ENOBUFS: the socket overran and events are
+        // lost, so what is there now is not known from them.
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != 0 && error != EAGAIN && error != EWOULDBLOCK) lost = error;
+        break;
+      }
       const char* action = udev_device_get_action(device.get());
       const std::string_view what = action == nullptr ? "" : action;
+      // "change", "bind", "move" and the like leave the set as it is.
       if (what != "add" && what != "remove") continue;
-      if (!config) config = loadHardwareConfig(root_);
-      if (*config && concernsConfiguredVendor(*device, **config))
-        changes.push_back(what == "add" ? kZuSysChangeAdded : kZuSysChangeRemoved);
+      std::string key = keyOf(*device);
+      if (!key.empty()) events.push_back({what == "add", key, entryOf(*device, key[0] == 'u')});
     }
   }
-  for (uint32_t change : changes) report(change);
+  // Handlers are called with no lock of the service held.
+  const HardwareConfig config = config_.value_or(HardwareConfig{});
+  for (const Event& event : events) {
+    if (event.added)
+      listed_.added(event.key, event.entry, config, report);
+    else
+      listed_.removed(event.key, config, report);
+  }
+  if (lost != 0) {
+    traceLine("the hardware monitor lost events (" + std::string(std::strerror(lost)) +
+              "); the devices are read again");
+    listed_.rebase(sysfs_.read());
+    report(kZuSysChangeRescanned);
+  }
 }
 
 }  // namespace zusys

@@ -1,10 +1,20 @@
-// Hot-plug: a udev monitor for the pci and usb subsystems, which reports a
-// configured vendor's device that is added or removed.
+// Hot-plug: which configured vendors' devices are there, kept up to date
+// from udev's events for the pci and usb subsystems and, where this process
+// cannot hear them (hardwareListening), from a fingerprint taken every
+// kFingerprintIntervalMs as well. A change is reported only when that set
+// changes.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <tuple>
 
 #include "ChangeSource.h"
+#include "HardwareConfig.h"
+#include "HardwareListening.h"
+#include "ListedDevices.h"
+#include "SysfsDevices.h"
 #include "UdevObjects.h"
 
 namespace zusys {
@@ -16,14 +26,34 @@ public:
   explicit HardwareMonitor(std::filesystem::path root);
   ~HardwareMonitor() override;
 
+  // The monitor's socket, or, with the fingerprint, a descriptor that turns
+  // readable for the socket and for the fingerprint's timer.
   int descriptor() const override;
-  // hardware.ini is read for each event, so a vendor added to it counts at once.
+  // hardware.ini is read again whenever it changes, so a vendor added to it
+  // counts at once.
   void drain(const Report& report) override;
 
+  // Which way this monitor learns of changes.
+  const HardwareListening& listening() const { return listening_; }
+
 private:
+  // Set when hardware.ini changed since the last call: the vendors now.
+  bool configChanged();
+  void receiveEvents(const Report& report);
+  void takeFingerprint(const Report& report);
+
   const std::filesystem::path root_;
+  HardwareListening listening_;
   UdevContext context_;
   UdevMonitor monitor_;
+  int timer_ = -1;
+  int poller_ = -1;  // epoll over the socket and the timer
+  bool configRead_ = false;
+  // hardware.ini's path, size, times of change and inode; nullopt when missing.
+  std::optional<std::tuple<std::filesystem::path, int64_t, int64_t, int64_t, uint64_t>> configStamp_;
+  std::optional<HardwareConfig> config_;
+  SysfsDevices sysfs_;
+  ListedDevices listed_;
 };
 
 }  // namespace zusys

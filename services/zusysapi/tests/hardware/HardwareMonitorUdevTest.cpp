@@ -64,6 +64,7 @@ TEST_F(HardwareMonitorEvents, OnlyTheConfiguredVendorsDevicesComingAndGoingAreRe
       [&] { interface = hardware.addUsbInterface(usbPath, "1-2:1.0"); },
       [&] { hardware.uevent(board, "change"); },
       [&] { hardware.uevent(board, "bind"); },
+      [&] { hardware.uevent(board, "add"); },  // synthetic, as udevadm trigger sends it
       [&] { hardware.unplug(other); },
       [&] { hardware.unplug(interface); },
       [&] { hardware.unplug(mouse); },
@@ -73,6 +74,18 @@ TEST_F(HardwareMonitorEvents, OnlyTheConfiguredVendorsDevicesComingAndGoingAreRe
   });
   EXPECT_EQ(waitForReports(4), (std::vector<uint32_t>{kZuSysChangeAdded, kZuSysChangeAdded,
                                                       kZuSysChangeRemoved, kZuSysChangeAdded}));
+}
+
+TEST_F(HardwareMonitorEvents, WithoutEventsAFingerprintNoticesTheConfiguredVendorsDevices) {
+  if (monitor->listening().hearsEvents)
+    GTEST_SKIP() << "this machine hears udev's events, so the monitor takes no fingerprint";
+  EXPECT_FALSE(monitor->listening().why.empty());
+  hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1});
+  hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x10B5, 0x8747, 0x1093, 0x7357, "", 0x060400});
+  const std::string board = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  EXPECT_EQ(waitForReports(1), std::vector<uint32_t>{kZuSysChangeAdded}) << "neither the other vendor nor the bridge";
+  hardware.removeWithoutEvent(board);
+  EXPECT_EQ(waitForReports(2), (std::vector<uint32_t>{kZuSysChangeAdded, kZuSysChangeRemoved}));
 }
 
 // Each phase ends in an event of the other kind than a wrong report would
