@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -120,17 +121,24 @@ int HardwareMonitor::descriptor() const {
 }
 
 bool HardwareMonitor::configChanged() {
-  decltype(configStamp_) stamp;
-  if (const auto file = serviceFile(root_, kHardwareFile)) {
-    struct stat status {};
-    if (::stat(file->c_str(), &status) == 0)
-      stamp.emplace(*file, int64_t{status.st_size}, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
-                    status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec, uint64_t{status.st_ino});
+  try {
+    decltype(configStamp_) stamp;
+    if (const auto file = serviceFile(root_, kHardwareFile)) {
+      struct stat status {};
+      if (::stat(file->c_str(), &status) == 0)
+        stamp.emplace(*file, int64_t{status.st_size}, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
+                      status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec, uint64_t{status.st_ino});
+    }
+    if (configRead_ && stamp == configStamp_) return false;
+    configStamp_ = std::move(stamp);
+    config_ = loadHardwareConfig(root_);
+    configRead_ = true;
+  } catch (const std::exception&) {
+    // The service folder cannot be listed or read now: no vendors until it
+    // can, and it is tried again the next time. Sessions report the fault.
+    config_.reset();
+    configRead_ = false;
   }
-  if (configRead_ && stamp == configStamp_) return false;
-  configRead_ = true;
-  configStamp_ = std::move(stamp);
-  config_ = loadHardwareConfig(root_);
   return true;
 }
 
