@@ -1,4 +1,5 @@
-// The library exports exactly its public functions and nothing else.
+// The library exports exactly its public functions and the lister's
+// interface, nothing else.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -45,6 +46,8 @@ TEST(Exports, ExactlyThePublicFunctions) {
       "zuVarnok_CloseInstalledDevicesSession_WB",
       "zuVarnok_GetInstalledDeviceAttributeViString_WB",
       "zuVarnok_GetInstalledDeviceAttributeViInt32_WB",
+      // The lister's interface inside the library, in no public header.
+      "zuVarnokInternal_ListerInterface",
   };
   std::set<std::string> actual = definedDynamicSymbols(std::string(ZU_BUILD_LIB_DIR) + "/libzuVarnok.so");
   // The version node the linker script defines is not a function.

@@ -628,5 +628,24 @@ class FailureTest(unittest.TestCase):
             self.assertRegex(listing.stderr.decode(), "invalid ELF header|file too short")
 
 
+class OneCoreTest(unittest.TestCase):
+    """The lister carries no core of its own: it loads libzuVarnok.so and
+    reaches inside only through the library's lister interface, so one
+    process holds one session table, one translator and one device cache."""
+
+    def test_the_lister_links_the_library_and_holds_no_copy_of_its_core(self) -> None:
+        program = shutil.which(LISTER) or LISTER
+        dynamic = subprocess.run(["readelf", "-d", program], check=True, capture_output=True, text=True).stdout
+        self.assertRegex(dynamic, r"\(NEEDED\)\s+Shared library: \[libzuVarnok\.so\.0\]")
+        defined = subprocess.run(["nm", "-C", "--defined-only", program], check=True, capture_output=True,
+                                 text=True).stdout
+        # The translator, the registration parser, the session table and
+        # the device cache are each in the library only.
+        names = [line.split(" ", 2)[2] for line in defined.splitlines() if line.count(" ") >= 2]
+        for owner in ("zuxlator::", "zuslid::", "atat::", "zuvarnok::api::"):
+            inside = [name for name in names if name.startswith(owner)]
+            self.assertEqual(inside, [], f"{owner} defined in the lister")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -20,8 +20,8 @@
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
+#include "api/ListerInterface.h"
 #include "platform/WaitLimit.h"
-#include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zucli {
 
@@ -145,7 +145,7 @@ void checkDeviceCache(Findings& findings) {
   }
   const std::string shared = deviceCacheDirectory();
   zuslid::PlaceProblem problem;
-  std::optional<zuslid::SharedMemPlace> inspected = zuslid::inspectSharedMemPlace(problem);
+  std::optional<zuslid::SharedMemPlace> inspected = zuVarnokInternal_ListerInterface()->inspectDeviceCachePlace(problem);
   if (inspected && inspected->directory >= 0) ::close(inspected->directory);
   const zuslid::SharedMemPlace* place = inspected ? &*inspected : nullptr;
   if (place == nullptr && !problem.setting.empty()) {

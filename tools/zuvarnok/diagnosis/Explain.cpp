@@ -8,11 +8,9 @@
 #include <stdexcept>
 
 #include "ExitStatus.h"
-#include "platform/BasicString.h"
+#include "api/ListerInterface.h"
 #include "platform/compareNoCase.h"
-#include "zuerr/Failure.h"
 #include "zuvarnok/zuvarnok.hpp"
-#include "zuxlator/TranslateStatus.h"
 
 namespace zucli {
 
@@ -20,7 +18,6 @@ namespace {
 
 // What the scripted translator answers for a code nothing describes.
 constexpr const char* kNotFound = "Error description not found";
-constexpr unsigned kStaticOnly = 1;
 
 const char* const kLanguages[] = {"english", "french", "german", "japanese", "korean", "chinese"};
 
@@ -52,13 +49,8 @@ std::optional<unsigned> parseLanguage(const std::string& text) {
 }
 
 std::optional<std::string> explainStatus(int32_t code, unsigned language) {
-  // A status as the library raises it: its code and its translator.
-  zuerr::Failure failure(code, "explain", {"zuvarnok", 0});
-  zuhtl::BasicString text;
-  zuerr::Status result;
-  zuxlator::translateStatus(failure.status(), language, kStaticOnly, &text, result);
-  const std::string description(text.view());
-  if (result.isError() || description.empty() || description == kNotFound) return std::nullopt;
+  std::optional<std::string> description = zuVarnokInternal_ListerInterface()->describeStatus(code, language);
+  if (!description || description->empty() || *description == kNotFound) return std::nullopt;
   return description;
 }
 

@@ -1,8 +1,7 @@
 #include "diagnosis/RegistrationFiles.h"
 
 #include <cstdio>
-#include <map>
-#include <tuple>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -12,27 +11,18 @@
 #include "platform/UnreadablePlace.h"
 #include "platform/compareNoCase.h"
 #include "platform/DirectoryListing.h"
-#include "zuslid/MirParser.h"
 
 namespace zucli {
 
 namespace {
 
-const char* categoryName(zuslid::RegistrationCategory category) {
-  switch (category) {
-    case zuslid::kSamplexDevices: return "Samplex";
-    case zuslid::kTraditionalDAQDevices: return "TraditionalDAQ";
-    default: return "SystemAPI";
-  }
-}
-
 // The failure's own items are the first line, position, bad value and
 // possible keywords of the parser's context; the enclosing constructs
 // append further pairs after them.
-ParseFailure parseFailure(const zuerr::Status& status) {
+ParseFailure parseFailure(int32_t code, const std::string& contextText) {
   ParseFailure failure;
-  failure.code = status.code;
-  const auto context = nlohmann::json::parse(validUtf8(status.contextText()), nullptr, false);
+  failure.code = code;
+  const auto context = nlohmann::json::parse(validUtf8(contextText), nullptr, false);
   if (!context.is_object()) return failure;
   const auto info = context.find("translator_info");
   if (info == context.end() || !info->contains("ordered_data")) return failure;
@@ -59,29 +49,6 @@ ParseFailure parseFailure(const zuerr::Status& status) {
   return failure;
 }
 
-std::vector<RegisteredDriver> blocksOf(const zuslid::Registrations& registrations, const zuslid::NameTable& names) {
-  const auto name = [&](uint32_t index) { return names.contains(index) ? names.at(index) : std::string(); };
-  using Key = std::tuple<std::vector<uint32_t>, uint32_t, uint32_t, uint32_t>;
-  std::map<Key, size_t> blockOf;
-  std::vector<RegisteredDriver> drivers;
-  for (const auto& [product, records] : registrations) {
-    for (const zuslid::RegistrationRecord& record : records) {
-      const Key key{std::vector<uint32_t>(record.namesToMatch.begin(), record.namesToMatch.end()),
-                    record.specificDriver, record.iviClass, record.driverName};
-      auto [at, added] = blockOf.emplace(key, drivers.size());
-      if (added) {
-        RegisteredDriver& driver = drivers.emplace_back();
-        for (const uint32_t index : record.namesToMatch) driver.namesToMatch.push_back(name(index));
-        driver.specificDriver = name(record.specificDriver);
-        driver.iviClass = name(record.iviClass);
-        if (record.driverName != zuslid::kNoName) driver.driverName = name(record.driverName);
-      }
-      drivers[at->second].products.push_back({product, name(record.productName), categoryName(record.category)});
-    }
-  }
-  return drivers;
-}
-
 }  // namespace
 
 std::vector<RegistrationFile> readRegistrationFiles() {
@@ -102,17 +69,11 @@ std::vector<RegistrationFile> readRegistrationFiles() {
       continue;
     }
     file.readable = true;
-    zuslid::MirParser parser;
-    zuslid::Registrations registrations;
-    zuslid::NameTable names;
-    std::vector<uint32_t> experts;
-    bool samplex = false, daq = false, systemApi = false;
-    zuerr::Status status;
-    parser.parse(text.c_str(), registrations, names, experts, samplex, daq, systemApi, status);
-    if (status.isError()) {
-      file.failure = parseFailure(status);
+    zuvarnok::inside::ParsedRegistration parsed = zuVarnokInternal_ListerInterface()->parseRegistration(text);
+    if (parsed.failureCode != 0) {
+      file.failure = parseFailure(parsed.failureCode, parsed.failureContext);
     } else {
-      file.drivers = blocksOf(registrations, names);
+      file.drivers = std::move(parsed.drivers);
     }
   }
   return files;

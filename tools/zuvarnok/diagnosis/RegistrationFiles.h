@@ -1,27 +1,18 @@
 #pragma once
 // Each registration file of the root parsed on its own with the library's
-// parser, so a broken file is named with its line and position and the
+// parser (through its lister interface), so a broken file is named with its line and position and the
 // good ones still tell what they declare.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "api/ListerInterface.h"
+
 namespace zucli {
 
-struct RegisteredProduct {
-  uint32_t productNumber = 0;
-  std::string model;
-  std::string category;  // "Samplex", "TraditionalDAQ" or "SystemAPI"
-};
-
-// One registration block: the names a caller may ask for and what they share.
-struct RegisteredDriver {
-  std::vector<std::string> namesToMatch;
-  std::string specificDriver, iviClass;
-  std::optional<std::string> driverName;  // names the version file
-  std::vector<RegisteredProduct> products;
-};
+using RegisteredProduct = zuvarnok::inside::RegisteredProduct;
+using RegisteredDriver = zuvarnok::inside::RegisteredDriver;
 
 struct ParseFailure {
   int32_t code = 0;

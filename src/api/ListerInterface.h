@@ -1,0 +1,51 @@
+#pragma once
+// The lister's one way inside the library: what its doctor, drivers and
+// explain commands need beyond the public header, in one table that the
+// library exports by one name. Not installed, and with no promise of
+// compatibility: the lister is built together with the library. Stateless
+// path rules come from the root-and-path library (zupath) instead.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zuslid/utilities/SharedMemDirectory.h"
+
+namespace zuvarnok::inside {
+
+struct RegisteredProduct {
+  uint32_t productNumber = 0;
+  std::string model;
+  std::string category;  // "Samplex", "TraditionalDAQ" or "SystemAPI"
+};
+
+// One registration block: the names a caller may ask for and what they share.
+struct RegisteredDriver {
+  std::vector<std::string> namesToMatch;
+  std::string specificDriver, iviClass;
+  std::optional<std::string> driverName;  // names the version file
+  std::vector<RegisteredProduct> products;
+};
+
+// A registration text as the library's parser reads it: its blocks, or the
+// failure's code and error context (JSON) when it does not parse.
+struct ParsedRegistration {
+  int32_t failureCode = 0;
+  std::string failureContext;
+  std::vector<RegisteredDriver> drivers;
+};
+
+struct ListerInterface {
+  ParsedRegistration (*parseRegistration)(const std::string& text);
+  // The device cache's place as the first session would find it, making
+  // nothing (zuslid::inspectSharedMemPlace).
+  std::optional<zuslid::SharedMemPlace> (*inspectDeviceCachePlace)(zuslid::PlaceProblem& problem);
+  // The static description of a status as the library raises it, from
+  // the root's explanation files; none when the translation failed.
+  std::optional<std::string> (*describeStatus)(int32_t code, unsigned language);
+};
+
+}  // namespace zuvarnok::inside
+
+extern "C" __attribute__((visibility("default"))) const zuvarnok::inside::ListerInterface*
+zuVarnokInternal_ListerInterface();
