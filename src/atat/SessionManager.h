@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
-#include <locale>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "atat/Session.h"
+#include "platform/AsciiCase.h"
 
 namespace atat {
 
@@ -135,12 +135,7 @@ class SessionManager {
   }
 
   static bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    const std::locale locale;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (std::toupper(a[i], locale) != std::toupper(b[i], locale)) return false;
-    }
-    return true;
+    return zuhtl::equalsAsciiNoCase(a, b);
   }
 
   std::recursive_mutex writer_;

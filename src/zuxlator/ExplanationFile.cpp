@@ -11,6 +11,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/AsciiCase.h"
 #include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
 #include "zuerr/Codes.h"
@@ -100,19 +101,9 @@ class PieceReader {
   std::string assembled_;
 };
 
-unsigned char asciiLower(char ch) {
-  const auto byte = static_cast<unsigned char>(ch);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
-}
-
-// Tags are ASCII and compare without regard to ASCII case, whatever the
-// process's locale (std::tolower would follow it: 'I' is no 'i' in Turkish).
+// Tags are ASCII and compare without regard to ASCII case.
 bool startsWithTag(std::string_view line, std::string_view tag) {
-  if (line.size() < tag.size()) return false;
-  for (size_t i = 0; i < tag.size(); ++i) {
-    if (asciiLower(line[i]) != asciiLower(tag[i])) return false;
-  }
-  return true;
+  return line.size() >= tag.size() && zuhtl::equalsAsciiNoCase(line.substr(0, tag.size()), tag);
 }
 
 // The piece as the C runtime sees it: up to its first NUL.

@@ -10,6 +10,8 @@
 
 #include <lua.hpp>
 
+#include "platform/AsciiCase.h"
+
 namespace zuxlatorlua {
 
 namespace {
@@ -412,7 +414,7 @@ bool startsInvalidNumber(const char* p) {
   if (*p == '-') ++p;
   if (*p == '0') return (p[1] | 0x20) == 'x' || (p[1] >= '0' && p[1] <= '9');
   if (*p <= '9') return false;
-  return ::strncasecmp(p, "inf", 3) == 0 || ::strncasecmp(p, "nan", 3) == 0;
+  return zuhtl::startsWithAsciiNoCase(p, "inf") || zuhtl::startsWithAsciiNoCase(p, "nan");
 }
 
 void numberToken(Parser& p, Token& token) {

@@ -2,10 +2,11 @@
 
 #include "Suggest.h"
 
-#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+
+#include "platform/AsciiCase.h"
 
 namespace zucli {
 
@@ -68,21 +69,13 @@ Value valueOf(const DeviceValues& d, std::string_view key) {
   return {};
 }
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
+bool sameNoCase(std::string_view a, std::string_view b) { return zuhtl::equalsAsciiNoCase(a, b); }
 
 }  // namespace
 
 std::string headerOf(const DeviceColumn& column) {
   std::string header = column.key;
-  for (char& c : header) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : header) c = zuhtl::asciiUpper(c);
   return header;
 }
 

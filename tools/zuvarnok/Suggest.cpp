@@ -1,8 +1,9 @@
 #include "Suggest.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
+
+#include "platform/AsciiCase.h"
 
 namespace zucli {
 
@@ -14,8 +15,7 @@ size_t editDistance(const std::string& a, const std::string& b) {
   for (size_t i = 1; i <= a.size(); ++i) {
     current[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
-      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
-                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+      const bool same = zuhtl::asciiLower(a[i - 1]) == zuhtl::asciiLower(b[j - 1]);
       current[j] = std::min({previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (same ? 0 : 1)});
     }
     std::swap(previous, current);

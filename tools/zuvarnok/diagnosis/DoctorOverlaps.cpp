@@ -8,6 +8,7 @@
 
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
+#include "platform/AsciiCase.h"
 #include "platform/compareNoCase.h"
 
 namespace zucli {
@@ -15,7 +16,7 @@ namespace zucli {
 namespace {
 
 std::string lowered(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : text) c = zuhtl::asciiLower(c);
   return text;
 }
 
