@@ -641,9 +641,12 @@ class OneCoreTest(unittest.TestCase):
                                  text=True).stdout
         # The translator, the registration parser, the session table and
         # the device cache are each in the library only.
+        # Only the members a compiler may emit for the plain data the lister
+        # interface hands over (the device cache's place) may appear.
+        handed = ("zuslid::PlaceProblem", "zuslid::SharedMemPlace")
         names = [line.split(" ", 2)[2] for line in defined.splitlines() if line.count(" ") >= 2]
         for owner in ("zuxlator::", "zuslid::", "atat::", "zuvarnok::api::"):
-            inside = [name for name in names if name.startswith(owner)]
+            inside = [name for name in names if name.startswith(owner) and not name.startswith(handed)]
             self.assertEqual(inside, [], f"{owner} defined in the lister")
 
 
