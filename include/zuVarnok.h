@@ -75,6 +75,10 @@ enum {
 #define ZUVARNOK_ERROR_DEVICE_NOT_FOUND ((ViStatus)-250211)
 #define ZUVARNOK_ERROR_NO_REGISTRATION_FILES ((ViStatus)-250275)
 #define ZUVARNOK_ERROR_REGISTRATION_FILE_UNREADABLE ((ViStatus)-250276)
+/* A warning kept for zuVarnok_GetExtendedErrorInfo, never returned: the
+   device numbering of the root is full, and devices seen for the first time
+   have device number unknown (0xFFFFFFFF). */
+#define ZUVARNOK_WARNING_NUMBERING_FULL ((ViStatus)250212)
 #define ZUVARNOK_ERROR_MEMORY_FULL ((ViStatus)-52000)
 #define ZUVARNOK_ERROR_SOFTWARE_FAULT ((ViStatus)-52003)
 #define ZUVARNOK_ERROR_INVALID_PARAMETER ((ViStatus)-52005)

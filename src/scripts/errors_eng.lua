@@ -14,6 +14,7 @@ local messages = {
   [-250211] = "The requested device was not found in the system.\n\nUse ZU-VARNOK or ZU-QUORIX to establish which devices are present.",
   [-250276] = "ZU-VARNOK was unable to open a registration file.",
   [-250275] = "No driver registration files were found.",
+  [250212] = "The device numbering of this installation is full: every one of its slots holds an identity, so a device seen for the first time is listed with device number unknown (0xFFFFFFFF). Every other device keeps its number, and no number is given twice.",
 }
 
 -- The message of code, or nil.

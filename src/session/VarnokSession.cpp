@@ -4,12 +4,14 @@
 #include <boost/uuid/uuid_io.hpp>
 #include <charconv>
 
+#include "session/NumberingFull.h"
 #include "session/SupportedDevicesFactory.h"
 #include "session/SysAPIFactory.h"
 #include "session/TDAQFactory.h"
 #include "session/TextOutput.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
+#include "zuslid/DeviceManagement.h"
 #include "zuslid/MirProductRegistration.h"
 
 namespace zuvarnok {
@@ -52,6 +54,11 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
   if (kind == SessionKind::kInstalledDevices) {
     tdaqFactory_->fill(counter);
     sysApiFactory_->fill(counter);
+    uint32_t withoutNumber = 0;
+    for (const auto& device : devices_) {
+      withoutNumber += device->unsignedAttribute(attr::kDeviceNumber) == zuslid::DeviceManagement::kNumberUnknown;
+    }
+    reportNumberingFull(withoutNumber);
   } else {
     supportedFactory_->fill(counter);
   }

@@ -18,6 +18,8 @@ inline constexpr int32_t kDeviceNotRegistered = -250210;
 inline constexpr int32_t kDeviceNotFound = -250211;
 inline constexpr int32_t kNoRegistrationFiles = -250275;
 inline constexpr int32_t kRegistrationFileUnreadable = -250276;
+// A warning (positive): the device numbering of the root is full.
+inline constexpr int32_t kNumberingFull = 250212;
 // Platform-layer codes.
 inline constexpr int32_t kMemoryFull = -52000;
 inline constexpr int32_t kSoftwareFault = -52003;

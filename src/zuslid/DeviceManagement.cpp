@@ -23,15 +23,13 @@ namespace zuslid {
 namespace {
 
 namespace block = deviceblock;
+static_assert(DeviceManagement::kSlots == block::kSlotCount);
 
 constexpr const char* kSource = "zuslid\\DeviceManagement";
 constexpr const char* kBaseName = "zuVarnok_DevMgmt";
 constexpr const char* kMutexName = "zuVarnok_DevMgmtMutex";
 constexpr int kInconsistentLine = 232;
 constexpr int kRefusedBlockLine = 300;
-constexpr int kKeyFullLine = 78;
-constexpr int kGuidFullLine = 140;
-constexpr int kLocationFullLine = 206;
 
 struct Identity {
   uint32_t kind;
@@ -194,7 +192,7 @@ void storeTaken(unsigned char* data, uint32_t taken, zuerr::Status& status) {
   sharedMem::store(*holder, slotOffset, block::kSlotSize, status);
 }
 
-uint32_t lookup(const Identity& identity, int fullLine, zuerr::Status& status) {
+uint32_t lookup(const Identity& identity, zuerr::Status& status) {
   if (status.isError()) return 0;
   unsigned char* data = getBlock(status);
   if (data == nullptr) return 0;
@@ -209,16 +207,23 @@ uint32_t lookup(const Identity& identity, int fullLine, zuerr::Status& status) {
   }
   mutexObject->unlock();
   if (status.isError()) return 0;
-  if (number == 0) recordFault(fullLine, status);
+  // Every slot taken: the device is listed without a number rather than
+  // failing every session of every driver on this root.
+  if (number == 0) return DeviceManagement::kNumberUnknown;
   return number;
 }
 
 }  // namespace
 
+std::string DeviceManagement::blockPath() {
+  std::lock_guard lock(firstUse);
+  return holder != nullptr ? sharedMem::path(*holder) : std::string();
+}
+
 uint32_t DeviceManagement::getDeviceNumberByKey(uint32_t key, zuerr::Status& status) {
   Identity identity{block::kKey, {}, 4};
   block::storeWord(identity.bytes, key);
-  return lookup(identity, kKeyFullLine, status);
+  return lookup(identity, status);
 }
 
 uint32_t DeviceManagement::getDeviceNumberByGuid(const ZuSysGuid& guid, zuerr::Status& status) {
@@ -229,7 +234,7 @@ uint32_t DeviceManagement::getDeviceNumberByGuid(const ZuSysGuid& guid, zuerr::S
   identity.bytes[6] = static_cast<unsigned char>(guid.data3);
   identity.bytes[7] = static_cast<unsigned char>(guid.data3 >> 8);
   std::memcpy(identity.bytes + 8, guid.data4, 8);
-  return lookup(identity, kGuidFullLine, status);
+  return lookup(identity, status);
 }
 
 uint32_t DeviceManagement::getDeviceNumberByLocation(uint32_t bus, uint32_t socket,
@@ -238,7 +243,7 @@ uint32_t DeviceManagement::getDeviceNumberByLocation(uint32_t bus, uint32_t sock
   block::storeWord(identity.bytes, bus);
   block::storeWord(identity.bytes + 4, socket);
   block::storeWord(identity.bytes + 8, function);
-  return lookup(identity, kLocationFullLine, status);
+  return lookup(identity, status);
 }
 
 }  // namespace zuslid

@@ -39,16 +39,6 @@ bool refusedAs(const zuerr::Status& status, const std::filesystem::path& path, c
                  R"(","value_type":"string"}]}})";
 }
 
-bool failedAtLine(const zuerr::Status& status, int line) {
-  const std::string context = status.contextText();
-  return status.code == -52003 &&
-         context.find(R"("file":"zuslid\\DeviceManagement","line":)" + std::to_string(line) + ",") !=
-             std::string::npos &&
-         zutest::withoutLocation(context) ==
-             R"({"error_constant":"zuapalerr_softwareFaultAPALInternalUseOnly","translator":"mxlator_zuVarnok",)"
-             R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[]}})";
-}
-
 TEST(DeviceManagement, NumbersInOrderOfFirstSight) {
   zutest::TempRoot root;
   zuerr::Status status;
@@ -98,21 +88,19 @@ TEST(DeviceManagement, BlockLayoutIsTheSharedOne) {
   EXPECT_EQ(word(72), 5u);
 }
 
-TEST(DeviceManagement, FullBlockFailsNewIdentitiesOnly) {
+// A full block fails nothing: a new identity of any kind has no number,
+// and neither gets one later nor takes one from another identity.
+TEST(DeviceManagement, FullBlockLeavesNewIdentitiesWithoutNumber) {
   zutest::TempRoot root;
   zuerr::Status status;
   for (uint32_t key = 0; key < 512; ++key) {
     ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(key + 100, status), key + 1);
   }
-  const struct {
-    const char* identity;
-    int line;
-  } cases[] = {{"k5000", 78}, {"g1", 140}, {"l1.2.3", 206}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.identity);
+  for (const char* identity : {"k5000", "g1", "l1.2.3", "k5000"}) {
+    SCOPED_TRACE(identity);
     zuerr::Status full;
-    EXPECT_EQ(zutest::numberOf(c.identity, full), 0u);
-    EXPECT_TRUE(failedAtLine(full, c.line)) << full.contextText();
+    EXPECT_EQ(zutest::numberOf(identity, full), DeviceManagement::kNumberUnknown);
+    EXPECT_EQ(full.code, 0) << full.contextText();
   }
   EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(100, status), 1u);
   EXPECT_EQ(DeviceManagement::getDeviceNumberByKey(611, status), 512u);

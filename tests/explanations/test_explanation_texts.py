@@ -30,7 +30,7 @@ def raised_codes() -> dict[int, str]:
     sources = [path for pattern in ("src/**/*.cpp", "src/**/*.h", "src/**/*.lua")
                for path in glob.glob(os.path.join(SOURCE, pattern), recursive=True)]
     named = dict((name, int(value)) for name, value in re.findall(
-        r"constexpr int32_t (k\w+) = (-\d+);", read(os.path.join(SOURCE, "src/zuerr/Codes.h"))))
+        r"constexpr int32_t (k\w+) = (-?\d+);", read(os.path.join(SOURCE, "src/zuerr/Codes.h"))))
     codes: dict[int, str] = {}
     for path in sources:
         text = read(path)
@@ -111,8 +111,8 @@ class ExplanationTextsTest(unittest.TestCase):
 
     def test_the_embedded_table_and_the_files_agree(self) -> None:
         table = read(os.path.join(SOURCE, "src/scripts/errors_eng.lua"))
-        entries = re.findall(r'\[(-\d+)\] = "((?:[^"\\]|\\.)*)"', table)
-        self.assertEqual(len(entries), 12)
+        entries = re.findall(r'\[(-?\d+)\] = "((?:[^"\\]|\\.)*)"', table)
+        self.assertEqual(len(entries), 13)
         for code, message in entries:
             with self.subTest(code=code):
                 self.assertEqual(self.english[int(code)], message.encode().decode("unicode_escape"))
