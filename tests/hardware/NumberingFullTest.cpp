@@ -98,6 +98,23 @@ TEST_F(NumberingFull, SixHundredBoardsOnOnePortLeaveEveryNumberInPlace) {
   EXPECT_NE(description.find("512"), std::string::npos) << description;
   EXPECT_NE(description.find("zuVarnok_DevMgmtSharedMem"), std::string::npos) << description;
   EXPECT_NE(description.find("starts afresh"), std::string::npos) << description;
+
+  // The doctor, in a process of its own (reading only, without the test
+  // bed), while this process holds the numbering.
+  const std::string command = "env -u LD_PRELOAD " + std::string(ZU_BUILD_BIN_DIR) + "/zuvarnok doctor 2>&1";
+  FILE* doctor = ::popen(command.c_str(), "r");
+  ASSERT_NE(doctor, nullptr);
+  std::string report;
+  char chunk[4096];
+  while (const size_t got = std::fread(chunk, 1, sizeof chunk, doctor)) report.append(chunk, got);
+  ::pclose(doctor);
+  EXPECT_NE(report.find("zuVarnok_DevMgmtSharedMem: warning: the device numbering of this place is full: it holds "
+                        "512 of 512 identities"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("starts afresh when every program that uses zuVarnok on this root has ended"),
+            std::string::npos)
+      << report;
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ void checkDescriptionFiles(Findings& findings);
 void checkTraditionalDaqDevices(Findings& findings);
 void checkHardwareSettings(Findings& findings);
 void checkDeviceCache(Findings& findings);
+void checkDeviceNumbering(Findings& findings);
 
 // Runs one check; a place it meets that is there but cannot be listed or
 // read (zufile::UnreadablePlace) becomes an error finding naming it, and

@@ -28,6 +28,7 @@ void checkRootFiles(Findings& findings) {
   guardedCheck(findings, [&] { checkHardwareSettings(findings); });
   guardedCheck(findings, [&] { checkExplanationTexts(findings); });
   guardedCheck(findings, [&] { checkDeviceCache(findings); });
+  guardedCheck(findings, [&] { checkDeviceNumbering(findings); });
 }
 
 }  // namespace zucli
