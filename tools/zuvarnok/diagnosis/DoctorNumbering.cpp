@@ -3,7 +3,10 @@
 // no process holds starts afresh with the next session, so only a held one
 // is judged.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <optional>
 #include <string>
@@ -32,6 +35,51 @@ bool held(int file) {
   return ::fcntl(file, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
+// The block's slot numbers and whether it is held, read in a child
+// process: closing any descriptor of the file would drop the record locks
+// this process holds on it (the lister's export holds the numbering), and
+// the numbering would start afresh under the others' feet.
+bool readInChild(const std::string& path, std::vector<unsigned char>& data, bool& inUse) {
+  int channel[2];
+  if (::pipe(channel) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::close(channel[0]);
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    unsigned char answer = 0;
+    if (file >= 0 && ::pread(file, data.data(), data.size(), 0) == static_cast<ssize_t>(data.size())) {
+      answer = held(file) ? 2 : 1;
+    }
+    if (::write(channel[1], &answer, 1) == 1 && answer != 0) {
+      for (size_t at = 0; at < data.size();) {
+        const ssize_t wrote = ::write(channel[1], data.data() + at, data.size() - at);
+        if (wrote <= 0) break;
+        at += static_cast<size_t>(wrote);
+      }
+    }
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  unsigned char answer = 0;
+  bool whole = ::read(channel[0], &answer, 1) == 1 && answer != 0;
+  for (size_t at = 0; whole && at < data.size();) {
+    const ssize_t got = ::read(channel[0], data.data() + at, data.size() - at);
+    if (got <= 0) whole = false;
+    else at += static_cast<size_t>(got);
+  }
+  ::close(channel[0]);
+  int ignored = 0;
+  while (::waitpid(child, &ignored, 0) < 0 && errno == EINTR) {
+  }
+  inUse = answer == 2;
+  return whole;
+}
+
 }  // namespace
 
 void checkDeviceNumbering(Findings& findings) {
@@ -40,13 +88,10 @@ void checkDeviceNumbering(Findings& findings) {
   if (!place) return;  // the device cache check reports it
   if (place->directory >= 0) ::close(place->directory);
   const std::string path = place->path + "/" + kBlockFile;
-  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (file < 0) return;  // no numbering yet
   std::vector<unsigned char> data(block::kSize);
-  const bool whole = ::pread(file, data.data(), data.size(), 0) == static_cast<ssize_t>(data.size());
-  const bool inUse = held(file);
-  ::close(file);
-  if (!whole || !inUse) return;
+  bool inUse = false;
+  // No numbering yet, or one that starts afresh with the next session.
+  if (!readInChild(path, data, inUse) || !inUse) return;
   uint32_t identities = 0;
   for (uint32_t i = 0; i < block::kSlotCount; ++i) {
     identities += block::loadWord(block::slot(data.data(), i) + block::kNumberOffset) != 0;
