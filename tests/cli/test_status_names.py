@@ -40,7 +40,7 @@ class StatusNamesTest(unittest.TestCase):
         names = listed_names()
         with open(os.path.join(SOURCE, "include", "zuVarnok.h"), encoding="utf-8") as header:
             defined = {name: int(code) for name, code in
-                       re.findall(r"#define ZUVARNOK_ERROR_(\w+) \(\(ViStatus\)(-?\d+)\)", header.read())}
+                       re.findall(r"#define ZUVARNOK_(?:ERROR|WARNING)_(\w+) \(\(ViStatus\)(-?\d+)\)", header.read())}
         self.assertEqual(names, defined)
         self.assertEqual(names, {s.name: int(s) for s in zuvarnok.Status if s.name != "SUCCESS"})
         self.assertEqual(sorted(complete("explain", "")), sorted(names))
