@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diagnosis/Doctor.h"
+#include "api/ListerInterface.h"
 #include "zuslid/DeviceBlock.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 
@@ -84,7 +85,7 @@ bool readInChild(const std::string& path, std::vector<unsigned char>& data, bool
 
 void checkDeviceNumbering(Findings& findings) {
   zuslid::PlaceProblem problem;
-  std::optional<zuslid::SharedMemPlace> place = zuslid::inspectSharedMemPlace(problem);
+  std::optional<zuslid::SharedMemPlace> place = zuVarnokInternal_ListerInterface()->inspectDeviceCachePlace(problem);
   if (!place) return;  // the device cache check reports it
   if (place->directory >= 0) ::close(place->directory);
   const std::string path = place->path + "/" + kBlockFile;
