@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the benchmarks share: fixture roots they build for themselves, the
 // texts that fill them, and a few measurements the library has no part in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Error texts through the exports: zuVarnok_GetExtendedErrorInfo for the
 // stored failure (first call, repeated call, the size query followed by the
 // call) and a failing _Wirebench getter (a failure not described before,

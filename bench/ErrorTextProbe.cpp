@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run by ErrorTextBench in a fresh process over $ZU_RT_ROOT. `ErrorTextProbe
 // error DRIVER`: an open of DRIVER fails, then the first
 // zuVarnok_GetExtendedErrorInfo of the process is timed. `ErrorTextProbe

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One description looked up in a 30 MB explanation file (the code defined
 // last), beside one fgets pass over the same file.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What `zuvarnok export` costs a station: its whole process, time and
 // resident memory, beside `zuvarnok installed --json ""` of the same root,
 // for the sample tree and for 1,000 description-file devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An installed open as users pay for it: the first open and close of a
 // process and a later one, each repetition in a fresh process
 // (FirstOpenProbe), beside the plainest C program doing the same work in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run by the benchmarks in a fresh process: `FirstOpenProbe installed|supported
 // DRIVER OPENS` opens and closes a session OPENS times and prints the seconds
 // of the first open and close and of the second (-1 with one open), the heap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer and text getters on sessions of 10 and 1000 devices, on one
 // thread and on T threads (one shared session, or a session each), beside
 // std::map<std::string, int>::find plus a short copy on the same threads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An installed-devices open and close over N simulated devices, beside
 // listing and reading their description files, and the heap a session of
 // N devices holds per device. The service keeps the root of a process's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command-line lister's whole process, `zuvarnok installed` and
 // `zuvarnok supported`, over the sample root and over a root of 1000
 // description-file devices, beside the whole process of the plainest C

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parsing 1 MiB and 10 MiB of registration text, beside one pass over the
 // same bytes that only sorts each into the lexer's byte classes.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A supported-devices open and close over 10, 100 and 1000 registration
 // files, and over one registration file of 1 MiB, beside the plainest C
 // program doing the same work in the same process (bench/floor) and beside

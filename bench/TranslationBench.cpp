@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of a translation request on the scripted translator, which
 // builds a fresh Lua state for every request: creating it, and the
 // requests. ErrorTextBench holds the floor, a bare Lua state.

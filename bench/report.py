@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs every benchmark program and prints one table: each operation beside
 its floor measured in the same program run, the minimum and the median
 over the repetitions of both, the ratio of the medians, the goal, and

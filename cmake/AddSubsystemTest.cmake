@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # zu_add_test(NAME SOURCES sources... LIBS libs... [PROPERTIES props...]): one
 # GoogleTest program, each test run in its own process so process-wide state
 # starts clean.

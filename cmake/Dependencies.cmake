@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 find_package(PkgConfig REQUIRED)
 # The C++ build of Lua: a script error unwinds through C++ frames.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.1-c++)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where (GNUInstallDirs): the library with its
 # soname, the two services in its private folder <libdir>/zuvarnok (where
 # the library looks for them after its own directory), the headers, the lister with its man page and bash

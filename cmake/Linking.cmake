@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared libraries link with --no-undefined, so a missing symbol shows at
 # build time. clang puts its sanitizer runtimes (and libFuzzer's coverage
 # hooks) only into programs and leaves those symbols of a shared library to

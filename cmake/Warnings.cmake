@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The project's own code builds without a warning under gcc and clang; the
 # presets make a warning an error (ZU_WARNINGS_AS_ERRORS), a plain configure
 # with another compiler only warns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary text as the aliases file: aliases or a problem on a line of the
 // text; no alias names two devices.
 #include <cstdint>

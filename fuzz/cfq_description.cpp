@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary text as the traditional DAQ description file: the parser ends
 // with a configuration or the first fault on a line of the text; a
 // configuration's devices have distinct device numbers and header lines in

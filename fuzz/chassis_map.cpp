@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary text as the chassis map: a map or a problem on a line of the
 // text; every slot of a map has a chassis and a slot number of 1 or more,
 // and no place is given twice.

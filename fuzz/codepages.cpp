@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes through both code-page conversions: towards a code page
 // every text converts (what is not UTF-8 becomes '?'); towards UTF-8 a
 // failure is -52027 with its context, what comes out is strict UTF-8, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as two or three texts for the one case-insensitive
 // comparison: it reads nothing past the texts, is reflexive and
 // antisymmetric, orders three texts transitively, and the terminated and

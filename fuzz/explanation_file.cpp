@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a status explanations file: the parser ends, a
 // description is only found without an error, and a failure carries one of
 // the parser's messages.

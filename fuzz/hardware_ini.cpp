@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary text as the hardware expert's hardware.ini: a configuration or
 // a problem on a line of the text; a configuration takes exactly the
 // vendors it lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary json1 documents through the raw-text formatter, once as the
 // dynamic description of a translator and once as the error context itself
 // (nested errors included): the formatter ends, fails only with -52005 from

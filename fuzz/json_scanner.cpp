@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary text through the JSON scanner: scanning stays inside the text,
 // a container's end is its closing bracket, members and elements found are
 // valid values, and decoding never writes past length + 1 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary registration text through the lexer and the parser: the lexer
 // always makes progress, a success leaves consistent containers, a failure
 // a known code and a well-formed context.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile error contexts through the scripted translator's request path:
 // the dynamic description of any text, in any language, and the static one
 // of any code. A request ends with a description or a failure in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary text as a description file of the system configuration
 // service: the parser ends with a device or a problem on a line of the
 // text, a device has its expert and only known properties, and the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * zuVarnok: which modular instruments of a driver are installed, and which
  * devices a driver supports.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # zu_add_unittest_suite(NAME DIR [PATTERN GLOB] ENVIRONMENT var=value...): one
 # CTest test that runs every unittest module in DIR (those matching GLOB), the library just built named by
 # ZUVARNOK_LIBRARY and the binding on PYTHONPATH.

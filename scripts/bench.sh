@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmark command: builds the plain preset and prints one table of
 # every measured operation beside its floor from the same run, with the
 # goal and whether it is met. Arguments go to bench/report.py

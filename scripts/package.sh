@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages (libzuvarnok0, libzuvarnok-dev, zuvarnok,
 # python3-zuvarnok) from a clean copy of this tree: the files git knows of,
 # with their changes, and nothing a build or a run left. Then lintian.

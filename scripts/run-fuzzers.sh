@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every libFuzzer program in BUILD/bin for SECONDS each, from its seed
 # corpus in fuzz/corpus/<name>/, JOBS of them at once (default: one per
 # processor). Fails on a crash, a sanitizer report, a leak or a hang, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The main job on the sample installation tree: builds the lister and the
 # libraries it loads (nothing else), then lists the installed and the
 # supported devices of the sample driver from examples/root.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The one test command: installs what is missing, then builds and runs every
 # test in the plain build, under AddressSanitizer + UndefinedBehaviorSanitizer,
 # under ThreadSanitizer, builds the plain build's code under clang (warnings

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #include "minimal.h"
 
 #include <ctype.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The plainest C program that does an open's work: the floor of the
  * benchmarks. Reads the registration files of a root and parses them,
  * keeps the products of one driver, reads and parses every description

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor as a program of its own: `minimal installed|supported DRIVER`
  * does the work once over $ZU_RT_ROOT and prints the count, as the lister
  * would; with --time it does it twice and prints the seconds of the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An installed-devices session over 125 to 1000 mocked PCI functions of a
 // configured vendor, beside a bare libudev enumeration that reads the same
 // attributes of the same functions, in the same run. The session should

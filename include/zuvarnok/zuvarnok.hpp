@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zuvarnok/zuvarnok.hpp: C++17 over the C functions of zuVarnok.h, header only.
 //
 //   zuvarnok::Session session = zuvarnok::Session::installed("exampleDmm");

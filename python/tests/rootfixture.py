@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A temporary installation root with the sample driver exampleDmm, shared by
 the binding's and the lister's tests."""
 

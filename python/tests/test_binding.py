@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The binding against the library just built and a temporary root."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Python binding of libzuVarnok.so: installed and supported devices of a driver.
 
     import zuvarnok

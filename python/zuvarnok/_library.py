@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Loading libzuVarnok.so and calling it, with failures raised as exceptions."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Device-list sessions, devices and the helpers built on them."""
 
 from __future__ import annotations

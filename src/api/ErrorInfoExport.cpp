@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zuVarnok_GetExtendedErrorInfo: the description of the first failure of
 // the process, which stays stored.
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "api/ErrorText.h"
 
 #include <algorithm>

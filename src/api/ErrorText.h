@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Failure descriptions for the callers: the stored first failure, and the
 // _Wirebench flavour's own failure written at once into its error buffer.

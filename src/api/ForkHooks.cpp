@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a forked child of a process using the library puts right before
 // its first call (see platform/ForkGate.h): the exports hold the gate, so
 // no library lock is held at the fork but these.

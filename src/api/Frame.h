@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The frame around every export: a fresh status record and error handler,
 // the routine under an exception handler, a status code out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "api/ListerInterface.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lister's one way inside the library: what its doctor, drivers and
 // explain commands need beyond the public header, in one table that the

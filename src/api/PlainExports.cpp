@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plain exports: a failure is kept in the process-wide error store.
 #include "api/Frame.h"
 #include "api/Routines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Descriptions given lately, each with what it was made from: a request
 // for the same status with the same flags gets the same text again while

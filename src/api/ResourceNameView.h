@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The devices that zuVarnok_GetVISAResourceName looks names up in: what a
 // fresh installed-devices session over every driver lists, kept while that

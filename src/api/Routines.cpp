@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "api/Routines.h"
 
 #include <cstring>

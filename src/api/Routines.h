@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The implementation routines behind the exports, shared by every flavour.
 #include "session/Sessions.h"

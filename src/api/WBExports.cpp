@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The _WB exports only forward to their _Wirebench twins.
 #include "zuVarnok.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The _Wirebench exports: the plain routines, with the failure described
 // into the caller's error buffer instead of the error store.
 #include "api/Routines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The _Wirebench flavour: like the plain frame, but a failure is described
 // at once into the caller's error buffer and the error store is left alone.

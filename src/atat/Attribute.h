@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A typed attribute: identifier, channel, default, desired and coerced
 // values, and the policy objects that coerce, observe and guard them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A compact group of attributes with the null policy objects: Unsigned
 // 32-bit attributes then Text text ones, all with default 0 or "", their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Attributes of one channel whose owner keeps their values side by side
 // instead of as one attribute object each. The registry indexes the group

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // All attributes of a session, keyed by (identifier, channel); channels
 // compare without regard to case. The registry does not own attributes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One per exported call: resolves the caller's handle and turns the
 // exception in flight into the caller's status record.

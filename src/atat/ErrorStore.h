@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The process-wide store of the first failure of the process.
 // Threads: every call may run at once on any threads (one mutex).

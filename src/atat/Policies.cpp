@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "atat/Policies.h"
 
 namespace atat {

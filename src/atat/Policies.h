@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Policy objects of an attribute: range (coercion), getter and setter
 // hooks. The library uses the shared null objects only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "atat/Session.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Base of every session: an atomic reference count and a name.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The process-wide table from handles to sessions.
 // Threads: add, remove and lookup may run at once on any threads; lookups

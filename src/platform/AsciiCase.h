@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Case of ASCII letters only, whatever the process's locale (std::tolower
 // and std::toupper follow it: in Turkish 'I' is no 'i'). For names and

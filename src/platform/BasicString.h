@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The library's growable 8-bit text. Operations take a status record and
 // do nothing once it holds an error; a failed allocation records -52000.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/DirectoryListing.h"
 
 #include "platform/SafeFile.h"

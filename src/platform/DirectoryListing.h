@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Directory listing with the target's habits: the pattern ignores case,
 // directories are listed like files, and the order is the same on every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Telling from a file's status whether it is as it was: what the caches of
 // parsed or derived file contents compare. Shared by the library and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ForkGate.h"
 
 #include <pthread.h>

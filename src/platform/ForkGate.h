@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keeps fork() from splitting a call into a library. A forked child has
 // only the thread that forked: any lock another thread held at that moment

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Target paths onto the native file system; see StandardPaths.h.
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading files that other people may have put below the root. Anything can
 // be found under a file's name there: a FIFO (an open that never returns), a

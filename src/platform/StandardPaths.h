@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The target's standard directories, directory creation, and the mapping of
 // target paths ("C:\ZU-RT\...") onto this machine's file system.

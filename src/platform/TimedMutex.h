@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A mutex whose waits can end at a deadline, built on a condition
 // variable: std::timed_mutex waits in pthread_mutex_clocklock, which

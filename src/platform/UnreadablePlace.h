@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A directory or file below the root that exists but cannot be listed or
 // read: raised where such a place is met, so that no reader mistakes it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/WaitLimit.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How long a call of the library may wait for locks that others hold, and
 // the one deadline all the waits of a call share: a call that waits first

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- English texts of the usage types and terms that error contexts name.
 -- A key missing here is shown as its own text.
 local usageTypes_eng = {}

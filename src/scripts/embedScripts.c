@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Build-time helper: compiles each script to Lua bytecode with the same
    interpreter the library links, and writes the chunks as a C++ table.
    Usage: embedScripts <out.cpp> <stored name> <script file> ... */

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- English status messages of zuVarnok's own codes.
 local errors_eng = {}
 

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- JSON for the set-up script, over lua-cjson.
 local cjson = require("cjson")
 

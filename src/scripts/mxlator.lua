@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- The translation module: the sentence of a status code, and the json1
 -- document of an error context.
 local zumxl_utilities = require("zumxl_utilities")

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- The attribute table used when a driver brings none: it knows no attribute,
 -- so attributes are shown by their hexadecimal identifier.
 local zumxl_defaultAttrTable = {}

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Language names: three-letter codes and the directory names of the
 -- explanation files.
 local zumxl_utilities = {}

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Environment set-up of a scripted translator state: the translator's
 -- globals, the message handler of every protected call, and the settings.
 local json = require("json")

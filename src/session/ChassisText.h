@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The chassis number in a chassis text such as "PXI3".
 #include <cstdint>

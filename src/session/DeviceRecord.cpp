@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/DeviceRecord.h"
 
 #include "zuerr/Codes.h"

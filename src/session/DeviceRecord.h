@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One listed device: seventeen typed attributes under its index text.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The version text an installed driver leaves in
 // C:\ZU-RT\SYSTEM\shared\zuVarnok\version\<driver name>.txt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/DriverVersions.h"
 
 #include "platform/BasicString.h"

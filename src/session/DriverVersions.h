@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The driver version texts of one open: each driver's version file is read
 // once, however many of its devices the open lists.

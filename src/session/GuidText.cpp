@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/GuidText.h"
 
 #include <cstdio>

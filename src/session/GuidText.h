@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A device identifier in its braced upper-case text form.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/ModelNameOverride.h"
 
 #include <array>

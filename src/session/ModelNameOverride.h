@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Products whose model name the library fixes, whatever the system
 // configuration service reports for them.

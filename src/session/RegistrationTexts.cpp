@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/RegistrationTexts.h"
 
 #include "session/DeviceRecord.h"

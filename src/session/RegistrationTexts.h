@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The texts a device record takes from its driver registration record:
 // driver version (6), IVI class (3) and specific driver (4).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/ServiceObjects.h"
 
 #include "platform/dsc/EmbeddedOsFunctions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Owning holders for what the system configuration service hands out:
 // counted objects, given back with Release, and wide texts, freed through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The process-wide session table and the error handler bound to it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/SupportedDevicesFactory.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The devices that the system configuration service knows and that a
 // registration file lists for the session's driver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/SysAPIFactoryFailure.h"
 
 #include "session/ServiceObjects.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How the system-configuration factory reports its failures.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads one resource of the system configuration service into a device
 // record: identifier, names, location, device number and the two service

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Traditional data-acquisition devices that the configuration query
 // library reports and a traditional DAQ registration section lists for

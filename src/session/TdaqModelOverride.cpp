@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/TdaqModelOverride.h"
 
 #include <array>

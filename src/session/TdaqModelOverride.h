@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Boards whose listed model is fixed by product type, whatever text the
 // configuration query library reports for them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/TextOutput.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a USB device's record holds besides its attributes, so that it can
 // be named the way a VISA user opens it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/VarnokSession.h"
 
 #include <boost/uuid/random_generator.hpp>

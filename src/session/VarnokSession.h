@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The session an open creates: one driver's device list of one kind, with
 // its attributes, and whether the configuration is still current.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The VISA resource name of a listed device: the PXI form from its PCI
 // location (bus, device and, for a function other than 0, the function),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuerr/CheckedStatus.h"
 
 #include "zuerr/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh status record for one step at a component boundary: when the
 // scope ends holding an error and no other exception is in flight, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // In-place editor of a status record's compact JSON context. A writer sits
 // at the closing bracket of one container; writes insert before it.

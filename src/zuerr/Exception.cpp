@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuerr/Exception.h"
 
 namespace zuerr {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The status exception: how a failure leaves a component.
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Builds the context of a failure the way every raising site does:
 // error constant, location, translator section, then ordered items.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuerr/JsonSkip.h"
 
 namespace zuerr::json {

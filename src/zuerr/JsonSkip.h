@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Minimal walking over the compact JSON the context writer produces.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuerr/Status.h"
 
 #include <cstdlib>

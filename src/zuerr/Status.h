@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The status record that every failure travels in: a signed code and a
 // growable JSON context text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuerr/TranslateException.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/CfqMgr.h"
 
 #include "platform/zuapal/StatusBridge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Access to the optional configuration query library "zuicfq32": loaded on
 // first use, once per process, with its nine entry points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The reference-counting root of the library's own service objects (the
 // notification handler): an interlocked count, and a wrapper that gives a

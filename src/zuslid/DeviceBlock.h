@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The layout of the shared device-number block, which every process on a
 // root must agree on: 12296 bytes, little-endian 32-bit words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whether a device-number block found in its file can be believed. A block
 // this library wrote keeps these rules: numbers are handed out from the

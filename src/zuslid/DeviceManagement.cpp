@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/DeviceManagement.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Process-wide device numbers: 1, 2, 3... in the order identities are first
 // seen, the same for every session and every process on one root, at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registration files' search: a listing of the registration directory
 // (platform/DirectoryListing.h) by target path, its failure reported as

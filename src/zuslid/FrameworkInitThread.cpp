@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/FrameworkInitThread.h"
 
 #include <exception>

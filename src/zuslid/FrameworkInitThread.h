@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The body of the framework initialisation thread: instantiates the
 // service's framework and registers the notification handler, holding the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/MirLexer.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Splits the text of a driver registration file into tokens, keeping the
 // line and byte column of each. Every call does nothing once the status

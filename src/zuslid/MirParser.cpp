@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/MirParser.h"
 
 #include <algorithm>

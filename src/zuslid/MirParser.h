@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads driver registration files into the store's containers: records by
 // product number, interned names, the expert list and the category flags.

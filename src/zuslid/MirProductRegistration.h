@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every driver registration file of the shared registration directory,
 // read when the store is made and kept for the store's life.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/MirReport.h"
 
 namespace zuslid {

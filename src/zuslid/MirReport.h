@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The report shape shared by the registration lexer and parser: line and
 // column only when the status takes the code, then the items that are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/MirToken.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/NameOrder.h"
 
 #include <algorithm>

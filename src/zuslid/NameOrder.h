@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // compareNoCase's order for names, without decoding where it is not needed.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/NameTable.h"
 
 #include "platform/compareNoCase.h"

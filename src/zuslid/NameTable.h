@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Interned names: each text once, by index, texts equal but for case
 // (compareNoCase) sharing the entry of the form seen first.

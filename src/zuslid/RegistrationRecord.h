@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a registration file declares for one product of one block.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/Registrations.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every record parsed, as an ordered map from product number to the
 // records of that number in the order they were parsed.

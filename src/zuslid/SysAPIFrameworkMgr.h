@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The process's one framework of the system configuration service: made
 // once on a thread of its own, kept until unload, with the count of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/SysApiEntry.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one entry point the library takes from the system configuration
 // service, bound on its first call like a delay-loaded import.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/SysapiCallBack.h"
 
 #include "zuslid/SysAPIFrameworkMgr.h"

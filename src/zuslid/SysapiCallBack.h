@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The notification handler the framework manager registers with the
 // system configuration service: each change notification counts in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlator/CodePages.h"
 
 #include <iconv.h>

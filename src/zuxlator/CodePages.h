@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Conversions between UTF-8 and the code page of a language.
 #include <cstdint>

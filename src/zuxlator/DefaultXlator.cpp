@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "zuxlator_default": static descriptions from the explanation files of the
 // errors directory, in the requested language or else in English.
 #include <cstring>

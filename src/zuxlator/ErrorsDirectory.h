@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Looking a code up in the explanation files of a directory, and in an
 // errors directory with its language subdirectories.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Status explanations files: the description of one code from one file.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One error level of the json1 layout and the errors nested in it.
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The json1 formatter: a status and its nested errors laid out as text from
 // the static and the json1 dynamic descriptions of their translators.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The items of one json1 "dynamic" or "debug" array.
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Validating JSON scanner over NUL-terminated text: no tree is built, the
 // caller asks for one member, one value or walks an array.

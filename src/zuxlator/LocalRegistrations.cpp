@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of translators built into the library. Both entries and the
 // list are constant-initialised, so the list is complete before any
 // dynamic initialisation runs and the scripted host may install itself

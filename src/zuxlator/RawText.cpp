@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw-text parameter set of the json1 formatter, the one this library
 // uses.
 #include <string>

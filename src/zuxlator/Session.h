@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A translator session: finds translators by name (its cache, the local
 // registrations, then the translator-manager plugin), keeps them for one

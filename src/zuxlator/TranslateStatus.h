@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The entry that turns a status into text: a translator session, the json1
 // raw-text layout with narrower retries, and the language's code page.

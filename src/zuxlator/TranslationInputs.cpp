@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlator/TranslationInputs.h"
 
 #include <cerrno>

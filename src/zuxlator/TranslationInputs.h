@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a translation was made from besides the status it describes: the
 // files and directories it read (explanation files, the directories listed

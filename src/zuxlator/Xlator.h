@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The translator record, the langAde selector, the translation flags and the
 // process-wide list of translators built into the library.

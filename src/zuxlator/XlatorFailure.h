@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The failures of the translation code: error constant, location,
 // optionally an errno "internal_error", then the "zuxlator_debug" object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "cjson" script library: encode and decode as lua-cjson 2.1 gives
 // them with its default settings (texts, numbers, tables, errors alike), on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The translation scripts stored in the library, as Lua bytecode chunks.
 #include <cstddef>

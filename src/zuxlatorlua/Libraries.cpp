@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlatorlua/Libraries.h"
 
 #include <atomic>

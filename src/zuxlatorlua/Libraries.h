@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The libraries opened into every script state, each in its own protected
 // call so that the first failure names its library.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlatorlua/LuaFailure.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The failures of the script host: error constant, location, the
 // interpreter's error as "internal_error", then "zuxlatorlua_debug".

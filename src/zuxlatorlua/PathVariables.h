@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The path variables of the scripted translator ($_zuShared32Dir...) and
 // the expansion of settings paths that use them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlatorlua/Preload.h"
 
 #include <cstdio>

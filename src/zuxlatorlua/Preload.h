@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Puts the embedded script modules into package.preload: the library's own
 // as loaders that compile a module when a script first requires it (whether

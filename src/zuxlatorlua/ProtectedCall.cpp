@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlatorlua/ProtectedCall.h"
 
 #include <lua.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Calls a script function with the set-up script's message handler, so a
 // failure carries its stack trace.

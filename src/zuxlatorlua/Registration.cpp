@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Installs the scripted translator as the create function of
 // "mxlator_zuVarnok" when the library loads.
 #include "zuxlator/Xlator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The C functions the library offers to scripts: the module table
 // zuxlatorluautils and the global zumxl_unmapErrorCode.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlatorlua/ScriptedXlator.h"
 
 #include <cstdio>

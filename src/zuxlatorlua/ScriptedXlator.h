@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scripted translator: an Xlator whose private data is one Lua state,
 // built fresh for every translator session.

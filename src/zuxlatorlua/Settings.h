@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The registration settings of "mxlator_zuVarnok": compact JSON, handed
 // unchanged to the set-up script.

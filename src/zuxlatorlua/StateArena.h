@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The memory of one script state. A state lives for one translation request
 // and is closed at its end, so its blocks come from a few large chunks in

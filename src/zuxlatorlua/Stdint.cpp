@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlatorlua/Stdint.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The "stdint" script library: exact 64-bit integers (u64, i64) as full
 // userdata, since Lua 5.1 numbers are doubles.

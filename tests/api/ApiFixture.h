@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A root with one registration file for driver "dmm", whose products no
 // installed-devices source lists: sessions open with zero devices.

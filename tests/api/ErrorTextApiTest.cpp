@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error-text exports as a caller sees them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The error-text frames with failures of codes no translator knows.
 #include <gtest/gtest.h>
 

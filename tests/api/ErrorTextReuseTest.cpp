@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A description asked for again is given again only while nothing it was
 // made from has changed: the explanation files and the directories listed
 // for them, the directories above them, and the root.

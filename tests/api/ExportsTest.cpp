@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library exports exactly its public functions and the lister's
 // interface, nothing else.
 #include <gtest/gtest.h>

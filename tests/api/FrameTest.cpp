@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export frames with the process-wide state in view.
 #include <gtest/gtest.h>
 

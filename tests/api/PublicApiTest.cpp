@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported functions as a caller sees them: only zuVarnok.h.
 #include "zuVarnok.h"
 

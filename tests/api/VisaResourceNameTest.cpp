@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zuVarnok_GetVISAResourceName over a device of the system configuration
 // service.
 #include <gtest/gtest.h>

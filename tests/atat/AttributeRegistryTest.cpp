@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "atat/AttributeRegistry.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "atat/ErrorStore.h"
 
 #include <gtest/gtest.h>

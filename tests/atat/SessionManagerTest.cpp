@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "atat/SessionManager.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The lister's output conventions: unknown written one way (null, "-"),
 column names equal to the JSON keys, a table that fits the terminal, numbers
 that are ids in hexadecimal, and an ADDRESS column."""

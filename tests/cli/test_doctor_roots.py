@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The doctor on broken roots: each fault with the finding it must give (file,
 line, severity) in `doctor --json`; a clean sample root without a warning or
 an error; and a doctor that changes nothing below the root."""

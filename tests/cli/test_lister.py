@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The zuvarnok program against the sample tree and temporary roots."""
 
 from __future__ import annotations

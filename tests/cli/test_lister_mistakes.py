@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Mistakes a new user makes on the lister's command line, each with the exit
 status and the words its message must contain to say what to do."""
 

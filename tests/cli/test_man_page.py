@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The man page names every environment variable the code reads, every file
 below the root that README.md's tree shows, and the tools it sits beside;
 and man renders it without a warning."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A lab adds its own driver and devices as the docs show, with a mistake."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """One list of status names: the library's table (as `zuvarnok explain --list`
 prints it) is what the C header defines, what the Python binding's Status
 holds, what explain accepts and what the bash completion offers."""

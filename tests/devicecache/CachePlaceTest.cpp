@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the cross-process files go, and which files found there are used.
 #include <fcntl.h>
 #include <gtest/gtest.h>

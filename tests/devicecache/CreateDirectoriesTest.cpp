@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/utilities/createDirectories.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several processes on one root share one numbering.
 #include <gtest/gtest.h>
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints "<identity>=<number>" for each identity identity given, in order.
 #include <cstdio>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Identities shared by the tests and the helper process:
 // "k<key>", "g<n>" (a GUID made from n), "l<bus>.<socket>.<function>".

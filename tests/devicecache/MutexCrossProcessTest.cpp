@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/utilities/MutexCrossProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every code the sources raise has a plain-English explanation text."""
 
 from __future__ import annotations

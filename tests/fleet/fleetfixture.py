@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the fleet tests share: the lister, roots made from the sample tree,
 and a reader of the exposition format (promtool is the judge of its syntax)."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zuvarnok export --watch against a reader: 1,000 rewrites of the
 textfile, and the reader never sees a partial one."""
 

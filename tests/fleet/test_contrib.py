@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The alert rules (promtool), the dashboard's shape, and the service unit
 with the user and directory rights it comes with (systemd's own tools)."""
 

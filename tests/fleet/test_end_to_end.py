@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Three simulated stations, each a root with its `export --watch`
 writing into the textfile directory of its own node_exporter (only the
 textfile collector), and one Prometheus scraping them every second, all on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zuvarnok export's text against promtool and against the lister's own
 listing of the same root."""
 

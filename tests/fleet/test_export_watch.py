@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """zuvarnok export --watch: rewritten on a change, at most and at least as
 often as asked, whole for every reader, ended cleanly by SIGTERM."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A card with a PCI Express switch of its own: the switch's ports (class
 // 0604) carry the card maker's subsystem ids, yet only the instrument
 // behind them is a device, and it takes its slot's plain name, in a slot

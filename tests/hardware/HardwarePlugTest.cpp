@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hot-plug: a configured vendor's device that comes or goes, and a change
 // of the hardware settings, make an open session not current.
 #include <gtest/gtest.h>

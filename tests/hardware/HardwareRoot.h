@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A root for installed-devices sessions over the hardware expert: driver
 // "dmm" registered for hardware product numbers, the hardware settings

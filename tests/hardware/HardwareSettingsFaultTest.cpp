@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Faulty hardware settings: one line on standard error naming the file and
 // the line, and the description-file devices are listed all the same.
 #include <gtest/gtest.h>

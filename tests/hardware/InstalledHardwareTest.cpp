@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Installed-devices sessions over mocked PCI, PCI Express, PXI and USB
 // hardware: every attribute, the resource names and the device numbers.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `zuvarnok current --watch` over mocked hardware: the lister runs in a
 // process of its own under the same test bed and reports a device plugged
 // in after it took its view.

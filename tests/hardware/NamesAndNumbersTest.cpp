@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and device numbers that never collide: two USB instruments with one
 // serial number, serial numbers that are not UTF-8, ports 1-2 and 1-10, a
 // PCI function where a description file's device has its location, and an

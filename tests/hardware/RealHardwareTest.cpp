@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's own PCI devices, nothing mocked: every device of one vendor
 // found in sysfs, checked against what lspci prints for it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VISA resource names of mocked hardware: every name the library gives
 // parses by the VISA resource grammar, and its parts are the device's own
 // location or ids. A multi-function card, a USBTMC instrument, a USB device

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and uses it as a new user
 # would: builds the C consumer with CMake and with pkg-config and runs both,
 # runs the installed lister, reads its man page, loads its bash completion,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two environment variables of the device-number cache as a user sets
 // them: a value the cache cannot work with fails the open with -52005 and
 // a description naming the variable, never a silent default.

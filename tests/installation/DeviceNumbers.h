@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An installed-devices open as a user of the library sees it: the device
 // numbers of driver dmm's devices, or the failure with its text.

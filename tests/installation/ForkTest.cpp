@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program that forks while other threads are inside the library: every
 // child can open sessions at once. Before fork waited for the library's
 // calls to end, a child could inherit a lock held by a thread it does not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The device-number cache against what others can do to its files: links
 // and FIFOs in their place, files others may write, locks held by others,
 // a block cut short under a running user, a full or read-only file system.

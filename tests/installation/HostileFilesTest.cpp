@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whatever is found under the name of a file that an installed-devices open
 // reads (a FIFO, a link to a device, a giant), the open ends with a status
 // code and never waits on it: registration files, driver version files, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One deadline per call: while another process holds the device-numbering
 // lock, every call of a multi-threaded program and a fork in it return
 // within the lock limit (plus a margin for the work around the waits),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A description file rewritten in place (truncated, then written in two
 // pieces, as editors and cp do) while sessions are opened: every session
 // lists the whole reference result, or the service says on standard error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several unprivileged users on one root. With the group set-up (the cache
 // directory belongs to a group, mode 2770) its members share one numbering;
 // without it each user gets a numbering of their own; a user outside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Places below the root that are there but cannot be listed or read, as an
 // ordinary user meets them: a directory of another owner with mode 0700, a
 // file of mode 0600, a file where a directory should be, a symbolic-link

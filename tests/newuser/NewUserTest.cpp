@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cases a new user meets on Linux, each through the exported functions:
 // configuration currency, version files, code pages, odd file names and
 // the paths shown in error texts. Each case runs in a process of its own,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real library file: an open keeps it loaded after its last dlclose.
 #include <dlfcn.h>
 #include <gtest/gtest.h>

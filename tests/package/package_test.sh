@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian packages as a lab installs them: built from a clean copy of the
 # tree (scripts/package.sh, which runs lintian), installed with apt on this
 # machine, used as installed with no environment variable (the lister, C

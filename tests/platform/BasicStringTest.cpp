@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/BasicString.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The README's examples, as a reader copies them: the C++ one compiled with
 the header and run, the Python one run, both on a copy of the sample tree;
 and a session used as a temporary, which the header refuses to compile."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every allocation the library makes in the scenario fails in turn:
 // allocation N of a run fails, for N = 1, 2, ... until a run completes with
 // no failure injected. Each call ends with its result or a code allowed for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's allocation functions: they decide whether this call fails
 // and otherwise hand it to the next definition (the C library's, or the
 // sanitizer's).

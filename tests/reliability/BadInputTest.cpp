@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One table of bad input, each case through the exported functions: the
 // code it gives, a description (or, for a file a service skips, its line on
 // standard error) that names the cause, and a good session right after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Failure injection for a test program. The program's own malloc, calloc,
 // realloc and operator new (every form) stand in front of the real ones for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running part of a test in a process of its own (forked from one that has
 // not called the library yet), with its report sent back on a pipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which points an injection loop takes.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An installed open, printed for the bad-input matrix, then another once
 // the test has repaired the installation: it runs in a folder of its own
 // holding only the service libraries a case gives it, which it finds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every call on a file below the installations fails in turn, with each
 // errno its kind may plausibly give: call N of a run fails, for N = 1, 2,
 // ... until a run makes fewer calls, once per errno. An interrupted call

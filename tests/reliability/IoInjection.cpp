@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's own file functions: for files and directories below the
 // roots the test names (and descriptors opened there), each call made while
 // armed is counted, and the one numbered `failAt` fails with a plausible

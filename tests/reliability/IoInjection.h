@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // File failure injection for a test program. The program's own open, read,
 // write, stat, fstat, opendir, readdir, fcntl and flock locks, ftruncate,

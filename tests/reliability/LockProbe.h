@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every lock the exported calls take, taken again from another thread.
 #include <string>

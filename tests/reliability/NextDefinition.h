@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The next definition of a function the test program defines itself (the
 // C library's, or a sanitizer's), looked up once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several processes at once on one installation, their drivers listing
 // overlapping sets of devices, some of them killed with SIGKILL mid-way
 // (inside the device cache's lock, as likely as not) and replaced: every

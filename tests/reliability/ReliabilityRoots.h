@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The installations the reliability tests run on: one with every source of
 // devices for driver "dmm", and a broken one whose registration file fails

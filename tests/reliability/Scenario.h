@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scenario the failure injection runs over, through the exported
 // functions only: both kinds of open on an installation with every source

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many threads at once on one installation, for a bounded time: opening
 // both kinds of session, reading every attribute, asking currency, closing
 // their own sessions and sessions other threads are reading, asking for the

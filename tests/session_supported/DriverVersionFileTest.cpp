@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/DriverVersionFile.h"
 
 #include <gtest/gtest.h>

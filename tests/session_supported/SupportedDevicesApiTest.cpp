@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Supported-devices sessions as a caller sees them.
 #include "zuVarnok.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole contexts that registration failures give an open.
 #include <gtest/gtest.h>
 

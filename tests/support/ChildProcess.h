@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running a piece of a test in a process of its own: process-wide state
 // (the device cache, the framework, the session table) starts clean, and

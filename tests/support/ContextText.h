@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Context texts compared without their location members, which name the
 // implementation's own source lines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The description of the process's stored failure, as a caller reads it:
 // asked for the size first, then into a buffer of that size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mocked hardware for a test: umockdev's test bed, which fakes sysfs, the
 // device properties and uevents for this process. The process must run with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into every program of mocked-hardware tests.
 //
 // umockdev's preload library has to come first in LD_PRELOAD, and it sits

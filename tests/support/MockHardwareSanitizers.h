@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the sanitizers are told in programs over umockdev's test bed; why,
 // in MockHardwareRuntime.cpp. A program started from such a test gets the

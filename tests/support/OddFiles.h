@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Things found under a file's name where a reader expects a small regular
 // file: a FIFO (a plain open for reading would wait on it for ever) and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Running part of a test as an ordinary user. The suite runs as root (here
 // and in CI); a forked child gives up root for the user. Before anything is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh installation root for one test: a temporary directory that
 // ZU_RT_ROOT points at while the object lives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every failure of the system-configuration factory ends the open with its
 // code, and the stored record names the step by its line.
 #include <gtest/gtest.h>

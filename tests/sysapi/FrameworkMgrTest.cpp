@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's framework of the system configuration service: made once
 // on its own thread, retried after a failure, and the change count that
 // decides whether a view is current.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Installed-devices sessions over the real system configuration service:
 // which resources become devices, and with which values.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An installed-devices session opened through the exported functions and
 // closed with the object; reads that report their status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What sessions see of the process's one framework: it is made by the
 // first open, retried after a failed attempt, shared by concurrent opens,
 // and its change notifications end a session's currency for good.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The failure the process-wide error store kept, for tests that compile
 // the export frames in.

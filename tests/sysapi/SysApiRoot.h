@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A root for installed-devices sessions over the system configuration
 // service: registration files for driver "dmm", simulated device

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration query library manager over the real library, a path
 // where no library is, and the variant that lacks CfqGetDevice.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Roots for driver "daqDrv" written by the tests themselves: a
 // registration file and the traditional DAQ description file.

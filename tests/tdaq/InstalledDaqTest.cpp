@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Traditional DAQ devices of installed-devices sessions, through the
 // exported functions, with the real configuration query library.
 #include <gtest/gtest.h>

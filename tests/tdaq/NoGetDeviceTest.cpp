@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program installed beside a libzuicfq32.so that lacks CfqGetDevice:
 // traditional DAQ devices stay unlisted and the library is tried once.
 #include <dlfcn.h>

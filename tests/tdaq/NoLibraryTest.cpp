@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program installed without libzuicfq32.so: sessions list the system
 // configuration devices only.
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program installed beside a configuration query library that reports
 // more devices than the array it was given holds.
 #include <gtest/gtest.h>

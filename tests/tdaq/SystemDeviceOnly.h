@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a session on the listing fixture shows when no traditional DAQ
 // device can be listed: the system configuration device alone.

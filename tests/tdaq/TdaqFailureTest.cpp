@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures of the traditional DAQ factory, read from the status exception
 // that ends the session's construction.
 #include <gtest/gtest.h>

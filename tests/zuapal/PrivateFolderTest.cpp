@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bare module names are found beside the code's own file first, then in the
 // private folder "zuvarnok" beside it, where a system install keeps the
 // services out of the loader's public directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuerr/ContextWriter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Expected context texts of registration failures, location left out.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/DirSearcher.h"
 
 #include <gtest/gtest.h>

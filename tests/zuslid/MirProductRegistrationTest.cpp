@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/MirProductRegistration.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Registration containers rendered as short texts, so parse results can be
 // compared in tables.

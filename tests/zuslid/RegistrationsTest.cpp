@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The containers a parse fills, at sizes where their indexes grow and
 // sort: names interned once whatever their case, records in ascending
 // product number and, within one number, in the order they were added.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlator/ExplanationFile.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where each failure of the translator sessions, the explanation files and
 // the json1 formatter says it was raised: code, error constant, file, line.
 #include <gtest/gtest.h>

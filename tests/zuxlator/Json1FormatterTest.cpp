@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlator/Json1Formatter.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuxlator/TranslateStatus.h"
 
 #include <gtest/gtest.h>

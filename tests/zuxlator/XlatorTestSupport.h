@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers of the translation tests: a stand-in for the scripted translator
 // and the fixture plugin placed in a test root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scripts' cjson library against lua-cjson itself, loaded into the same
 // state: every text decoded and every value encoded gives the same result,
 // or the same error message.

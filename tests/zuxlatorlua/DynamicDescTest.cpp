@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dynamic descriptions: the json1 document made from an error context.
 #include <gtest/gtest.h>
 

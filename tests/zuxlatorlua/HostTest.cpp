@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building a scripted translator state: its environment and every way the
 // creation fails.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C functions offered to scripts, called from Lua in a translator state.
 #include <gtest/gtest.h>
 

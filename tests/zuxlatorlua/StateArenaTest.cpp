@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A script state on the arena: small and large blocks, blocks that grow and
 // shrink in place or move, and more garbage than the chunks may hold, all
 // with the contents kept (AddressSanitizer watches the rest).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Static descriptions: message table, driver and standard explanation
 // files with their language fallbacks, and script failures.
 #include <gtest/gtest.h>

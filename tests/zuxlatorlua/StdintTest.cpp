@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stdint library in a bare state: exact values, wrap-around, the
 // messages of its errors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Statuses raised the way the library raises them, turned into text by the
 // translation entry with the scripted translator.
 #include <gtest/gtest.h>

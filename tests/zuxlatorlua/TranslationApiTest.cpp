@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures of the exported functions read as text: the static sentence, the
 // usage lines with their labels, and for _Wirebench the debug lines.
 #include "zuVarnok.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scripted translator over a fresh temporary root, with helpers that run
 // Lua in its state and make description requests through its entries.

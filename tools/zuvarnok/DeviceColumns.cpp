@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DeviceColumns.h"
 
 #include "Suggest.h"

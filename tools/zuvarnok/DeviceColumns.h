@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The columns of a device list: one-word headers for the table, snake_case
 // keys for JSON, and the value of each for one device.

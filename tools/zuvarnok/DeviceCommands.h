@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // installed, supported, resource and current: the commands over the C API
 // (through zuvarnok/zuvarnok.hpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Before a device command: is the driver one that some registration names?
 // An unknown name would otherwise list "0 devices" and succeed.

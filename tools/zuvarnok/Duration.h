@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Durations on the command line: a number with a unit ("500ms", "1s",
 // "2m", "1h"), or a bare number of seconds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lister's exit statuses, one meaning each (documented in --help and the
 // man page). 1 is a command's "no" answer, as with diff and grep.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a failed library call is told: what failed and its status, the
 // library's explanation, what to do, and the debug block (Component, File,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FittedTable.h"
 
 #include <sys/ioctl.h>

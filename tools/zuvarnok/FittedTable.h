@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A device table that fits the terminal, as lsblk's does: on a terminal (or
 // with --width) long texts are cut with "…" and, when even that is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the commands print: aligned tables for people, JSON for programs,
 // and the check that standard output really took it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RootChoice.h"
 
 #include <dirent.h>

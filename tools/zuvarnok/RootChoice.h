@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Which installation root the library uses, where that choice came from,
 // and what is wrong with it, so that a failure names the root and its

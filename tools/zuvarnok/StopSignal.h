@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The watching commands end cleanly on SIGINT or SIGTERM: the handler only
 // records the request, the loop looks at it between two steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zuvarnok: lists the installed or supported devices of a driver, gives a
 // device's VISA resource name, tells whether a configuration is current,
 // lists the registered drivers, explains status codes, checks a root and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* zuicfq32: configuration query library for traditional data-acquisition
    devices. Loaded at run time by name; nothing links it. */
 #ifndef ZUICFQ32_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which attribute identifier reads which setting, on a device or its object.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a description file declares: devices and failure switches.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide state behind the entry points: the configurations read
 // so far and the handles that name them, their devices and objects.
 // Threads: every entry point may run at once on any threads (one mutex).

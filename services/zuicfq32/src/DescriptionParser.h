@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the text of a description file into a Configuration.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DescriptionPath.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the description file lives below the installation root.
 #pragma once
 

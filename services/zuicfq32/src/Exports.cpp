@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The nine C entry points; each hands over to the process-wide store and
 // never lets an exception out.
 #define ZUICFQ32_API __attribute__((visibility("default")))

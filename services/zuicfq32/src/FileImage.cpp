@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FileImage.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file's content together with what identifies that version of it.
 #pragma once
 

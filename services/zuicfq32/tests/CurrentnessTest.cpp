@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CfqIsCurrentConfigCurrent: current until the file read last changes.
 #include <fcntl.h>
 #include <sys/stat.h>

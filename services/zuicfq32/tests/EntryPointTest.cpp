@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each entry point's contract: handles, their kinds, buffers and counts.
 #include <string>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a run-time loader finds in the library and in its fixture variant.
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The failure switches: a per-device "!fail <code>" in place of a value and
 // a [fail] section for every call of one entry point.
 #include <functional>

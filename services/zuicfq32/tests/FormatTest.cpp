@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The description file: what each key feeds, its spellings, and how a
 // faulty file is refused.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh root per test and short ways to walk the library's handles.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the description file below the root, and the sample installation.
 #include <cstdlib>
 

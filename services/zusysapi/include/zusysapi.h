@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zusysapi.h: interface of the system configuration service libzusysapi.so.
 //
 // The service hands out reference-counted objects with IUnknown semantics:

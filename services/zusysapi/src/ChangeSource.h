@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Something the watcher thread waits on: a descriptor that turns readable
 // when there may be changes to report.
 #pragma once

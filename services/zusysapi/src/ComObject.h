@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reference counting and QueryInterface for the service's objects.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An owning reference to a counted object of the service's interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DescriptionCache.h"
 
 #include <utility>

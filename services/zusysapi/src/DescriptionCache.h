@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parsed descriptions of the files read last, so that an unchanged
 // file is not read and parsed again at every call (an open asks for the
 // experts and then for the devices, and each reads the whole directory).

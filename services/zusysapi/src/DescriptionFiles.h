@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The description files of a folder, as every search lists them: "*.ini"
 // in any case, in file-name order ignoring case. Shared with the lister's
 // doctor so that it checks exactly the files the service reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DescriptionWatcher.h"
 
 #include <sys/inotify.h>

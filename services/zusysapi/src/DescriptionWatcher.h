@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watches the description directory and the hardware settings files with
 // inotify and reports every change of them.
 #pragma once

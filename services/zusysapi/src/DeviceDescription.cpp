@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DeviceDescription.h"
 
 #include "LibraryKeys.h"

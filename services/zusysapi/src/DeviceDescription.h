@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One simulated device, as its description file declares it.
 #pragma once
 

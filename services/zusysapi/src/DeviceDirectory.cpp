@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DeviceDirectory.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated devices: every well-formed *.ini in the description directory.
 #pragma once
 

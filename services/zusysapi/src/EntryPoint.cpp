@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one function the library exports.
 #include "Framework.h"
 #include "Guarded.h"

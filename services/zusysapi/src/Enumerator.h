@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A snapshot of found objects, handed out in order by next.
 // Threads: next may run at once on any threads (one mutex).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Expert.h"
 
 #include "WideText.h"

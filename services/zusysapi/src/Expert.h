@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An expert the service offers, as enumerateExperts hands it out.
 #pragma once
 

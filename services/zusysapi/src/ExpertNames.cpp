@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ExpertNames.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Expert lists: the search scope and the enumerateExperts filter.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and parsing one of the service's text files, without reporting:
 // the service traces what this finds, the lister's doctor prints it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Filter.h"
 
 #include "PropertyTable.h"

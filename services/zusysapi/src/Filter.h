@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search filter handed out by createFilter.
 // Threads: setFilterProperty and conditions may run at once on any threads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framework object: searches the description files and the hardware,
 // lists the experts, and passes change notifications to the registered
 // handlers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing thrown inside the service crosses its interface.
 #pragma once
 

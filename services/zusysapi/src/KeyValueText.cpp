@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "KeyValueText.h"
 
 #include "NoCase.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line format shared by description files and service.ini:
 // "key = value" lines, "#" comment lines, blank lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last place the service could not list or read, so that a caller who
 // got kZuSysPlaceUnreadable can learn which one and why.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "LibraryKeys.h"
 
 #include <variant>

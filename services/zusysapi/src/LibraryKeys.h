@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of a description file without which the library cannot list the
 // device: it reads them for every device it lists and ends the whole open
 // when one is absent, so the service leaves such a file out instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ASCII case folding for expert names, keys and path components.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registered notification handlers of one framework.
 // Threads: add, notifyAll and clear may run at once on any threads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and parsing one of the service's text files, with one trace line
 // naming the file (and the line) when it cannot be used.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The properties a resource can have: identifier, description-file key, kind.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Resource.h"
 
 #include "WideText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A found device: its properties, read through the resource interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ServicePaths.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the service finds its files below the installation root.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ServiceSwitches.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failure switches of <root>/system/zusysapi/service.ini: each makes one
 // operation of the service fail with a given code, for testing callers.
 #pragma once

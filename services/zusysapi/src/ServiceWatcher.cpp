@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ServiceWatcher.h"
 
 #include <poll.h>

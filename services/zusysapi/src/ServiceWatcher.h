@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The service's watcher thread: waits on every change source and passes
 // their changes to one callback.
 #pragma once

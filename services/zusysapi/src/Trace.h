@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-line diagnostics of the service on standard error.
 #pragma once
 

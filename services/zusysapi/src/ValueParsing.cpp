@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ValueParsing.h"
 
 #include <charconv>

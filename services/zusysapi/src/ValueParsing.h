@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value forms of description files and service.ini.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 <-> UTF-16 for texts the service reads from files and hands out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The description files: accepted forms, malformed files, where they are.
 #include <chrono>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stepping through results, and the failure switches of service.ini.
 #include "SysApiTestSupport.h"
 

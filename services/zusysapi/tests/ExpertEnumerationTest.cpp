@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // enumerateExperts: the built-in experts (the hardware's among them) and
 // those the files name.
 #include "SysApiTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry point, QueryInterface and reference counts of every object.
 #include "SysApiTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Change notifications from the watcher thread, and its end on release.
 #include <future>
 #include <thread>

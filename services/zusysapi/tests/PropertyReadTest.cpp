@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading each kind of property, and the absent, fail and type rules.
 #include <variant>
 

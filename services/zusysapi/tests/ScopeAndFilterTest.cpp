@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // findResources: which devices the scope and the filter let through.
 #include "SysApiTestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the service's tests: a temporary root, counted
 // references, a recording notification handler, text helpers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The interfaces a typed attribute is seen through. Shared bases are
 // virtual, so each is present once in a concrete attribute.

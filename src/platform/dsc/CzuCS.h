@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The toolcrib lock classes: an abstract lock and the critical section the
 // framework manager uses. The critical section is recursive for its owner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The table of optional platform functions, found once per process. On
 // Linux the executive's conversion is the UTF-8 encoder (UTF-8 is the

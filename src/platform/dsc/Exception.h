@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The portable exception classes of the dsc layer. Each reports a fixed
 // error code beside its text; all leave the library as standard exceptions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A terminated 8-bit text made from a wide text, in a buffer of the
 // platform table's allocator. Throws like WideToAnsi, and std::bad_alloc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dsc/SafeInteger.h"
 
 #include "platform/dsc/Exception.h"

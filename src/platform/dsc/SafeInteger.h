@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checked size arithmetic for the dsc layer's text buffers.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The debug trace: one formatted line per message, written to standard
 // error. Lines below kTraceThreshold are dropped.

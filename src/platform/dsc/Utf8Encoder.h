@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // UTF-16 to UTF-8 with the executive's conversion contract; the system's
 // default code page (0) is UTF-8. Unpaired surrogates become U+FFFD.

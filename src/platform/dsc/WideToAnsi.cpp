@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dsc/WideToAnsi.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Wide (UTF-16) to 8-bit text. With the executive's conversion the result
 // is in the system's default code page (UTF-8); without it each unit below

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Operating-system failures of the dsc layer. On Linux the system's last
 // error number is errno.

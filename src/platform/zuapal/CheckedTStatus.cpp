@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/zuapal/CheckedTStatus.h"
 
 #include "platform/zuapal/StatusBridge.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh tStatus for one step: when the scope ends holding an error and
 // no other exception is in flight, the failure is raised as a status

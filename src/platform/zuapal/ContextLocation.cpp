@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/zuapal/ContextLocation.h"
 
 #include <cstdlib>

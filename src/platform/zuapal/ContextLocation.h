@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reads the location members ("component", "file", "line") of a context.
 #include <cstdint>

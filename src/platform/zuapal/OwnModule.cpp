@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/zuapal/OwnModule.h"
 
 #include "platform/zuapal/CheckedTStatus.h"

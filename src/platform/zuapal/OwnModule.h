@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The open's first step: load this library's own file once more so that it
 // stays in memory for the rest of the process. Raises the -52005 failure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Carrying failures between the platform record (tStatus) and the status
 // record with its JSON context.

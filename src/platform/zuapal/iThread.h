@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A body of code that a tThreadController runs on a thread of its own.
 #include "platform/zuapal/Namespace.h"

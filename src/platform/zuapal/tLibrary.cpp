@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/zuapal/tLibrary.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform layer's library object. It never unloads: a library loaded
 // through it stays until the process ends.

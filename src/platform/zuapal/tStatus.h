@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform layer's fixed-size status record. structSize tells which
 // version of the record its creator made: component, file and line exist

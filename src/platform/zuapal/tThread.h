@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The platform thread record over pthreads. Priorities follow the target's
 // scale (0 normal, higher runs first, -15 to 15) relative to the process:

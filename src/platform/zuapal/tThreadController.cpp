@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/zuapal/tThreadController.h"
 
 #include "zuerr/Codes.h"

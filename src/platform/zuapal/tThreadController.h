@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs one iThread body at a time on a thread of its own. Used by one
 // owning thread: start and join take no lock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/zudynlib/ModulePath.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How module names of the target map to files here: "zuVarnok" is this
 // library's own file; a bare name is lib<name>.so, first beside this

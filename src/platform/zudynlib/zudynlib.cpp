@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/zudynlib/zudynlib.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The C-style loader that reports into a status record. Each call does
 // nothing when the status already holds an error; none throws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/utilities/CacheFile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files of the cross-process objects: opened only when they can be
 // trusted, and their failures reported the same way by each user.

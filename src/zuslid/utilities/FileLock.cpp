@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/utilities/FileLock.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Cross-process record locks (fcntl) with a bounded wait. A write lock needs
 // a descriptor opened for writing, so a process that may only read a lock

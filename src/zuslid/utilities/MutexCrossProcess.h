@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A named mutex shared by every process on one root: a write lock (fcntl)
 // on the marker file <place>/<name> (see SharedMemDirectory.h), beneath an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/utilities/SharedMemDirectory.h"
 
 #include <fcntl.h>

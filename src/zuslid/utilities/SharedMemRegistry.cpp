@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/utilities/SharedMemRegistry.h"
 
 #include <fcntl.h>

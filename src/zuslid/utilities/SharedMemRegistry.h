@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The process's named blocks. Each block lives in the file <place>/<name>
 // (see SharedMemDirectory.h) and is never mapped into memory: a file that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Creates a directory and its missing parents, from the first missing
 // parent down. The last failure, if nothing could be created, goes into

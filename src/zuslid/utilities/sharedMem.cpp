@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "zuslid/utilities/sharedMem.h"
 
 #include "zuslid/utilities/SharedMemRegistry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Named memory blocks shared by every process on one root (or, where the
 // shared directory cannot be used, by every process of one user; see

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A small C program built against an installed zuVarnok, as a user builds
  * one: it prints the header's version, lists the installed devices of a
  * driver, and on a failure prints the library's description of it. */

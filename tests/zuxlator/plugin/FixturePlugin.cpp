@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A translator-manager plugin for the tests: every entry point writes a line
 // to "plugin.log" under the root, so a test sees what was called and when.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // doctor [DRIVER]: checks the root and the installation the way the
 // library and its services will use them, one line per finding. It only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's check of where this user's device numbers are kept. The
 // place comes from the library's own resolution, in the form that makes
 // nothing below the root: a directory the first session would make is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's check of the system configuration service's description
 // files: listed, read and parsed by the service's own code, so a file the
 // service skips is named with the line and the message it traces for it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's checks of the files the services read and the explanation
 // texts.
 #include "diagnosis/Doctor.h"

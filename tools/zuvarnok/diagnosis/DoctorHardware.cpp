@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's check of the hardware expert's settings files, by the
 // service's own table of them: found as the service finds them, read and
 // parsed by the same code, so a fault is named with the line and the

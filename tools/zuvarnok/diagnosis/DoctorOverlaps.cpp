@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's check of registration files that say the same twice: a copy
 // of a file (or a block registered again elsewhere) makes every matching
 // device be listed twice, since the library makes one record per

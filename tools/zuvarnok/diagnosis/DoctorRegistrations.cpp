@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's checks of the registration files and the version files they name.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's checks of the two services: present where the library looks
 // (beside libzuVarnok.so, then in its private folder beside it, then by the
 // loader's rules), loadable, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's check of the traditional data-acquisition description
 // (system/zuicfq32/devices.ini): read and parsed by the configuration query
 // library's own code, so a fault is named with the line and the message the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // drivers: the driver names the registration files declare, with what each
 // registration says about them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // explain CODE: the library's description of a status code, as its
 // translator gives it (its own table first, then the root's explanation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the doctor found: one line each, "FILE[:LINE[:COLUMN]]: LEVEL: what;
 // what to do", the way compilers report, or one JSON object each (file,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Each registration file of the root parsed on its own with the library's
 // parser (through its lister interface), so a broken file is named with its line and position and the

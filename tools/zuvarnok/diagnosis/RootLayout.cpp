@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "diagnosis/RootLayout.h"
 
 #include <cstdlib>

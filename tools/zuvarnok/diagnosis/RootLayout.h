@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where below the root the library and its services look for each kind of
 // file, as native paths (mapped by the library's own path rules, so letter

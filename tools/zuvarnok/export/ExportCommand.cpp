@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/ExportCommand.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // export: the station's inventory for Prometheus, once to standard output
 // or a textfile, or kept current in the textfile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Prometheus's text exposition format: a HELP and a TYPE line before each
 // metric's samples, label values made valid UTF-8 and escaped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/Inventory.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a station has, read for the export: each driver's installed devices
 // and supported products, and what the doctor finds. A failing driver is

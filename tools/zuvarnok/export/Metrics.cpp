@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "export/Metrics.h"
 
 #include <set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The station's inventory as Prometheus metrics. The station itself is
 // the scraper's instance label, never one of ours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A file that readers see whole or not at all: written beside its place,
 // synced, then renamed over it (node_exporter's textfile collector reads

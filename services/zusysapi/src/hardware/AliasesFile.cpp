@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "AliasesFile.h"
 
 #include <optional>

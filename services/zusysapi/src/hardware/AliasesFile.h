@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // aliases.ini: names a user gives devices, one "alias = device" a line.
 #pragma once
 

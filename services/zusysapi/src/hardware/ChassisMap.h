@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chassis.ini: for each slot of each PXI chassis, where its devices appear
 // on PCI.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ChassisPlacement.h"
 
 namespace zusys {

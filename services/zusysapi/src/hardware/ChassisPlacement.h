@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which chassis slot a PCI function is in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DeviceText.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts the hardware gives (serial numbers, product strings, database
 // names) made fit for names and properties.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HardwareConfig.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hardware.ini: which vendors' devices the hardware expert offers, and how
 // a PCI device's product number is chosen.
 #pragma once

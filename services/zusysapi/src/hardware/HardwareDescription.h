@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning what was read about the hardware into the resources' properties.
 #pragma once
 

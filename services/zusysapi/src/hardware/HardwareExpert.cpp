@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HardwareExpert.h"
 
 #include "HardwareDescription.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware expert: PCI, PCI Express, PXI and USB devices of the
 // vendors configured in hardware.ini, found through libudev.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HardwareGuids.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GUIDs of hardware devices: name-based UUIDs (version 5, SHA-1) in a
 // namespace of this service, so that the library's device number follows a
 // device, and no two devices present at once share one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the hardware expert read about the configured vendors' devices, as
 // sysfs and the udev database give it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HardwareListening.h"
 
 #include <linux/netlink.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which way the hardware expert learns that devices came or went: udev's
 // events, or, where this process cannot hear them, a fingerprint of the
 // configured vendors' devices taken at a fixed rate. The service's monitor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HardwareMonitor.h"
 
 #include <sys/epoll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hot-plug: which configured vendors' devices are there, kept up to date
 // from udev's events for the pci and usb subsystems and, where this process
 // cannot hear them (hardwareListening), from a fingerprint taken every

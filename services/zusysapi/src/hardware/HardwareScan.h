@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finding the configured vendors' PCI functions and USB devices with
 // libudev: sysfs attributes and the udev database, no privileges needed.
 #pragma once

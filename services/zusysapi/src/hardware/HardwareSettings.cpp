@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HardwareSettings.h"
 
 #include "ParsedFile.h"

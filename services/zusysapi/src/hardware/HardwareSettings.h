@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware expert's three settings files below the root, read afresh
 // on every call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ListedDevices.h"
 
 #include "zusysapi.h"

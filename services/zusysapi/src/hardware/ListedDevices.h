@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware monitor's view of which PCI functions and USB devices are
 // there, so that it reports a change only when the configured vendors'
 // part of that set changes: an event that leaves it as it was (a synthetic

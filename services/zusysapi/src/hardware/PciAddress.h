@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCI addresses and hexadecimal ids in the forms Linux writes them
 // ("0000:03:0d.1" in sysfs and lspci -D, "1093" in lspci -n and lsusb).
 #pragma once

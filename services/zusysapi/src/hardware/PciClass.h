@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCI class codes, as sysfs ("0x060400") and udev's PCI_CLASS ("60400")
 // write them.
 #pragma once

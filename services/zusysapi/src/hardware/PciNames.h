@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Model names from the PCI ID database (pci.ids) through pciutils' libpci,
 // for the devices the udev hardware database does not name: the names
 // lspci prints.

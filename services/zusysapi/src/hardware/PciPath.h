@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a PCI function sits in the tree: its root-bus function and the
 // device and function numbers of each bridge below it. Unlike the bus
 // numbers, which change when cards are added, this path stays the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The physical slot numbers the platform firmware gives PCI slots.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hardware expert's three settings files: each one's name, parser and
 // what a missing or faulty one costs. The expert loads them by this table;
 // the lister's doctor checks them by it, so both judge a file alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SysfsDevices.h"
 
 #include <dirent.h>

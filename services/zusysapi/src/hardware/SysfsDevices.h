@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A cheap look at which PCI functions and USB devices are there, straight
 // from sysfs: the entries of /sys/bus/pci/devices and /sys/bus/usb/devices,
 // whose ids are read once per entry and remembered.

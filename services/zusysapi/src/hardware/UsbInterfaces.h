@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a USB device's interfaces tell about how a VISA user talks to it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // aliases.ini: names for devices by PCI address or USB identity.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // chassis.ini and which slot a PCI function is placed in.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cleaning the hardware's texts and the natural order of USB ports.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hardware.ini: vendors, the product number rule and its faults.
 #include <gtest/gtest.h>
 

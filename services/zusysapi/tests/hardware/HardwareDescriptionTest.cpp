@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From what was read about the hardware to the resources' properties:
 // names, places, product numbers, GUIDs and the extra values.
 #include <gtest/gtest.h>

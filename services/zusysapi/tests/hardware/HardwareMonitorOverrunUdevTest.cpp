@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A receive error of the monitor's socket (ENOBUFS after an overrun) counts
 // as a change, and the monitor reads the devices again. The overrun is the
 // one thing faked: this program's udev_monitor_receive_device stands before

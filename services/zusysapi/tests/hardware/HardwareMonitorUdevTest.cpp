@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hot-plug over mocked uevents: which events the monitor reports.
 #include <gtest/gtest.h>
 #include <poll.h>

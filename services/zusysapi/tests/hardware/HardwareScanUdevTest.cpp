@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libudev side of the hardware expert over mocked sysfs: what is read,
 // what is left out, and a device that goes away while it is read.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which events and looks change the set of listed devices, and so report.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the tests of the settings parsers, which all give a result
 // or a TextProblem.
 #pragma once

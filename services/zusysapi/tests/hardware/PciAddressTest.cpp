@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCI addresses, ids and paths in Linux's forms.
 #include <gtest/gtest.h>
 
