@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // When the device numbering of the root has no slot left, sessions still
 // open: the devices seen for the first time are listed with device number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long run of boards under test plugged one after another into one USB
 // port, each with its own serial number, on a root whose device numbering
 // has room for 512 identities: the library keeps working past them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The doctor's look at how full the device numbering of this user's place
 // is: the block file read as it is, never made or locked. A numbering that
 // no process holds starts afresh with the next session, so only a held one
