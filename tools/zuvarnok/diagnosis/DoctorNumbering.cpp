@@ -96,7 +96,9 @@ void checkDeviceNumbering(Findings& findings) {
   if (!readInChild(path, data, inUse) || !inUse) return;
   uint32_t identities = 0;
   for (uint32_t i = 0; i < block::kSlotCount; ++i) {
-    identities += block::loadWord(block::slot(data.data(), i) + block::kNumberOffset) != 0;
+    // A slot's number, a little-endian word, read here: the lister holds no code of the core.
+    const unsigned char* number = data.data() + block::kSlotsOffset + block::kSlotSize * i + block::kNumberOffset;
+    identities += (number[0] | number[1] | number[2] | number[3]) != 0;
   }
   const std::string count = std::to_string(identities) + " of " + std::to_string(block::kSlotCount) + " identities";
   if (identities >= block::kSlotCount) {
