@@ -8,6 +8,9 @@
 
 #include <dirent.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,6 +47,19 @@ int openDescriptors() {
   return count - 1;
 }
 
+// The service's watcher threads open and close descriptors of their own
+// (the hardware monitor lists sysfs now and then); a descriptor a failure
+// left behind stays open, so the count is taken again for a while before
+// a difference counts.
+int descriptorsSettledAt(int expected) {
+  int count = openDescriptors();
+  for (int i = 0; i < 100 && count != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = openDescriptors();
+  }
+  return count;
+}
+
 StepKind firedIn(const Transcript& run) {
   for (const Step& step : run) {
     if (step.fired) return step.kind;
@@ -70,7 +86,7 @@ TEST(AllocationFailure, EveryAllocationOfTheScenarioFailsInTurn) {
     }
     const std::string findings = compareWithReference(reference, run, allowedAfterAllocationFailure);
     EXPECT_EQ(findings, "") << "allocation " << n;
-    const int left = openDescriptors();
+    const int left = descriptorsSettledAt(descriptors);
     EXPECT_EQ(left, descriptors) << "descriptors after allocation " << n << " failed";
     descriptors = left;
     // Describing a failure takes no lock but the error store's, which a
