@@ -97,6 +97,15 @@ bool told(int stop) {
   return ::poll(&polled, 1, 0) != 0;
 }
 
+// Ends a child without the exit-time leak check: LeakSanitizer's tracer
+// has been seen to crash (signal 11 in the tracer) in children that exit
+// while the service's hardware monitor wakes for its sysfs fingerprint,
+// which ended them with status 6. The parent's own check still runs.
+[[noreturn]] void endChild() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
 // A worker: waits for the start, then opens its driver's sessions and
 // reports each device's identity and number, a line each, until it is
 // told to stop (its stop pipe closed) or killed.
@@ -117,7 +126,7 @@ bool told(int stop) {
     }
     zuVarnok_CloseInstalledDevicesSession(handle);
   }
-  std::exit(0);
+  endChild();
 }
 
 // Keeps a session open until `finish` is closed.
@@ -130,7 +139,7 @@ bool told(int stop) {
   while (::read(finish, &byte, 1) > 0) {
   }
   zuVarnok_CloseInstalledDevicesSession(handle);
-  std::exit(0);
+  endChild();
 }
 
 struct Process {
