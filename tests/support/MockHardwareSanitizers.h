@@ -10,6 +10,10 @@ inline constexpr const char* kMockHardwareLeaks =
     "leak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libumockdev\n";
 inline constexpr const char* kMockHardwareRaces =
     "race:libumockdev-preload.so\nrace:libumockdev.so\nrace:libglib-2.0.so\n"
-    "race:libgobject-2.0.so\nrace:libudev.so.1\n";
+    "race:libgobject-2.0.so\nrace:libudev.so.1\n"
+    // umockdev's preload opens sysfs files with the real open, past
+    // ThreadSanitizer's interceptor, so a descriptor number the service's
+    // fingerprint reads and another thread later gets looks like one object.
+    "race:SysfsDevices\n";
 
 }  // namespace zutest
