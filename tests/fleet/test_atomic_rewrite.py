@@ -8,20 +8,11 @@ import os
 import threading
 import unittest
 
-from fleetfixture import FAMILIES, SampleRoot, parse
-from test_export_watch import Watcher
+from fleetfixture import FAMILIES, parse
+from watchfixture import WatchCase
 
 
-class AtomicRewriteTest(unittest.TestCase):
-    def setUp(self) -> None:
-        self.root = SampleRoot()
-        self.addCleanup(self.root.cleanup)
-
-    def watch(self, *options: str) -> Watcher:
-        watcher = Watcher(self.root, *options)
-        self.addCleanup(watcher.cleanup)
-        return watcher
-
+class AtomicRewriteTest(WatchCase):
     def test_a_reader_never_sees_a_partial_file(self) -> None:
         """1,000 rewrites against a reader that reads the file in a loop."""
         rewrites = 1000
