@@ -51,8 +51,8 @@ void makeTestbeds() {
       std::snprintf(address, sizeof address, "0000:%02x:%02x.%d", 1 + i / 256, (i / 8) % 32, i % 8);
       char ids[320];
       std::snprintf(ids, sizeof ids,
-                    "E: PCI_ID=1093:7357\nE: PCI_SUBSYS_ID=1093:%04X\nE: ID_MODEL_FROM_DATABASE=Card %d\n"
-                    "A: vendor=0x1093\\n\nA: device=0x7357\\n\nA: subsystem_vendor=0x1093\\n\n"
+                    "E: PCI_ID=1c2d:7357\nE: PCI_SUBSYS_ID=1c2d:%04X\nE: ID_MODEL_FROM_DATABASE=Card %d\n"
+                    "A: vendor=0x1c2d\\n\nA: device=0x7357\\n\nA: subsystem_vendor=0x1c2d\\n\n"
                     "A: subsystem_device=0x%04x\\n\n",
                     0x1000 + i % 4, i, 0x1000 + i % 4);
       records += "P: /devices/pci0000:00/0000:00:1c.0/" + std::string(address) + "\nE: SUBSYSTEM=pci\n" + ids + "\n";
@@ -75,7 +75,7 @@ fs::path makeRoot() {
   const fs::path root = ::mkdtemp(pattern);
   fs::create_directories(root / "system/zusysapi");
   fs::create_directories(root / "system/shared/zuVarnok");
-  std::ofstream(root / "system/zusysapi/hardware.ini") << "pci_vendors = 1093\n";
+  std::ofstream(root / "system/zusysapi/hardware.ini") << "pci_vendors = 1c2d\n";
   std::ofstream(root / "system/shared/zuVarnok/bench.mir")
       << "(driverRegistration ((version 1) (namesToMatch (bench)) (driverName bench)"
          " (products ((SystemAPIDevices (experts (zu-hardware) 0x1000 Card))))))\n";

@@ -86,9 +86,9 @@ def table(result: subprocess.CompletedProcess, counted: bool = True) -> tuple[li
 
 # Good hardware settings, as docs/real-hardware.md shows them.
 HARDWARE_SETTINGS = {
-    "hardware.ini": "# vendors\npci_vendors = 1093, 10b5\nusb_vendors = 3923\npci_product_number_10b5 = device\n",
+    "hardware.ini": "# vendors\npci_vendors = 1c2d, 1d2e\nusb_vendors = 2c3d\npci_product_number_1d2e = device\n",
     "chassis.ini": "chassis1_slot2 = bridge 0000:00:1c.0/00.0/01.0\nchassis1_slot8 = bus 12 device 0\n",
-    "aliases.ini": "DMM1 = pci 0000:03:00.0\nScope = usb 3923:7334 01A1C0DE\n",
+    "aliases.ini": "DMM1 = pci 0000:03:00.0\nScope = usb 2c3d:7334 01A1C0DE\n",
 }
 
 
@@ -531,7 +531,7 @@ class FailureTest(unittest.TestCase):
         # the file and the line with the fault the service itself traces
         # when a session reads it (the oracle), and exits 1.
         broken = {
-            "hardware.ini": (5, "usb_vendor = 3923\n"),
+            "hardware.ini": (5, "usb_vendor = 2c3d\n"),
             "chassis.ini": (3, "chassis1_slot3 = bus 4\n"),
             "aliases.ini": (3, "DMM2 = pci 03:00.0\n"),
         }

@@ -21,14 +21,14 @@ constexpr uint32_t kBridge = 0x060400;
 constexpr uint32_t kInstrument = 0x118000;
 
 // The card's upstream port at bus/00.0, one downstream port at next/00.0,
-// and the instrument below it; every function carries 1093:1a2b.
+// and the instrument below it; every function carries 1c2d:1a2b.
 void addCard(zutest::MockHardware& hardware, const std::string& above, const char* upstream,
              const char* downstream, const char* instrument) {
   const std::string up = above + "/" + upstream;
   const std::string down = up + "/" + downstream;
-  hardware.add(MockPci{up, 0x10B5, 0x8747, 0x1093, 0x1A2B, "", kBridge});
-  hardware.add(MockPci{down, 0x10B5, 0x8747, 0x1093, 0x1A2B, "", kBridge});
-  hardware.add(MockPci{down + "/" + instrument, 0x1093, 0x7357, 0x1093, 0x1A2B, "Card B", kInstrument});
+  hardware.add(MockPci{up, 0x1D2E, 0x8747, 0x1C2D, 0x1A2B, "", kBridge});
+  hardware.add(MockPci{down, 0x1D2E, 0x8747, 0x1C2D, 0x1A2B, "", kBridge});
+  hardware.add(MockPci{down + "/" + instrument, 0x1C2D, 0x7357, 0x1C2D, 0x1A2B, "Card B", kInstrument});
 }
 
 class CardSwitch : public ::testing::Test {

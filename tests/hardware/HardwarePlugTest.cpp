@@ -23,7 +23,7 @@ class HardwarePlug : public ::testing::Test {
  protected:
   void SetUp() override {
     ZU_REQUIRE_UMOCKDEV();
-    board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B});
+    board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
   }
 
   // A session whose view comes after every notification of the steps
@@ -63,7 +63,7 @@ class HardwarePlug : public ::testing::Test {
 
 TEST_F(HardwarePlug, ADeviceAddedOrRemovedMakesTheSessionNotCurrent) {
   const int listed = afterEach({
-      [&] { hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "S1"}); },
+      [&] { hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x1B01, "S1"}); },
       [&] { hardware.unplug(board); },
   });
   EXPECT_EQ(listed, 1) << "the USB box is left";
@@ -76,7 +76,7 @@ TEST_F(HardwarePlug, WithoutEventsADeviceThatComesOrGoesMakesTheSessionNotCurren
     GTEST_SKIP() << "this machine hears udev's events, so no fingerprint is taken";
   std::string card;
   const int listed = afterEach({
-      [&] { card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B}); },
+      [&] { card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B}); },
       [&] { hardware.removeWithoutEvent(card); },
   });
   EXPECT_EQ(listed, 1);
@@ -84,7 +84,7 @@ TEST_F(HardwarePlug, WithoutEventsADeviceThatComesOrGoesMakesTheSessionNotCurren
 
 TEST_F(HardwarePlug, AChangeOfEachSettingsFileMakesTheSessionNotCurrent) {
   const std::function<void()> changes[] = {
-      [&] { root.hardware("pci_vendors = 1093\n"); },
+      [&] { root.hardware("pci_vendors = 1c2d\n"); },
       [&] { root.chassis("chassis1_slot2 = bridge 0000:00:1c.0\n"); },
       [&] { root.aliases("DMM = pci 0000:04:00.0\n"); },
       [&] { std::filesystem::remove(root / "system/zusysapi/chassis.ini"); },

@@ -23,7 +23,7 @@ class HardwareRoot : public SysApiRoot {
   HardwareRoot() : SysApiRoot(false) {
     registration("dmm", kHardwareRegistration);
     write("system/shared/zuVarnok/version/dmm.txt", "2.0");
-    hardware("pci_vendors = 1093\nusb_vendors = 3923\n");
+    hardware("pci_vendors = 1c2d\nusb_vendors = 2c3d\n");
   }
 
   void hardware(std::string_view text) const { write("system/zusysapi/hardware.ini", text); }

@@ -25,7 +25,7 @@ class HardwareSettingsFault : public ::testing::Test {
     root.device("simulated", zutest::with(zutest::pxiDevice(), {{"alias", "SIM"}}));
     root.chassis("chassis1_slot3 = bus 4 device 0\n");
     root.aliases("DMM = pci 0000:04:00.0\n");
-    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B});
+    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
   }
 
   // The names the session lists, and what the service wrote to standard error.
@@ -53,7 +53,7 @@ TEST_F(HardwareSettingsFault, EachFaultyFileIsNamedWithItsLineAndCostsOnlyItsOwn
     Names names;
   };
   const Case cases[] = {
-      {"hardware.ini", "pci_vendors = 1093\nusb_vendor = 3923\n",
+      {"hardware.ini", "pci_vendors = 1c2d\nusb_vendor = 2c3d\n",
        "2: unknown key 'usb_vendor'; no hardware devices are listed", {"SIM"}},
       {"chassis.ini", "# slots\nchassis1_slot3 = bus 4\n",
        "2: chassis1_slot3 must be 'bridge <PCI path> [device <0-31>]' or 'bus <number> device <0-31>', "

@@ -28,21 +28,21 @@ class InstalledHardware : public ::testing::Test {
     root.chassis(
         "chassis1_slot2 = bridge 0000:00:1c.0/00.0/01.0\n"
         "chassis1_slot5 = bus 12 device 0\n");
-    root.aliases("DMM-A = pci 0000:0a:00.0\nScope = usb 3923:1b01 01A1C0DE\n");
+    root.aliases("DMM-A = pci 0000:0a:00.0\nScope = usb 2c3d:1b01 01A1C0DE\n");
     hardware.add(MockPci{"pci0000:00/0000:00:1c.0", 0x8086, 0xA110, 0x8086, 0x7270});
-    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0/0000:06:01.0/0000:07:00.0", 0x1093,
-                         0x7357, 0x1093, 0x1A2B, "PXIe Card B"});
-    hardware.add(MockPci{"pci0000:00/0000:00:1d.0/0000:0a:00.0", 0x1093, 0x1A2C, 0x8086, 0x0001, "Card C"});
-    hardware.add(MockPci{"pci0000:00/0000:00:1e.0/0000:0b:00.0", 0x1093, 0x1A2D, 0x1093, 0x1A2D});
-    hardware.add(MockPci{"pci0000:00/0000:00:1f.0/0000:0c:00.1", 0x1093, 0x7357, 0x1093, 0x7357, "Card 210"});
+    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0/0000:06:01.0/0000:07:00.0", 0x1C2D,
+                         0x7357, 0x1C2D, 0x1A2B, "PXIe Card B"});
+    hardware.add(MockPci{"pci0000:00/0000:00:1d.0/0000:0a:00.0", 0x1C2D, 0x1A2C, 0x8086, 0x0001, "Card C"});
+    hardware.add(MockPci{"pci0000:00/0000:00:1e.0/0000:0b:00.0", 0x1C2D, 0x1A2D, 0x1C2D, 0x1A2D});
+    hardware.add(MockPci{"pci0000:00/0000:00:1f.0/0000:0c:00.1", 0x1C2D, 0x7357, 0x1C2D, 0x7357, "Card 210"});
     hardware.addPhysicalSlot("4", "0000:0a:00");
-    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "01A1C0DE", "USB Box"});
-    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x3923, 0x1B01, "", "USB Box"});
+    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x1B01, "01A1C0DE", "USB Box"});
+    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x2C3D, 0x1B01, "", "USB Box"});
     // Another vendor with a registered product number, and a configured
     // vendor's product that no registration lists.
     hardware.add(MockPci{"pci0000:00/0000:00:1b.0", 0x8086, 0x1A2B, 0x8086, 0x1A2B});
     hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-4", 0x046D, 0x1B01, "X"});
-    hardware.add(MockPci{"pci0000:00/0000:00:1e.0/0000:0b:00.1", 0x1093, 0x7777, 0x1093, 0x7777});
+    hardware.add(MockPci{"pci0000:00/0000:00:1e.0/0000:0b:00.1", 0x1C2D, 0x7777, 0x1C2D, 0x7777});
   }
 
   // Device index by name.
@@ -75,14 +75,14 @@ TEST_F(InstalledHardware, EveryAttributeComesFromTheHardware) {
   constexpr int kNone = -1;  // 0xFFFFFFFF read as ViInt32
   const Expected expected[] = {
       // In chassis 1, slot 2, behind the switch port; product number from the subsystem.
-      {"PXI1Slot2", "PXIe Card B", "", 0x1A2B, 2, 1, 7, 0, 0, 0x1093, 0x10931A2B},
+      {"PXI1Slot2", "PXIe Card B", "", 0x1A2B, 2, 1, 7, 0, 0, 0x1C2D, 0x1C2D1A2B},
       // In the firmware's slot 4; another subsystem vendor, so the device id.
-      {"DMM-A", "Card C", "", 0x1A2C, 4, kNone, 10, 0, 0, 0x1093, static_cast<int>(0x80860001u)},
-      {"PCI0000:0b:00.0", "PCI device 1093:1a2d", "", 0x1A2D, kNone, kNone, 11, 0, 0, 0x1093, 0x10931A2D},
+      {"DMM-A", "Card C", "", 0x1A2C, 4, kNone, 10, 0, 0, 0x1C2D, static_cast<int>(0x80860001u)},
+      {"PCI0000:0b:00.0", "PCI device 1c2d:1a2d", "", 0x1A2D, kNone, kNone, 11, 0, 0, 0x1C2D, 0x1C2D1A2D},
       // The library fixes the model of product 0x7357.
-      {"PXI1Slot5", "PXI-M210", "", 0x7357, 5, 1, 12, 0, 1, 0x1093, 0x10937357},
-      {"Scope", "USB Box", "01A1C0DE", 0x1B01, 0, 0, 0, 0, 0, 0x3923, 0x0100},
-      {"USB1-3", "USB Box", "", 0x1B01, 0, 0, 0, 0, 0, 0x3923, 0x0100},
+      {"PXI1Slot5", "PXI-M210", "", 0x7357, 5, 1, 12, 0, 1, 0x1C2D, 0x1C2D7357},
+      {"Scope", "USB Box", "01A1C0DE", 0x1B01, 0, 0, 0, 0, 0, 0x2C3D, 0x0100},
+      {"USB1-3", "USB Box", "", 0x1B01, 0, 0, 0, 0, 0, 0x2C3D, 0x0100},
   };
   for (int i = 0; i < session.count; ++i) {
     const Expected& e = expected[i];
@@ -103,14 +103,14 @@ TEST_F(InstalledHardware, EveryAttributeComesFromTheHardware) {
     EXPECT_EQ(session.number(i, ZUVARNOK_ATTR_SERVICE_VALUE_2), e.value2);
   }
   // Every device is numbered by its GUID, Python's uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"),
-  // name): "pci <address>" for a PCI function, "usb 3923:1b01 serial 01A1C0DE", and
-  // "usb 3923:1b01 port 1-3" for the box without serial number.
+  // name): "pci <address>" for a PCI function, "usb 2c3d:1b01 serial 01A1C0DE", and
+  // "usb 2c3d:1b01 port 1-3" for the box without serial number.
   EXPECT_EQ(session.text(0, ZUVARNOK_ATTR_DEVICE_GUID), "{0912B5FD-E894-55D7-903A-D1200E30731D}");
   EXPECT_EQ(session.text(1, ZUVARNOK_ATTR_DEVICE_GUID), "{7EEB07F6-91F6-5C81-BA16-65FE4D20BB16}");
   EXPECT_EQ(session.text(2, ZUVARNOK_ATTR_DEVICE_GUID), "{2B8A4D85-EA6E-523E-B98E-B57C5C26195B}");
   EXPECT_EQ(session.text(3, ZUVARNOK_ATTR_DEVICE_GUID), "{12E8FEB0-34F6-55FF-878E-9738FFFC4213}");
-  EXPECT_EQ(session.text(4, ZUVARNOK_ATTR_DEVICE_GUID), "{86EDBAFB-3B76-5938-A22D-243720CD5207}");
-  EXPECT_EQ(session.text(5, ZUVARNOK_ATTR_DEVICE_GUID), "{392CADCE-DFA7-5F1E-BD28-DB17B1FCA85F}");
+  EXPECT_EQ(session.text(4, ZUVARNOK_ATTR_DEVICE_GUID), "{8F2448A4-2EE6-55C7-ADC6-5F1516A07C33}");
+  EXPECT_EQ(session.text(5, ZUVARNOK_ATTR_DEVICE_GUID), "{FE170FE5-3E04-5A0C-9ED2-448BD69FDB6F}");
   for (int i = 0; i < session.count; ++i)
     EXPECT_EQ(session.number(i, ZUVARNOK_ATTR_DEVICE_NUMBER), i + 1);
 }
@@ -120,7 +120,7 @@ TEST_F(InstalledHardware, ResourceNamesGiveThePciLocationOrTheUsbIds) {
   EXPECT_EQ(resourceName("DMM-A"), "PXI10::0::INSTR");
   EXPECT_EQ(resourceName("PCI0000:0b:00.0"), "PXI11::0::INSTR");
   EXPECT_EQ(resourceName("PXI1Slot5"), "PXI12::0::1::INSTR") << "function 1 of its card";
-  EXPECT_EQ(resourceName("Scope"), "USB0::0x3923::0x1B01::01A1C0DE::RAW") << "no USBTMC interface";
+  EXPECT_EQ(resourceName("Scope"), "USB0::0x2C3D::0x1B01::01A1C0DE::RAW") << "no USBTMC interface";
 }
 
 TEST_F(InstalledHardware, AUsbDeviceKeepsItsNumberOnAnotherPortAndAPciDeviceInItsPlace) {
@@ -134,8 +134,8 @@ TEST_F(InstalledHardware, AUsbDeviceKeepsItsNumberOnAnotherPortAndAPciDeviceInIt
   // The serial-numbered box and the card in slot 2 change places with others.
   hardware.remove("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2");
   hardware.remove("/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3");
-  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb2/2-1", 0x3923, 0x1B01, "01A1C0DE", "USB Box"});
-  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "", "USB Box"});
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb2/2-1", 0x2C3D, 0x1B01, "01A1C0DE", "USB Box"});
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x1B01, "", "USB Box"});
   InstalledSession session;
   ASSERT_EQ(session.status, 0);
   const auto after = indexByName(session);
@@ -167,7 +167,7 @@ TEST_F(InstalledHardware, WithoutHardwareIniNothingOfTheHardwareIsListed) {
 }
 
 TEST_F(InstalledHardware, ARuleOverrideTakesTheDeviceIdForOneVendor) {
-  root.hardware("pci_vendors = 1093\npci_product_number_1093 = device\n");
+  root.hardware("pci_vendors = 1c2d\npci_product_number_1c2d = device\n");
   InstalledSession session;
   ASSERT_EQ(session.status, 0);
   // 0x7357 twice (the cards of slots 2 and 5), 0x1A2C, 0x1A2D; no USB vendor.

@@ -37,7 +37,7 @@ class ListerWatch : public ::testing::Test {
  protected:
   void SetUp() override {
     ZU_REQUIRE_UMOCKDEV();
-    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B});
+    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
   }
 
   // The lister inherits the preload library and the test bed; under the
@@ -100,7 +100,7 @@ TEST_F(ListerWatch, APluggedInDeviceIsReportedAsAChange) {
     ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the lister ended before it listed anything";
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B});
+  hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
 
   std::string printed;
   char buffer[512];

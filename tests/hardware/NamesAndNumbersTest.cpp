@@ -49,21 +49,21 @@ class NamesAndNumbers : public ::testing::Test {
 
 TEST_F(NamesAndNumbers, UsbInstrumentsWithOneSerialNumberInNaturalPortOrder) {
   // Plugged in the order of text, which put 1-10 first.
-  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-10", 0x3923, 0x1B01, "0001", "Box"});
-  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "0001", "Box"});
-  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x3923, 0x1B01, "A\xFF", "Box"});
-  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-4", 0x3923, 0x1B01, "A\xFE", "Caf\xC3\xA9 \xE9"});
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-10", 0x2C3D, 0x1B01, "0001", "Box"});
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x1B01, "0001", "Box"});
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x2C3D, 0x1B01, "A\xFF", "Box"});
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-4", 0x2C3D, 0x1B01, "A\xFE", "Caf\xC3\xA9 \xE9"});
   std::map<std::string, int> before;
   {
     InstalledSession session;
     ASSERT_EQ(session.status, 0);
     ASSERT_EQ(session.count, 4);
     before = numbersByName(session);
-    const char* const names[] = {"USB3923:1b01:0001", "USB3923:1b01:A?", "USB3923:1b01:A?_2",
-                                 "USB3923:1b01:0001_2"};
+    const char* const names[] = {"USB2c3d:1b01:0001", "USB2c3d:1b01:A?", "USB2c3d:1b01:A?_2",
+                                 "USB2c3d:1b01:0001_2"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(session.text(i, ZUVARNOK_ATTR_DEVICE_NAME), names[i]) << "1-2 before 1-10";
-    // Python: uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), "usb 3923:1b01 serial 0001 port 1-10").
-    EXPECT_EQ(session.text(3, ZUVARNOK_ATTR_DEVICE_GUID), "{9E044E19-B062-5B88-BA05-52EF21A0EA05}");
+    // Python: uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), "usb 2c3d:1b01 serial 0001 port 1-10").
+    EXPECT_EQ(session.text(3, ZUVARNOK_ATTR_DEVICE_GUID), "{9337633D-BAB5-5230-88B7-86092A192D9E}");
     EXPECT_EQ(session.text(1, ZUVARNOK_ATTR_SERIAL_NUMBER), "A?");
     EXPECT_EQ(session.text(2, ZUVARNOK_ATTR_MODEL_NAME), "Caf\xC3\xA9 ?") << "valid UTF-8 is kept";
   }
@@ -75,13 +75,13 @@ TEST_F(NamesAndNumbers, UsbInstrumentsWithOneSerialNumberInNaturalPortOrder) {
   InstalledSession session;
   ASSERT_EQ(session.status, 0);
   const auto after = numbersByName(session);
-  ASSERT_EQ(after.count("USB3923:1b01:0001"), 1u);
-  EXPECT_EQ(after.at("USB3923:1b01:0001"), before.at("USB3923:1b01:0001"));
-  EXPECT_EQ(after.at("USB3923:1b01:A?_2"), before.at("USB3923:1b01:A?_2"));
+  ASSERT_EQ(after.count("USB2c3d:1b01:0001"), 1u);
+  EXPECT_EQ(after.at("USB2c3d:1b01:0001"), before.at("USB2c3d:1b01:0001"));
+  EXPECT_EQ(after.at("USB2c3d:1b01:A?_2"), before.at("USB2c3d:1b01:A?_2"));
 }
 
 TEST_F(NamesAndNumbers, APciFunctionAndADescriptionFilesDeviceAtItsLocationHaveTwoNumbers) {
-  hardware.add(MockPci{"pci0000:00/0000:00:00.0", 0x1093, 0x1A2B, 0x1093, 0x1A2B});
+  hardware.add(MockPci{"pci0000:00/0000:00:00.0", 0x1C2D, 0x1A2B, 0x1C2D, 0x1A2B});
   // A simulated device without GUID at bus 0, device 0, function 0.
   auto keys = zutest::with(zutest::pxiDevice(), {{"product_id", "0x1A2C"}, {"alias", "SIM"},
                                                  {"bus_number", "0"}, {"socket_number", "0"},
@@ -99,8 +99,8 @@ TEST_F(NamesAndNumbers, APciFunctionAndADescriptionFilesDeviceAtItsLocationHaveT
 TEST_F(NamesAndNumbers, AnAliasThatIsAnotherDevicesDefaultName) {
   root.chassis("chassis1_slot2 = bridge 0000:00:1c.0\n");
   root.aliases("PXI1Slot2 = pci 0000:06:00.0\n");
-  hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x1A2B, 0x1093, 0x1A2B});
-  hardware.add(MockPci{"pci0000:00/0000:00:1d.0/0000:06:00.0", 0x1093, 0x1A2C, 0x1093, 0x1A2C});
+  hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x1A2B, 0x1C2D, 0x1A2B});
+  hardware.add(MockPci{"pci0000:00/0000:00:1d.0/0000:06:00.0", 0x1C2D, 0x1A2C, 0x1C2D, 0x1A2C});
   InstalledSession session;
   ASSERT_EQ(session.status, 0);
   const auto numbers = numbersByName(session);

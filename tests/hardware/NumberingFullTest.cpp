@@ -47,7 +47,7 @@ Numbers openAndRead(const std::string& board) {
     const std::string name = session.text(i, ZUVARNOK_ATTR_DEVICE_NAME);
     const ViInt32 number = session.number(i, ZUVARNOK_ATTR_DEVICE_NUMBER);
     if (name == kCard) numbers.card = number;
-    if (name == "USB3923:1b01:" + board) numbers.board = number;
+    if (name == "USB2c3d:1b01:" + board) numbers.board = number;
   }
   return numbers;
 }
@@ -56,7 +56,7 @@ class NumberingFull : public ::testing::Test {
  protected:
   void SetUp() override {
     ZU_REQUIRE_UMOCKDEV();
-    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B});
+    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
   }
 
   zutest::HardwareRoot root;
@@ -68,7 +68,7 @@ TEST_F(NumberingFull, SixHundredBoardsOnOnePortLeaveEveryNumberInPlace) {
   ViInt32 firstBoard = 0;
   std::set<ViInt32> given;
   for (int i = 0; i < kBoards; ++i) {
-    const std::string board = hardware.add(MockUsb{kPort, 0x3923, 0x1B01, serialOf(i), "Board"});
+    const std::string board = hardware.add(MockUsb{kPort, 0x2C3D, 0x1B01, serialOf(i), "Board"});
     const Numbers numbers = openAndRead(serialOf(i));
     hardware.remove(board);
     if (i == 0) {
@@ -88,7 +88,7 @@ TEST_F(NumberingFull, SixHundredBoardsOnOnePortLeaveEveryNumberInPlace) {
   EXPECT_EQ(given.size(), static_cast<size_t>(kSlots));
 
   // A known identity keeps its number.
-  hardware.add(MockUsb{kPort, 0x3923, 0x1B01, serialOf(0), "Board"});
+  hardware.add(MockUsb{kPort, 0x2C3D, 0x1B01, serialOf(0), "Board"});
   const Numbers again = openAndRead(serialOf(0));
   EXPECT_EQ(again.board, firstBoard);
   EXPECT_EQ(again.card, card);

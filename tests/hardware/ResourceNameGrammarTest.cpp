@@ -58,23 +58,23 @@ class ResourceNameGrammar : public ::testing::Test {
     ZU_REQUIRE_UMOCKDEV();
     // Three functions of one card on bus 5.
     for (const char* function : {"0", "1", "2"}) {
-      hardware.add(MockPci{std::string("pci0000:00/0000:00:1c.0/0000:05:00.") + function, 0x1093, 0x7357,
-                           0x1093, 0x7357});
+      hardware.add(MockPci{std::string("pci0000:00/0000:00:1c.0/0000:05:00.") + function, 0x1C2D, 0x7357,
+                           0x1C2D, 0x7357});
     }
     // A USBTMC instrument whose test and measurement interface is its second.
     const std::string tmc = "pci0000:00/0000:00:14.0/usb1/1-2";
-    hardware.add(MockUsb{tmc, 0x3923, 0x1B01, "01A1C0DE", "USB Scope"});
+    hardware.add(MockUsb{tmc, 0x2C3D, 0x1B01, "01A1C0DE", "USB Scope"});
     hardware.addUsbInterface(tmc, "1-2:1.0", 0xff, 0x00);
     hardware.addUsbInterface(tmc, "1-2:1.1", 0xfe, 0x03);
     // A vendor-class device with an application-specific interface that is
     // not USBTMC (firmware update, subclass 01).
     const std::string raw = "pci0000:00/0000:00:14.0/usb1/1-3";
-    hardware.add(MockUsb{raw, 0x3923, 0x1B01, "b0x-7", "USB Box"});
+    hardware.add(MockUsb{raw, 0x2C3D, 0x1B01, "b0x-7", "USB Box"});
     hardware.addUsbInterface(raw, "1-3:1.0", 0xff, 0x00);
     hardware.addUsbInterface(raw, "1-3:1.1", 0xfe, 0x01);
     // No serial number.
     const std::string anonymous = "pci0000:00/0000:00:14.0/usb1/1-4";
-    hardware.add(MockUsb{anonymous, 0x3923, 0x1B01, "", "USB Box"});
+    hardware.add(MockUsb{anonymous, 0x2C3D, 0x1B01, "", "USB Box"});
     hardware.addUsbInterface(anonymous, "1-4:1.0", 0xfe, 0x03);
   }
 
@@ -87,8 +87,8 @@ TEST_F(ResourceNameGrammar, EveryNameParsesAndNamesTheDevicesOwnLocationOrIds) {
       {"PCI0000:05:00.0", "PXI5::0::INSTR"},
       {"PCI0000:05:00.1", "PXI5::0::1::INSTR"},
       {"PCI0000:05:00.2", "PXI5::0::2::INSTR"},
-      {"USB3923:1b01:01A1C0DE", "USB0::0x3923::0x1B01::01A1C0DE::INSTR"},
-      {"USB3923:1b01:b0x-7", "USB0::0x3923::0x1B01::b0x-7::RAW"},
+      {"USB2c3d:1b01:01A1C0DE", "USB0::0x2C3D::0x1B01::01A1C0DE::INSTR"},
+      {"USB2c3d:1b01:b0x-7", "USB0::0x2C3D::0x1B01::b0x-7::RAW"},
   };
   InstalledSession session;
   ASSERT_EQ(session.status, 0);
@@ -109,7 +109,7 @@ TEST_F(ResourceNameGrammar, EveryNameParsesAndNamesTheDevicesOwnLocationOrIds) {
           << name;
     } else {
       EXPECT_EQ(std::stoi(parts[1].str()), 0) << name;
-      EXPECT_EQ(std::stoi(parts[2].str(), nullptr, 16), 0x3923) << name;
+      EXPECT_EQ(std::stoi(parts[2].str(), nullptr, 16), 0x2C3D) << name;
       EXPECT_EQ(std::stoi(parts[3].str(), nullptr, 16), session.number(i, ZUVARNOK_ATTR_PRODUCT_ID)) << name;
       EXPECT_EQ(parts[4].str(), session.text(i, ZUVARNOK_ATTR_SERIAL_NUMBER)) << name;
     }

@@ -74,10 +74,10 @@ TEST_F(ZuSysApiNotifications, EveryChangeOfAHardwareSettingsFileIsReported) {
     fs::rename(service / "settings.tmp", service / name);
   };
   const std::function<void()> steps[] = {
-      [&] { moveIn("hardware.ini", "pci_vendors = 1093\n"); },
+      [&] { moveIn("hardware.ini", "pci_vendors = 1c2d\n"); },
       [&] { moveIn("Chassis.INI", "chassis1_slot2 = bus 4 device 0\n"); },
       [&] { moveIn("aliases.ini", "DMM = pci 0000:04:00.0\n"); },
-      [&] { writeFile(service / "hardware.ini", "pci_vendors = 10b5\n"); },  // rewritten in place
+      [&] { writeFile(service / "hardware.ini", "pci_vendors = 1d2e\n"); },  // rewritten in place
       [&] { fs::rename(service / "aliases.ini", service / "aliases.old"); },
       [&] { fs::remove(service / "Chassis.INI"); },
       [&] {

@@ -60,7 +60,7 @@ std::variant<Aliases, TextProblem> parseAliases(std::string_view text) {
       auto usb = parseUsb(rest);
       if (!usb)
         return TextProblem{entry.line, "'" + std::string(rest) +
-                                           "' is not a USB device such as 3923:7334 01A1C0DE "
+                                           "' is not a USB device such as 2c3d:7334 01A1C0DE "
                                            "(vendor:product serial)"};
       device = "usb " + formatHexId(usb->vendor) + ":" + formatHexId(usb->product) + " " + usb->serial;
       added = aliases.usb.emplace(std::move(*usb), entry.key).second;

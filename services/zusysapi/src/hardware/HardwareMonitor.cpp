@@ -28,7 +28,7 @@ std::string_view property(udev_device& device, const char* name) {
   return value == nullptr ? std::string_view{} : value;
 }
 
-// The vendor part of "1093:7357" (PCI_ID, PCI_SUBSYS_ID).
+// The vendor part of "1c2d:7357" (PCI_ID, PCI_SUBSYS_ID).
 std::optional<uint16_t> vendorOfPair(std::string_view pair) {
   return parseHexId(pair.substr(0, pair.find(':')));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // PCI addresses and hexadecimal ids in the forms Linux writes them
-// ("0000:03:0d.1" in sysfs and lspci -D, "1093" in lspci -n and lsusb).
+// ("0000:03:0d.1" in sysfs and lspci -D, "1c2d" in lspci -n and lsusb).
 #pragma once
 
 #include <compare>
@@ -39,9 +39,9 @@ std::string formatPciAddress(const PciAddress& address);
 // number.
 uint32_t pciBusNumber(const PciAddress& address);
 
-// A 16-bit id in hexadecimal, "0x" optional: "1093" or "0x1093".
+// A 16-bit id in hexadecimal, "0x" optional: "1c2d" or "0x1C2D".
 std::optional<uint16_t> parseHexId(std::string_view text);
-// Four lower-case digits: "1093".
+// Four lower-case digits: "1c2d".
 std::string formatHexId(uint16_t id);
 
 }  // namespace zusys

@@ -19,7 +19,7 @@ namespace zusys {
 namespace {
 
 HardwareSettings settings(std::string_view chassis = "", std::string_view aliases = "") {
-  return {test::parsedOrFail<HardwareConfig>(parseHardwareConfig, "pci_vendors = 1093\nusb_vendors = 3923"),
+  return {test::parsedOrFail<HardwareConfig>(parseHardwareConfig, "pci_vendors = 1c2d\nusb_vendors = 2c3d"),
           test::parsedOrFail<ChassisMap>(parseChassisMap, chassis),
           test::parsedOrFail<Aliases>(parseAliases, aliases)};
 }
@@ -30,7 +30,7 @@ PciFunctionData pci(std::string_view devpath, PciIds ids, std::string model = ""
 
 UsbDeviceData usb(std::string port, uint16_t product, std::string serial, std::string productText = "",
                   std::string model = "") {
-  return {std::move(port), 0x3923, product, 0x0100, std::move(serial), std::move(productText),
+  return {std::move(port), 0x2C3D, product, 0x0100, std::move(serial), std::move(productText),
           std::move(model)};
 }
 
@@ -49,7 +49,7 @@ std::string text(const DeviceDescription& device, uint32_t id) {
   return utf16ToUtf8(value<std::u16string>(device, id).c_str());
 }
 
-constexpr PciIds kBoard{0x1093, 0x7357, 0x1093, 0x72A4};
+constexpr PciIds kBoard{0x1C2D, 0x7357, 0x1C2D, 0x72A4};
 
 TEST(HardwareDescription, APciFunctionCarriesItsLocationIdsAndTheRuleProductNumber) {
   HardwareInventory inventory;
@@ -75,8 +75,8 @@ TEST(HardwareDescription, APciFunctionCarriesItsLocationIdsAndTheRuleProductNumb
   // identity of a description file's device, which the library numbers by location.
   EXPECT_EQ(value<ZuSysGuid>(d, kZuSysPropDeviceGuid),
             (ZuSysGuid{0xF0E2FC35, 0xC87D, 0x58EF, {0xAA, 0x6B, 0x0C, 0x4B, 0xCB, 0x0A, 0x4E, 0xC9}}));
-  EXPECT_EQ(value<int32_t>(d, kZuSysPropExtraValue1), 0x1093);
-  EXPECT_EQ(static_cast<uint32_t>(value<int32_t>(d, kZuSysPropExtraValue2)), 0x109372A4u);
+  EXPECT_EQ(value<int32_t>(d, kZuSysPropExtraValue1), 0x1C2D);
+  EXPECT_EQ(static_cast<uint32_t>(value<int32_t>(d, kZuSysPropExtraValue2)), 0x1C2D72A4u);
 }
 
 TEST(HardwareDescription, SlotsChassisAndUniqueDefaultNames) {
@@ -145,26 +145,26 @@ TEST(HardwareDescription, UsbDevicesByIdentityOrPort) {
   const DeviceDescription& withSerial = *devices[0];
   EXPECT_EQ(value<uint32_t>(withSerial, kZuSysPropProductId), 0x7334u);
   EXPECT_EQ(value<uint32_t>(withSerial, kZuSysPropBusType), kZuSysBusUsb);
-  EXPECT_EQ(text(withSerial, kZuSysPropName), "USB3923:7334:01A1C0DE");
+  EXPECT_EQ(text(withSerial, kZuSysPropName), "USB2c3d:7334:01A1C0DE");
   EXPECT_EQ(text(withSerial, kZuSysPropModel), "USB-Thing") << "the device's own product string first";
   EXPECT_EQ(text(withSerial, kZuSysPropSerialNumber), "01A1C0DE");
-  EXPECT_EQ(value<int32_t>(withSerial, kZuSysPropExtraValue1), 0x3923);
+  EXPECT_EQ(value<int32_t>(withSerial, kZuSysPropExtraValue1), 0x2C3D);
   EXPECT_EQ(value<int32_t>(withSerial, kZuSysPropExtraValue2), 0x0100);
   for (uint32_t pciOnly : {kZuSysPropSlot, kZuSysPropChassis, kZuSysPropBusNumber,
                            kZuSysPropSocketNumber, kZuSysPropFunctionNumber})
     EXPECT_EQ(withSerial.find(pciOnly), nullptr) << std::hex << pciOnly;
   // Python's uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), name).
   EXPECT_EQ(value<ZuSysGuid>(withSerial, kZuSysPropDeviceGuid),
-            (ZuSysGuid{0x18AE4BCE, 0xACEA, 0x5196, {0x96, 0x25, 0x47, 0x60, 0xF5, 0x16, 0x1D, 0x19}}))
-      << "usb 3923:7334 serial 01A1C0DE";
+            (ZuSysGuid{0xB22ADBB7, 0x9A82, 0x5A6B, {0x97, 0x39, 0x86, 0x83, 0x07, 0xF0, 0xC3, 0x9F}}))
+      << "usb 2c3d:7334 serial 01A1C0DE";
   EXPECT_EQ(value<ZuSysGuid>(*devices[1], kZuSysPropDeviceGuid),
-            (ZuSysGuid{0xCA0FB57F, 0x8BB7, 0x561A, {0xAC, 0xF5, 0xCE, 0x57, 0x1C, 0x00, 0xD9, 0x45}}))
-      << "usb 3923:7334 port 1-3 names the port of a device without serial number";
+            (ZuSysGuid{0x232F249E, 0x30B3, 0x5F18, {0x88, 0xDD, 0x5E, 0x60, 0x62, 0x69, 0x94, 0x84}}))
+      << "usb 2c3d:7334 port 1-3 names the port of a device without serial number";
 
   EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB1-3");
   EXPECT_EQ(text(*devices[1], kZuSysPropModel), "USB-Thing") << "the device's own product text";
   EXPECT_EQ(text(*devices[1], kZuSysPropSerialNumber), "");
-  EXPECT_EQ(text(*devices[2], kZuSysPropModel), "USB device 3923:7335");
+  EXPECT_EQ(text(*devices[2], kZuSysPropModel), "USB device 2c3d:7335");
   EXPECT_EQ(text(*devices[3], kZuSysPropModel), "USB Thing (database)") << "then the hardware database";
 }
 
@@ -194,12 +194,12 @@ std::string lspciDeviceName(uint16_t vendor, uint16_t device) {
 }
 
 TEST(HardwareDescription, APciModelWithoutHardwareDatabaseNameIsThePciIdDatabases) {
-  const PciIds known[] = {{0x1093, 0x7357, 0, 0}, {0x1AF4, 0x1045, 0, 0}, {0x8086, 0x100E, 0, 0},
-                          {0x1093, 0xFFFE, 0, 0}};
+  const PciIds known[] = {{0x1C2D, 0x7357, 0, 0}, {0x1AF4, 0x1045, 0, 0}, {0x8086, 0x100E, 0, 0},
+                          {0x8086, 0xFFFE, 0, 0}};
   HardwareInventory inventory;
   for (const PciIds& ids : known) inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0", ids));
   HardwareSettings all = settings();
-  all.config.pciVendors = {0x1093, 0x1AF4, 0x8086};
+  all.config.pciVendors = {0x1C2D, 0x1AF4, 0x8086};
   const auto devices = describeHardware(inventory, all);
   ASSERT_EQ(devices.size(), std::size(known));
   for (size_t i = 0; i < devices.size(); ++i) {
@@ -213,24 +213,24 @@ TEST(HardwareDescription, APciModelWithoutHardwareDatabaseNameIsThePciIdDatabase
 TEST(HardwareDescription, AliasesAndTextsThatAreNotUtf8) {
   HardwareInventory inventory;
   inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:03:00.0", kBoard, "Card \xE9t\xE9"));
-  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:03:00.1", {0x1093, 0x7357, 0, 0}));
+  inventory.pci.push_back(pci("/devices/pci0000:00/0000:00:1c.0/0000:03:00.1", {0x1C2D, 0x7357, 0, 0}));
   inventory.usb.push_back(usb("1-2", 0x7334, "01A1C0DE"));
   inventory.usb.push_back(usb("1-3", 0x7334, "S\xFF"));
   const auto devices = describeHardware(
-      inventory, settings("", "DMM1 = pci 03:00.0\nScope = usb 3923:7334 01A1C0DE\nLower = usb 3923:7334 01a1c0de\n"));
+      inventory, settings("", "DMM1 = pci 03:00.0\nScope = usb 2c3d:7334 01A1C0DE\nLower = usb 2c3d:7334 01a1c0de\n"));
   ASSERT_EQ(devices.size(), 4u);
   EXPECT_EQ(text(*devices[0], kZuSysPropAlias), "DMM1");
   EXPECT_EQ(text(*devices[0], kZuSysPropModel), "Card ?t?");
-  EXPECT_EQ(text(*devices[1], kZuSysPropModel), lspciDeviceName(0x1093, 0x7357).empty()
-                                                   ? "PCI device 1093:7357"
-                                                   : lspciDeviceName(0x1093, 0x7357))
+  EXPECT_EQ(text(*devices[1], kZuSysPropModel), lspciDeviceName(0x1C2D, 0x7357).empty()
+                                                   ? "PCI device 1c2d:7357"
+                                                   : lspciDeviceName(0x1C2D, 0x7357))
       << "no name in the hardware database: pci.ids' name, as lspci prints it";
   EXPECT_EQ(value<uint32_t>(*devices[1], kZuSysPropProductId), 0x7357u)
       << "no configured subsystem vendor: the device id";
   EXPECT_EQ(devices[1]->find(kZuSysPropAlias), nullptr);
   EXPECT_EQ(text(*devices[2], kZuSysPropAlias), "Scope") << "serial numbers compare exactly";
   EXPECT_EQ(text(*devices[3], kZuSysPropSerialNumber), "S?");
-  EXPECT_EQ(text(*devices[3], kZuSysPropName), "USB3923:7334:S?");
+  EXPECT_EQ(text(*devices[3], kZuSysPropName), "USB2c3d:7334:S?");
 }
 
 TEST(HardwareDescription, TextsAreCleanedBeforeNamesAreMadeUnique) {
@@ -240,11 +240,11 @@ TEST(HardwareDescription, TextsAreCleanedBeforeNamesAreMadeUnique) {
   inventory.usb.push_back(usb("1-4", 0x7334, "Caf\xC3\xA9"));
   const auto devices = describeHardware(inventory, settings());
   ASSERT_EQ(devices.size(), 3u);
-  EXPECT_EQ(text(*devices[0], kZuSysPropName), "USB3923:7334:S?");
-  EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB3923:7334:S?_2") << "two devices, two names";
+  EXPECT_EQ(text(*devices[0], kZuSysPropName), "USB2c3d:7334:S?");
+  EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB2c3d:7334:S?_2") << "two devices, two names";
   EXPECT_EQ(text(*devices[0], kZuSysPropModel), "Caf\xC3\xA9") << "valid UTF-8 is kept";
   EXPECT_EQ(text(*devices[1], kZuSysPropModel), "Caf\xC3\xA9 ?t?");
-  EXPECT_EQ(text(*devices[2], kZuSysPropName), "USB3923:7334:Caf\xC3\xA9");
+  EXPECT_EQ(text(*devices[2], kZuSysPropName), "USB2c3d:7334:Caf\xC3\xA9");
   EXPECT_NE(value<ZuSysGuid>(*devices[0], kZuSysPropDeviceGuid), value<ZuSysGuid>(*devices[1], kZuSysPropDeviceGuid))
       << "the GUID is of the serial number's own bytes";
 }
@@ -258,13 +258,13 @@ TEST(HardwareDescription, ALaterDeviceWithARepeatedSerialNumberIsKnownByItsPortT
   ASSERT_EQ(devices.size(), 3u);
   // Python's uuid.uuid5(UUID("7d0a8f3c-5b61-4e2a-9c47-1e8b2d6f0a93"), name).
   EXPECT_EQ(value<ZuSysGuid>(*devices[0], kZuSysPropDeviceGuid),
-            (ZuSysGuid{0xEC5BB406, 0xD155, 0x598A, {0x93, 0xBB, 0x64, 0x5E, 0xC0, 0xA5, 0xFD, 0x71}}))
-      << "usb 3923:1b01 serial 0001";
+            (ZuSysGuid{0x7A50E538, 0xBFF5, 0x5D56, {0xAF, 0xDF, 0xAF, 0xB0, 0xC9, 0x6E, 0x96, 0x11}}))
+      << "usb 2c3d:1b01 serial 0001";
   EXPECT_EQ(value<ZuSysGuid>(*devices[1], kZuSysPropDeviceGuid),
-            (ZuSysGuid{0x9E044E19, 0xB062, 0x5B88, {0xBA, 0x05, 0x52, 0xEF, 0x21, 0xA0, 0xEA, 0x05}}))
-      << "usb 3923:1b01 serial 0001 port 1-10";
-  EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB3923:1b01:0001_2");
-  EXPECT_EQ(text(*devices[2], kZuSysPropName), "USB3923:7334:0001");
+            (ZuSysGuid{0x9337633D, 0xBAB5, 0x5230, {0x88, 0xB7, 0x86, 0x09, 0x2A, 0x19, 0x2D, 0x9E}}))
+      << "usb 2c3d:1b01 serial 0001 port 1-10";
+  EXPECT_EQ(text(*devices[1], kZuSysPropName), "USB2c3d:1b01:0001_2");
+  EXPECT_EQ(text(*devices[2], kZuSysPropName), "USB2c3d:7334:0001");
 }
 
 TEST(HardwareDescription, AnAliasThatIsAnotherDevicesDefaultNameMakesThatDeviceSecond) {
@@ -274,15 +274,15 @@ TEST(HardwareDescription, AnAliasThatIsAnotherDevicesDefaultNameMakesThatDeviceS
   // One alias names a present device, one a device that is not there.
   const auto devices = describeHardware(
       inventory, settings("chassis1_slot2 = bridge 0000:00:1c.0\n",
-                          "PXI1Slot2 = pci 0000:06:00.0\nUSB3923:7334:01A1C0DE = pci 0000:09:00.0\n"));
+                          "PXI1Slot2 = pci 0000:06:00.0\nUSB2c3d:7334:01A1C0DE = pci 0000:09:00.0\n"));
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(text(*devices[0], kZuSysPropName), "PXI1Slot2_2");
   EXPECT_EQ(text(*devices[1], kZuSysPropAlias), "PXI1Slot2");
   inventory = {};
   inventory.usb.push_back(usb("1-2", 0x7334, "01A1C0DE"));
-  EXPECT_EQ(text(*describeHardware(inventory, settings("", "USB3923:7334:01A1C0DE = pci 0000:09:00.0\n"))[0],
+  EXPECT_EQ(text(*describeHardware(inventory, settings("", "USB2c3d:7334:01A1C0DE = pci 0000:09:00.0\n"))[0],
                  kZuSysPropName),
-            "USB3923:7334:01A1C0DE_2")
+            "USB2c3d:7334:01A1C0DE_2")
       << "an alias is taken even while its device is away, so the name never moves to another device";
 }
 

@@ -40,7 +40,7 @@ using zutest::MockUsb;
 TEST(HardwareMonitorOverrun, ALostEventCountsAsAChangeAndTheDevicesAreReadAgain) {
   ZU_REQUIRE_UMOCKDEV();
   zutest::TempRoot root;
-  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\nusb_vendors = 3923\n");
+  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1c2d\nusb_vendors = 2c3d\n");
   zutest::MockHardware hardware;
   HardwareMonitor monitor(root.path());
   ASSERT_GE(monitor.descriptor(), 0);
@@ -53,17 +53,17 @@ TEST(HardwareMonitorOverrun, ALostEventCountsAsAChangeAndTheDevicesAreReadAgain)
         if (c == change) return;
     }
   };
-  const std::string board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  const std::string board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357});
   waitFor(kZuSysChangeAdded);
   // A card comes while the socket overruns: its event is among the lost.
-  const std::string card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1093, 0x7357});
+  const std::string card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1C2D, 0x7357});
   overrunOnce = true;
   hardware.uevent(board, "change");
   reports.clear();
   waitFor(kZuSysChangeRescanned);
   // The card is known now: its late event reports nothing, the next device does.
   hardware.uevent(card, "add");
-  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x7334, "S1"});
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x7334, "S1"});
   waitFor(kZuSysChangeAdded);
   // (Where no events are heard, the fingerprint may have seen the card
   // before the loss was read.)

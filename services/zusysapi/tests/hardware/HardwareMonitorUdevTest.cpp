@@ -21,7 +21,7 @@ class HardwareMonitorEvents : public ::testing::Test {
 protected:
   void SetUp() override {
     ZU_REQUIRE_UMOCKDEV();
-    root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\nusb_vendors = 3923\n");
+    root.write("system/zusysapi/hardware.ini", "pci_vendors = 1c2d\nusb_vendors = 2c3d\n");
     monitor = std::make_unique<HardwareMonitor>(root.path());
     ASSERT_GE(monitor->descriptor(), 0);
   }
@@ -59,9 +59,9 @@ TEST_F(HardwareMonitorEvents, OnlyTheConfiguredVendorsDevicesComingAndGoingAreRe
   std::string other, board, mouse, usb, interface;
   run({
       [&] { other = hardware.add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1}); },
-      [&] { board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357}); },
+      [&] { board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357}); },
       [&] { mouse = hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x046D, 0xC077}); },
-      [&] { usb = hardware.add(MockUsb{usbPath, 0x3923, 0x7334, "01A1C0DE"}); },
+      [&] { usb = hardware.add(MockUsb{usbPath, 0x2C3D, 0x7334, "01A1C0DE"}); },
       [&] { interface = hardware.addUsbInterface(usbPath, "1-2:1.0"); },
       [&] { hardware.uevent(board, "change"); },
       [&] { hardware.uevent(board, "bind"); },
@@ -71,7 +71,7 @@ TEST_F(HardwareMonitorEvents, OnlyTheConfiguredVendorsDevicesComingAndGoingAreRe
       [&] { hardware.unplug(mouse); },
       [&] { hardware.unplug(usb); },
       // By subsystem vendor, as the expert takes it.
-      [&] { hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x10B5, 0x9050, 0x1093, 0x70D6}); },
+      [&] { hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1D2E, 0x9050, 0x1C2D, 0x70D6}); },
   });
   EXPECT_EQ(waitForReports(4), (std::vector<uint32_t>{kZuSysChangeAdded, kZuSysChangeAdded,
                                                       kZuSysChangeRemoved, kZuSysChangeAdded}));
@@ -82,8 +82,8 @@ TEST_F(HardwareMonitorEvents, WithoutEventsAFingerprintNoticesTheConfiguredVendo
     GTEST_SKIP() << "this machine hears udev's events, so the monitor takes no fingerprint";
   EXPECT_FALSE(monitor->listening().why.empty());
   hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1});
-  hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x10B5, 0x8747, 0x1093, 0x7357, "", 0x060400});
-  const std::string board = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x1D2E, 0x8747, 0x1C2D, 0x7357, "", 0x060400});
+  const std::string board = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357});
   EXPECT_EQ(waitForReports(1), std::vector<uint32_t>{kZuSysChangeAdded}) << "neither the other vendor nor the bridge";
   hardware.removeWithoutEvent(board);
   EXPECT_EQ(waitForReports(2), (std::vector<uint32_t>{kZuSysChangeAdded, kZuSysChangeRemoved}));
@@ -94,22 +94,22 @@ TEST_F(HardwareMonitorEvents, WithoutEventsAFingerprintNoticesTheConfiguredVendo
 TEST_F(HardwareMonitorEvents, HardwareIniIsReadForEachEvent) {
   const auto added = kZuSysChangeAdded;
   const auto removed = kZuSysChangeRemoved;
-  const std::string board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  const std::string board = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357});
   const std::string other = hardware.add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1});
   hardware.unplug(board);
   EXPECT_EQ(waitForReports(2), (std::vector<uint32_t>{added, removed}));
 
   root.write("system/zusysapi/hardware.ini", "pci_vendors = 8086\n");
-  hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1093, 0x7357});
+  hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1C2D, 0x7357});
   hardware.unplug(other);
   EXPECT_EQ(waitForReports(3), (std::vector<uint32_t>{added, removed, removed}));
 
   // A faulty file configures no vendor.
-  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\npci_vendors = 1093\n");
+  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1c2d\npci_vendors = 1c2d\n");
   ::testing::internal::CaptureStderr();
-  const std::string late = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x1093, 0x7357});
+  const std::string late = hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x1C2D, 0x7357});
   drain(-1);
-  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\n");
+  root.write("system/zusysapi/hardware.ini", "pci_vendors = 1c2d\n");
   hardware.unplug(late);
   EXPECT_EQ(waitForReports(4), (std::vector<uint32_t>{added, removed, removed, removed}));
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("hardware.ini:2: 'pci_vendors' given twice"),

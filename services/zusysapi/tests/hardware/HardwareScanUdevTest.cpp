@@ -15,8 +15,8 @@ using zutest::MockUsb;
 
 HardwareConfig configured() {
   HardwareConfig config;
-  config.pciVendors = {0x1093};
-  config.usbVendors = {0x3923};
+  config.pciVendors = {0x1C2D};
+  config.usbVendors = {0x2C3D};
   return config;
 }
 
@@ -29,16 +29,16 @@ protected:
 
 TEST_F(HardwareScan, ReadsTheConfiguredVendorsDevicesAndNothingElse) {
   hardware->add(MockPci{"pci0000:00/0000:00:1c.0", 0x8086, 0xA110, 0x8086, 0x7270});
-  hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x72A4, "PXIe-M210"});
-  hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:03:00.0", 0x10B5, 0x9050, 0x1093, 0x70D6});
-  hardware->add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1093});  // another vendor
-  hardware->add(MockPci{"pci0000:00/0000:00:1f.4", 0x1234, 0x1093, 0x1234, 0x1093});
+  hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x72A4, "PXIe-M210"});
+  hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:03:00.0", 0x1D2E, 0x9050, 0x1C2D, 0x70D6});
+  hardware->add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1C2D});  // another vendor
+  hardware->add(MockPci{"pci0000:00/0000:00:1f.4", 0x1234, 0x1C2D, 0x1234, 0x1C2D});
   // A card's own switch ports carry the card maker's subsystem ids.
-  hardware->add(MockPci{"pci0000:00/0000:00:1d.0/0000:08:00.0", 0x10B5, 0x8747, 0x1093, 0x7357, "", 0x060400});
-  hardware->add(MockPci{"pci0000:00/0000:00:1d.0/0000:08:00.0/0000:09:01.0", 0x1093, 0x8747, 0x1093, 0x7357, "",
+  hardware->add(MockPci{"pci0000:00/0000:00:1d.0/0000:08:00.0", 0x1D2E, 0x8747, 0x1C2D, 0x7357, "", 0x060400});
+  hardware->add(MockPci{"pci0000:00/0000:00:1d.0/0000:08:00.0/0000:09:01.0", 0x1C2D, 0x8747, 0x1C2D, 0x7357, "",
                         0x060400});
   const std::string usbDevice = "pci0000:00/0000:00:14.0/usb1/1-2";
-  hardware->add(MockUsb{usbDevice, 0x3923, 0x7334, "01A1C0DE", "USB-M210", "", 0x0102});
+  hardware->add(MockUsb{usbDevice, 0x2C3D, 0x7334, "01A1C0DE", "USB-M210", "", 0x0102});
   hardware->addUsbInterface(usbDevice, "1-2:1.0");
   hardware->add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x046D, 0xC077, "", "Mouse"});
   hardware->addPhysicalSlot("7", "0000:04:00");
@@ -46,13 +46,13 @@ TEST_F(HardwareScan, ReadsTheConfiguredVendorsDevicesAndNothingElse) {
   const HardwareInventory inventory = scanHardware(configured());
   ASSERT_EQ(inventory.pci.size(), 2u);
   EXPECT_EQ(inventory.pci[0].address(), (PciAddress{0, 3, 0, 0})) << "listed by address";
-  EXPECT_EQ(inventory.pci[0].ids.vendor, 0x10B5);
+  EXPECT_EQ(inventory.pci[0].ids.vendor, 0x1D2E);
   EXPECT_EQ(inventory.pci[0].ids.subsystemDevice, 0x70D6);
   EXPECT_EQ(inventory.pci[0].modelFromDatabase, "");
   const PciFunctionData& board = inventory.pci[1];
   EXPECT_EQ(board.chain, (std::vector<PciAddress>{{0, 0, 0x1C, 0}, {0, 4, 0, 0}}));
   EXPECT_EQ(board.ids.device, 0x7357);
-  EXPECT_EQ(board.ids.subsystemVendor, 0x1093);
+  EXPECT_EQ(board.ids.subsystemVendor, 0x1C2D);
   EXPECT_EQ(board.ids.subsystemDevice, 0x72A4);
   EXPECT_EQ(board.modelFromDatabase, "PXIe-M210");
   EXPECT_EQ(inventory.physicalSlots, (PhysicalSlots{{{0, 4, 0, 0}, 7}}));
@@ -67,10 +67,10 @@ TEST_F(HardwareScan, ReadsTheConfiguredVendorsDevicesAndNothingElse) {
 }
 
 TEST_F(HardwareScan, ADeviceThatGoesAwayWhileItIsReadIsSkipped) {
-  const std::string kept = hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
-  const std::string gone = hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1093, 0x7357});
-  const std::string half = hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x1093, 0x7357});
-  const std::string usb = hardware->add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x7334});
+  const std::string kept = hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357});
+  const std::string gone = hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:05:00.0", 0x1C2D, 0x7357});
+  const std::string half = hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:06:00.0", 0x1C2D, 0x7357});
+  const std::string usb = hardware->add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x7334});
 
   UdevContext context(udev_new());
   ASSERT_TRUE(context);
@@ -104,7 +104,7 @@ TEST_F(HardwareScan, PhysicalSlotsNamedByNumberOnly) {
 }
 
 TEST_F(HardwareScan, NoVendorsConfiguredReadsNothing) {
-  hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  hardware->add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357});
   const HardwareInventory inventory = scanHardware(HardwareConfig{});
   EXPECT_TRUE(inventory.pci.empty());
   EXPECT_TRUE(inventory.usb.empty());

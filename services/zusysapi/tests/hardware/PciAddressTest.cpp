@@ -35,11 +35,11 @@ TEST(PciAddress, TheFormsOfSysfsAndLspci) {
 }
 
 TEST(PciAddress, HexadecimalIds) {
-  EXPECT_EQ(parseHexId("1093"), 0x1093);
-  EXPECT_EQ(parseHexId("0x10b5"), 0x10B5);
+  EXPECT_EQ(parseHexId("1c2d"), 0x1C2D);
+  EXPECT_EQ(parseHexId("0x1d2e"), 0x1D2E);
   EXPECT_EQ(parseHexId("0XFFFF"), 0xFFFF);
   EXPECT_EQ(parseHexId("7"), 7);
-  for (const char* bad : {"", "0x", "10000", "-1", "+1", "10g3", " 1093"})
+  for (const char* bad : {"", "0x", "10000", "-1", "+1", "10g3", " 1c2d"})
     EXPECT_EQ(parseHexId(bad), std::nullopt) << bad;
   EXPECT_EQ(formatHexId(0x3A), "003a");
 }
