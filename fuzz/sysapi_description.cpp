@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "DeviceDescription.h"
 #include "FuzzChecks.h"
 #include "PropertyTable.h"
+#include "descriptions/DeviceDescription.h"
 
 using fuzzcheck::check;
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "ComObject.h"
-#include "DeviceDescription.h"
+#include "descriptions/DeviceDescription.h"
 
 namespace zusys {
 

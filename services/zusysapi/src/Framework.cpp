@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "DescriptionWatcher.h"
-#include "DeviceDirectory.h"
 #include "Enumerator.h"
 #include "Expert.h"
 #include "ExpertNames.h"
@@ -15,6 +14,7 @@
 #include "Resource.h"
 #include "ServiceSwitches.h"
 #include "WideText.h"
+#include "descriptions/DeviceDirectory.h"
 #include "hardware/HardwareExpert.h"
 #include "hardware/HardwareMonitor.h"
 

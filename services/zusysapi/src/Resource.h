@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "ComObject.h"
-#include "DeviceDescription.h"
 #include "PropertyTable.h"
+#include "descriptions/DeviceDescription.h"
 
 namespace zusys {
 

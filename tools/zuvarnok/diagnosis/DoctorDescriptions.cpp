@@ -10,12 +10,12 @@
 #include <map>
 #include <string>
 
-#include "DescriptionFiles.h"
-#include "DeviceDescription.h"
 #include "FileParse.h"
-#include "LibraryKeys.h"
 #include "ServicePaths.h"
 #include "WideText.h"
+#include "descriptions/DescriptionFiles.h"
+#include "descriptions/DeviceDescription.h"
+#include "descriptions/LibraryKeys.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "DeviceDescription.h"
 #include "HardwareInventory.h"
 #include "HardwareSettings.h"
+#include "descriptions/DeviceDescription.h"
 
 namespace zusys {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "DeviceDescription.h"
 #include "ExpertNames.h"
+#include "descriptions/DeviceDescription.h"
 
 namespace zusys {
 
