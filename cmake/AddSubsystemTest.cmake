@@ -29,3 +29,15 @@ function(zu_add_mocked_hardware_test name)
               LIBS ${ARG_LIBS} PkgConfig::UMOCKDEV
               PROPERTIES ENVIRONMENT "LD_PRELOAD=${UMOCKDEV_PRELOAD};ZU_TEST_UMOCKDEV=1")
 endfunction()
+
+# sysapi_beside_service(NAME): a program with the core linked in looks for
+# libzusysapi.so beside itself, as the library would beside its own file:
+# under the sanitizers the loader does not apply the program's run path to
+# a dlopen.
+function(sysapi_beside_service name)
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:zusysapi> ${folder}/$<TARGET_LINKER_FILE_NAME:zusysapi>)
+  add_dependencies(${name} zusysapi)
+endfunction()

@@ -46,14 +46,14 @@ SysAPIFactory::SysAPIFactory(const FactoryContext& context) : DeviceFactory(cont
     context_.registrations->getExpertNames(registered, zuerr::CheckedStatus());
   }
   experts_ = widenedByByte(registered);
-  if (!SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp_, experts_, zuerr::CheckedStatus())) {
-    viewStamp_ = SysAPIFrameworkMgr::currentViewStamp();
+  if (!SysAPIFrameworkMgr::process().startFrameworkInitialization(viewStamp_, experts_, zuerr::CheckedStatus())) {
+    viewStamp_ = SysAPIFrameworkMgr::process().currentViewStamp();
   }
   refreshExperts();
 }
 
 void SysAPIFactory::refreshExperts() {
-  ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(zuerr::CheckedStatus());
+  ImxSysFramework* framework = SysAPIFrameworkMgr::process().getFramework(zuerr::CheckedStatus());
   ServiceRef<ImxSysEnumerator> enumerator;
   unlessOutOfMemory(framework->enumerateExperts(u"", OutArg(enumerator)));
   // Kept wide as the service gave them, so that names outside ASCII still
@@ -77,7 +77,7 @@ void SysAPIFactory::fill(uint32_t& counter) {
   if (store == nullptr) return;
   const bool samplex = store->hasSamplexDevices(zuerr::CheckedStatus());
   if (!samplex && !store->hasSystemAPIDevices(zuerr::CheckedStatus())) return;
-  ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(zuerr::CheckedStatus());
+  ImxSysFramework* framework = SysAPIFrameworkMgr::process().getFramework(zuerr::CheckedStatus());
   const ZuSysResult result = walk(*framework, counter);
   // Only failures end the open: a warning raised here would make it
   // return success without a session.
@@ -153,7 +153,7 @@ void SysAPIFactory::addResourceDevices(uint32_t& counter, ImxSysResource& resour
 }
 
 bool SysAPIFactory::isConfigurationCurrent() {
-  return SysAPIFrameworkMgr::isConfigurationCurrent(viewStamp_, zuerr::CheckedStatus());
+  return SysAPIFrameworkMgr::process().isConfigurationCurrent(viewStamp_, zuerr::CheckedStatus());
 }
 
 }  // namespace zuvarnok

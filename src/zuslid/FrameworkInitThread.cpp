@@ -19,19 +19,22 @@ constexpr const char* kSoftwareFault = "zuapalerr_softwareFaultAPALInternalUseOn
 constexpr uint32_t kTraceLevel = 0x4000;
 
 // The handler with one reference, owned by the caller.
-SysapiCallBackObject* makeHandler() {
+SysapiCallBackObject* makeHandler(SysAPIFrameworkMgr& manager) {
   SysapiCallBackObject* handler = nullptr;
   const ZuSysResult result = SysapiCallBackObject::createInstance(&handler);
   if (result != kZuSysOk) zuerr::Failure(result, "error", {kSource, 24}).raise();
+  handler->reportTo(manager);
   handler->AddRef();
   return handler;
 }
 
 }  // namespace
 
-FrameworkInitThread::FrameworkInitThread(int64_t& viewStamp, ImxSysFramework*& framework,
-                                         zuerr::Status& initStatus, std::u16string experts)
-    : viewStamp_(viewStamp), framework_(framework), initStatus_(initStatus), experts_(std::move(experts)) {}
+FrameworkInitThread::FrameworkInitThread(SysAPIFrameworkMgr& manager, int64_t& viewStamp,
+                                         ImxSysFramework*& framework, zuerr::Status& initStatus,
+                                         std::u16string experts)
+    : manager_(manager),
+      viewStamp_(viewStamp), framework_(framework), initStatus_(initStatus), experts_(std::move(experts)) {}
 
 void FrameworkInitThread::recordFailure(int32_t code, const char* errorConstant, int line) {
   zuerr::Failure(code, errorConstant, {kSource, line}).recordInto(initStatus_);
@@ -53,7 +56,7 @@ void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& ha
   try {
     result = zuslid::zusysInstantiateFramework3(kZuSysVersionMajor, kZuSysVersionMinor,
                                                 kZuSysLocalFramework, experts_.c_str(), &framework_);
-    handler = makeHandler();
+    handler = makeHandler(manager_);
     if (framework_ != nullptr) result = framework_->registerNotificationHandler(u"", handler, 0);
     if (const int error = zuSysErrnoOf(result); framework_ == nullptr && error != 0) {
       // The service could not have a thread or a descriptor: that is the
@@ -75,7 +78,7 @@ void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& ha
 }
 
 void FrameworkInitThread::run() {
-  Toolcrib::CzuCS& lock = SysAPIFrameworkMgr::lock();
+  Toolcrib::CzuCS& lock = manager_.lock();
   const bool locked = lock.lock(0xFFFFFFFF);
   int32_t result = kZuSysOk;
   SysapiCallBackObject* handler = nullptr;
@@ -88,7 +91,7 @@ void FrameworkInitThread::run() {
     if (result != kZuSysOk) recordFailure(result, "error", 135);
   }
   // Still under the lock: a notification waits until this view is stamped.
-  if (!initStatus_.isError()) viewStamp_ = SysAPIFrameworkMgr::currentViewStamp();
+  if (!initStatus_.isError()) viewStamp_ = manager_.currentViewStamp();
   // A registered framework holds a reference of its own.
   if (handler != nullptr) handler->Release();
   if (locked) lock.unlock();

@@ -13,10 +13,12 @@
 
 namespace zuslid {
 
+class SysAPIFrameworkMgr;
+
 class FrameworkInitThread : public nZUVARNOK100::nZUAPAL000::iThread {
  public:
-  FrameworkInitThread(int64_t& viewStamp, ImxSysFramework*& framework, zuerr::Status& initStatus,
-                      std::u16string experts);
+  FrameworkInitThread(SysAPIFrameworkMgr& manager, int64_t& viewStamp, ImxSysFramework*& framework,
+                      zuerr::Status& initStatus, std::u16string experts);
   void run() override;
 
  private:
@@ -24,6 +26,7 @@ class FrameworkInitThread : public nZUVARNOK100::nZUAPAL000::iThread {
   void recordFailure(int32_t code, const char* errorConstant, int line);
   void recordCause(const zuerr::Status& cause);
 
+  SysAPIFrameworkMgr& manager_;
   int64_t& viewStamp_;
   ImxSysFramework*& framework_;
   zuerr::Status& initStatus_;

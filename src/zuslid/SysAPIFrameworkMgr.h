@@ -1,21 +1,35 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The process's one framework of the system configuration service: made
-// once on a thread of its own, kept until unload, with the count of the
-// change notifications it reported.
+// The framework of the system configuration service: made once on a
+// thread of its own, kept while its owner lives, with the count of the
+// change notifications it reported. The process has one, the runtime's
+// (runtime/Runtime.h).
 // Threads: every call may run at once on any threads, the service's too;
 // renewLockInChild only in a forked child, before anything else.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/dsc/CzuCS.h"
+#include "platform/zuapal/tThreadController.h"
 #include "zuerr/Status.h"
+#include "zuslid/FrameworkInitThread.h"
 #include "zusysapi.h"
 
 namespace zuslid {
 
 class SysAPIFrameworkMgr {
  public:
+  SysAPIFrameworkMgr() = default;
+  SysAPIFrameworkMgr(const SysAPIFrameworkMgr&) = delete;
+  SysAPIFrameworkMgr& operator=(const SysAPIFrameworkMgr&) = delete;
+  // Waits for a running initialisation and releases the framework, which
+  // stops the service's notifications to this manager.
+  ~SysAPIFrameworkMgr();
+
+  // The process's manager.
+  static SysAPIFrameworkMgr& process();
+
   // A view's stamp is the number of change notifications received when
   // the view was taken: both are counted under one lock, so a change
   // notified after the view always makes it stale and one notified before
@@ -24,24 +38,39 @@ class SysAPIFrameworkMgr {
   // Starts the initialisation thread unless a framework exists or another
   // caller's initialisation is still running. Returns whether it started
   // one: only then does the thread write viewStamp (on success).
-  static bool startFrameworkInitialization(int64_t& viewStamp, const std::u16string& experts,
-                                           zuerr::Status& status);
+  bool startFrameworkInitialization(int64_t& viewStamp, const std::u16string& experts, zuerr::Status& status);
   // Waits for a running initialisation; null with its failure in status
   // when it failed, after which the next start tries afresh.
-  static ImxSysFramework* getFramework(zuerr::Status& status);
+  ImxSysFramework* getFramework(zuerr::Status& status);
   // Whether no change was notified after the view of viewStamp; true while
   // there is no framework.
-  static bool isConfigurationCurrent(int64_t viewStamp, zuerr::Status& status);
+  bool isConfigurationCurrent(int64_t viewStamp, zuerr::Status& status);
   // The stamp of a view taken now; waits for a running initialisation.
-  static int64_t currentViewStamp();
+  int64_t currentViewStamp();
 
   // Called by the notification handler on the service's threads.
-  static void recordConfigurationChange();
+  void recordConfigurationChange();
   // Guards the initialisation run and the change count.
-  static Toolcrib::CzuCS& lock();
+  Toolcrib::CzuCS& lock() { return notificationLock_; }
   // In a forked child: the lock made afresh, as the thread that may have
   // held it (a service thread reporting a change) is not there.
-  static void renewLockInChild();
+  void renewLockInChild();
+
+ private:
+  void dropFinishedThread();
+
+  Toolcrib::CzuCS notificationLock_;
+  // Serialises start and getFramework among opening threads. It cannot be
+  // the notification lock, which the run holds while an opener waits.
+  std::mutex startLock_;
+  // Written by the run (under the notification lock) and, once it has been
+  // joined, read by openers under startLock_.
+  ImxSysFramework* framework_ = nullptr;
+  std::optional<zuerr::Status> initStatus_;
+  std::optional<FrameworkInitThread> initThread_;
+  std::optional<zuapal::tThreadController> controller_;
+  // Change notifications received; only grows.
+  int64_t changeCount_ = 0;
 };
 
 }  // namespace zuslid

@@ -6,7 +6,7 @@
 namespace zuslid {
 
 ZuSysResult SysapiCallBack::onConfigurationChanged(uint32_t, uint32_t, uint32_t) {
-  SysAPIFrameworkMgr::recordConfigurationChange();
+  if (manager_ != nullptr) manager_->recordConfigurationChange();
   return kZuSysOk;
 }
 

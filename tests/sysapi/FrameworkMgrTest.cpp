@@ -29,8 +29,8 @@ constexpr int64_t kUnstamped = -1;
 
 // Starts and waits; the status holds the outcome.
 ImxSysFramework* startAndWait(int64_t& viewStamp, zuerr::Status& status) {
-  SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp, u"samplex", status);
-  return SysAPIFrameworkMgr::getFramework(status);
+  SysAPIFrameworkMgr::process().startFrameworkInitialization(viewStamp, u"samplex", status);
+  return SysAPIFrameworkMgr::process().getFramework(status);
 }
 
 class FrameworkMgr : public ::testing::Test {
@@ -41,18 +41,18 @@ class FrameworkMgr : public ::testing::Test {
 TEST_F(FrameworkMgr, StartsOnceAndTheThreadStampsTheStartersView) {
   int64_t first = kUnstamped, second = kUnstamped, later = kUnstamped;
   zuerr::Status status;
-  EXPECT_TRUE(SysAPIFrameworkMgr::startFrameworkInitialization(first, u"samplex", status));
+  EXPECT_TRUE(SysAPIFrameworkMgr::process().startFrameworkInitialization(first, u"samplex", status));
   // Still initialising: nothing more is started.
-  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(second, u"samplex", status));
-  ImxSysFramework* framework = SysAPIFrameworkMgr::getFramework(status);
+  EXPECT_FALSE(SysAPIFrameworkMgr::process().startFrameworkInitialization(second, u"samplex", status));
+  ImxSysFramework* framework = SysAPIFrameworkMgr::process().getFramework(status);
   ASSERT_NE(framework, nullptr);
   EXPECT_EQ(status.code, 0);
   // No change notified yet.
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, kUnstamped);
-  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(later, u"samplex", status));
+  EXPECT_FALSE(SysAPIFrameworkMgr::process().startFrameworkInitialization(later, u"samplex", status));
   EXPECT_EQ(later, kUnstamped);
-  EXPECT_EQ(SysAPIFrameworkMgr::getFramework(status), framework);
+  EXPECT_EQ(SysAPIFrameworkMgr::process().getFramework(status), framework);
 }
 
 TEST_F(FrameworkMgr, OpenersOnManyThreadsShareOneStart) {
@@ -64,8 +64,8 @@ TEST_F(FrameworkMgr, OpenersOnManyThreadsShareOneStart) {
   for (int i = 0; i < kOpeners; ++i) {
     openers.emplace_back([&, i] {
       zuerr::Status status;
-      started[i] = SysAPIFrameworkMgr::startFrameworkInitialization(viewStamps[i], u"samplex", status);
-      frameworks[i] = SysAPIFrameworkMgr::getFramework(status);
+      started[i] = SysAPIFrameworkMgr::process().startFrameworkInitialization(viewStamps[i], u"samplex", status);
+      frameworks[i] = SysAPIFrameworkMgr::process().getFramework(status);
     });
   }
   for (std::thread& opener : openers) opener.join();
@@ -81,13 +81,13 @@ TEST_F(FrameworkMgr, OpenersOnManyThreadsShareOneStart) {
 TEST_F(FrameworkMgr, AStatusHoldingAnErrorDoesNothing) {
   int64_t viewStamp = kUnstamped;
   zuerr::Status failed(-1);
-  EXPECT_FALSE(SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp, u"", failed));
-  EXPECT_EQ(SysAPIFrameworkMgr::getFramework(failed), nullptr);
-  EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(0, failed));
+  EXPECT_FALSE(SysAPIFrameworkMgr::process().startFrameworkInitialization(viewStamp, u"", failed));
+  EXPECT_EQ(SysAPIFrameworkMgr::process().getFramework(failed), nullptr);
+  EXPECT_FALSE(SysAPIFrameworkMgr::process().isConfigurationCurrent(0, failed));
   EXPECT_EQ(failed.code, -1);
   zuerr::Status status;
-  EXPECT_TRUE(SysAPIFrameworkMgr::startFrameworkInitialization(viewStamp, u"", status));
-  EXPECT_NE(SysAPIFrameworkMgr::getFramework(status), nullptr);
+  EXPECT_TRUE(SysAPIFrameworkMgr::process().startFrameworkInitialization(viewStamp, u"", status));
+  EXPECT_NE(SysAPIFrameworkMgr::process().getFramework(status), nullptr);
 }
 
 struct FailedStart {
@@ -112,7 +112,7 @@ TEST_P(FailedInitialisation, IsReportedOnceAndTheNextStartTriesAgain) {
   EXPECT_NE(context.find("\"zuapalerr_softwareFaultAPALInternalUseOnly\""), std::string::npos);
   EXPECT_EQ(viewStamp, kUnstamped);
   zuerr::Status unchanged;
-  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(kUnstamped, unchanged));
+  EXPECT_TRUE(SysAPIFrameworkMgr::process().isConfigurationCurrent(kUnstamped, unchanged));
 
   root.clearSwitches();
   zuerr::Status retry;
@@ -161,9 +161,9 @@ TEST_F(FrameworkMgr, AServiceThrowingANonStandardValueFailsAsAnException) {
 
 TEST_F(FrameworkMgr, WithoutFrameworkEveryViewIsCurrent) {
   zuerr::Status status;
-  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, status));
-  SysAPIFrameworkMgr::recordConfigurationChange();
-  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(0, status));
+  EXPECT_TRUE(SysAPIFrameworkMgr::process().isConfigurationCurrent(0, status));
+  SysAPIFrameworkMgr::process().recordConfigurationChange();
+  EXPECT_TRUE(SysAPIFrameworkMgr::process().isConfigurationCurrent(0, status));
 }
 
 // However close together they come: a change notified after a view makes
@@ -174,16 +174,17 @@ TEST_F(FrameworkMgr, AViewIsCurrentUntilAChangeIsNotifiedAfterIt) {
   ASSERT_NE(startAndWait(started, status), nullptr);
   zuslid::SysapiCallBackObject* handler = nullptr;
   ASSERT_EQ(zuslid::SysapiCallBackObject::createInstance(&handler), 0);
+  handler->reportTo(SysAPIFrameworkMgr::process());
   handler->AddRef();
-  EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(started, status));
+  EXPECT_TRUE(SysAPIFrameworkMgr::process().isConfigurationCurrent(started, status));
   for (int change = 1; change <= 3; ++change) {
-    const int64_t before = SysAPIFrameworkMgr::currentViewStamp();
-    EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(before, status));
+    const int64_t before = SysAPIFrameworkMgr::process().currentViewStamp();
+    EXPECT_TRUE(SysAPIFrameworkMgr::process().isConfigurationCurrent(before, status));
     EXPECT_EQ(handler->onConfigurationChanged(2, static_cast<uint32_t>(change), 0), 0);
-    const int64_t after = SysAPIFrameworkMgr::currentViewStamp();
-    EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(before, status)) << change;
-    EXPECT_FALSE(SysAPIFrameworkMgr::isConfigurationCurrent(started, status)) << change;
-    EXPECT_TRUE(SysAPIFrameworkMgr::isConfigurationCurrent(after, status)) << change;
+    const int64_t after = SysAPIFrameworkMgr::process().currentViewStamp();
+    EXPECT_FALSE(SysAPIFrameworkMgr::process().isConfigurationCurrent(before, status)) << change;
+    EXPECT_FALSE(SysAPIFrameworkMgr::process().isConfigurationCurrent(started, status)) << change;
+    EXPECT_TRUE(SysAPIFrameworkMgr::process().isConfigurationCurrent(after, status)) << change;
   }
   EXPECT_EQ(status.code, 0);
   handler->Release();

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "runtime/Runtime.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+
+#include "platform/ForkGate.h"
+#include "zuslid/utilities/SharedMemRegistry.h"
+
+namespace zuvarnok::runtime {
+
+namespace {
+
+// Storage for the process's runtime, whose destructor never runs.
+template <class T>
+class Kept {
+ public:
+  Kept() { std::construct_at(object()); }
+  T& get() { return *object(); }
+
+ private:
+  T* object() { return std::launder(reinterpret_cast<T*>(storage_)); }
+  alignas(T) unsigned char storage_[sizeof(T)];
+};
+
+// Set once the process's runtime exists; a child of a process that never
+// built it has nothing to put right.
+std::atomic<Runtime*> built{nullptr};
+
+void putProcessRightInChild() {
+  if (Runtime* runtime = built.load()) runtime->putRightInChild();
+}
+
+Runtime& buildProcessRuntime() {
+  static Kept<Runtime> storage;
+  built.store(&storage.get());
+  zufork::setChildHook(putProcessRightInChild);
+  return storage.get();
+}
+
+}  // namespace
+
+Runtime& Runtime::process() {
+  static Runtime& runtime = buildProcessRuntime();
+  return runtime;
+}
+
+void Runtime::putRightInChild() {
+  // The service's notification threads may have held this lock.
+  frameworks_.renewLockInChild();
+  // Record locks are not inherited.
+  zuslid::SharedMemRegistry::instance().holdAgainInChild();
+}
+
+}  // namespace zuvarnok::runtime
+
+// The parts of the process's runtime, for the code that uses them.
+zuslid::SysAPIFrameworkMgr& zuslid::SysAPIFrameworkMgr::process() {
+  return zuvarnok::runtime::Runtime::process().frameworks();
+}

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The process-wide state of the core in one object. Its parts are built in
+// the order of the members below and torn down in reverse, so that a part
+// built later, which may use those before it, goes first.
+//
+// The process's runtime (process()) is built on the first call that needs
+// any part of it and kept until the process ends: the caller's threads and
+// the services' notification threads may still call in while exit runs the
+// static destructors. Any other runtime is torn down whole by its
+// destructor (tests). Building allocates nothing, so it cannot fail.
+//
+// Threads: the parts guard themselves; process() may run at once on any
+// threads; putRightInChild only in a forked child, before anything else.
+#include "zuslid/SysAPIFrameworkMgr.h"
+
+namespace zuvarnok::runtime {
+
+class Runtime {
+ public:
+  Runtime() = default;
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+  ~Runtime() = default;
+
+  static Runtime& process();
+
+  zuslid::SysAPIFrameworkMgr& frameworks() { return frameworks_; }
+
+  // What a forked child puts right before its first call (see
+  // platform/ForkGate.h): locks of threads the fork gate does not cover,
+  // record locks a child does not inherit. Only async-signal-safe calls.
+  void putRightInChild();
+
+ private:
+  // The framework of the system configuration service.
+  zuslid::SysAPIFrameworkMgr frameworks_;
+};
+
+}  // namespace zuvarnok::runtime

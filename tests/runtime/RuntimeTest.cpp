@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// Runtimes other than the process's own are whole and torn down whole:
+// each one's parts work, reach only that runtime, and its teardown stops
+// what it started and frees what it built.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "runtime/Runtime.h"
+#include "sysapi/SysApiRoot.h"
+#include "zuerr/Status.h"
+
+namespace {
+
+using zuvarnok::runtime::Runtime;
+
+constexpr int64_t kUnstamped = -1;
+
+// Polls with a deadline: the service notifies from its own thread.
+bool becomesStale(zuslid::SysAPIFrameworkMgr& frameworks, int64_t view) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  zuerr::Status status;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!frameworks.isConfigurationCurrent(view, status)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class RuntimeLife : public ::testing::Test {
+ protected:
+  void SetUp() override { root.device("dmm1", zutest::pxiDevice()); }
+  zutest::SysApiRoot root;
+};
+
+TEST_F(RuntimeLife, IsBuiltUsedAndTornDownTwice) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Runtime runtime;
+    zuslid::SysAPIFrameworkMgr& frameworks = runtime.frameworks();
+    int64_t view = kUnstamped;
+    zuerr::Status status;
+    ASSERT_TRUE(frameworks.startFrameworkInitialization(view, u"samplex", status));
+    ASSERT_NE(frameworks.getFramework(status), nullptr) << status.contextText();
+    EXPECT_EQ(view, 0);
+    EXPECT_TRUE(frameworks.isConfigurationCurrent(view, status));
+    // The service's notification reaches this runtime's framework manager.
+    root.deviceAtOnce("dmm1", zutest::with(zutest::pxiDevice(), {{"serial_number", std::to_string(round)}}));
+    EXPECT_TRUE(becomesStale(frameworks, view));
+    EXPECT_EQ(status.code, 0) << status.contextText();
+  }
+}
+
+// The teardown waits for the start-up thread rather than leaving it to
+// write into freed memory.
+TEST_F(RuntimeLife, IsTornDownWhileItsFrameworkIsStillStarting) {
+  for (int round = 0; round < 2; ++round) {
+    Runtime runtime;
+    int64_t view = kUnstamped;
+    zuerr::Status status;
+    EXPECT_TRUE(runtime.frameworks().startFrameworkInitialization(view, u"samplex", status));
+  }
+}
+
+}  // namespace
