@@ -15,18 +15,21 @@ class MirProductRegistration;
 
 namespace zuvarnok {
 
+class DeviceNumbers;
 class DeviceRecord;
 class DriverVersions;
 using DeviceList = std::vector<std::unique_ptr<DeviceRecord>>;
 
 // What every factory is given: the session's driver name, device list,
-// registry, registration store and the driver versions read in its open.
+// registry, registration store, the driver versions read in its open and
+// the device numbers it gives at its end.
 struct FactoryContext {
   std::string driverName;
   DeviceList& devices;
   atat::AttributeRegistry& registry;
   const zuslid::MirProductRegistration* registrations;
   DriverVersions& driverVersions;
+  DeviceNumbers& numbers;
 };
 
 class DeviceFactory {

@@ -148,7 +148,7 @@ void SysAPIFactory::addResourceDevices(uint32_t& counter, ImxSysResource& resour
     DeviceRecord& device = appendRecord(counter);
     device.setUnsigned(attr::kProductId, productNumber);
     setRegistrationTexts(device, store, record, context_.driverVersions);
-    readResourceDevice(device, resource, productNumber);
+    readResourceDevice(device, resource, productNumber, context_.numbers);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "session/ChassisText.h"
+#include "session/DeviceNumbers.h"
 #include "session/DeviceRecord.h"
 #include "session/GuidText.h"
 #include "session/ModelNameOverride.h"
@@ -48,15 +49,14 @@ uint32_t optionalSigned(ImxSysResource& resource, uint32_t property) {
              : kNotAvailableNumber;
 }
 
-// 0 when the device has no identifier of its own.
-uint32_t readIdentifier(DeviceRecord& device, ImxSysResource& resource) {
-  ZuSysGuid guid{};
+// False when the device has no identifier of its own.
+bool readIdentifier(DeviceRecord& device, ImxSysResource& resource, ZuSysGuid& guid) {
+  guid = ZuSysGuid{};
   const ZuSysResult result = resource.getGuidProperty(kZuSysPropDeviceGuid, &guid);
   if (result != kZuSysOk && result != kZuSysPropertyAbsent) raiseSysApiFault(271);
   if (result != kZuSysOk) guid = ZuSysGuid{};
   device.setText(attr::kDeviceGuid, guidText(guid));
-  if (isNullGuid(guid)) return 0;
-  return zuslid::DeviceManagement::getDeviceNumberByGuid(guid, zuerr::CheckedStatus());
+  return !isNullGuid(guid);
 }
 
 std::string readDeviceName(ImxSysResource& resource) {
@@ -98,20 +98,20 @@ void readLocation(DeviceRecord& device, ImxSysResource& resource) {
 
 }  // namespace
 
-void readResourceDevice(DeviceRecord& device, ImxSysResource& resource, uint32_t productNumber) {
-  uint32_t deviceNumber = readIdentifier(device, resource);
+void readResourceDevice(DeviceRecord& device, ImxSysResource& resource, uint32_t productNumber,
+                        DeviceNumbers& numbers) {
+  ZuSysGuid guid;
+  const bool identified = readIdentifier(device, resource, guid);
   device.setText(attr::kDeviceName, readDeviceName(resource));
   device.setText(attr::kModelName,
                  modelNameOverride(productNumber, requiredText(resource, kZuSysPropModel, 310)));
   device.setText(attr::kSerialNumber, requiredText(resource, kZuSysPropSerialNumber, 323));
   readLocation(device, resource);
-  if (deviceNumber == 0) {
-    // Devices off the PXI bus pass 0, 0, 0 and so share one number.
-    deviceNumber = zuslid::DeviceManagement::getDeviceNumberByLocation(
-        device.unsignedAttribute(attr::kBus), device.unsignedAttribute(attr::kSocket),
-        device.unsignedAttribute(attr::kFunction), zuerr::CheckedStatus());
-  }
-  device.setUnsigned(attr::kDeviceNumber, deviceNumber);
+  // Devices off the PXI bus pass 0, 0, 0 and so share one number.
+  numbers.add(device, identified ? zuslid::DeviceManagement::guidIdentity(guid)
+                                 : zuslid::DeviceManagement::locationIdentity(
+                                       device.unsignedAttribute(attr::kBus), device.unsignedAttribute(attr::kSocket),
+                                       device.unsignedAttribute(attr::kFunction)));
   device.setUnsigned(attr::kServiceValue1, optionalSigned(resource, kZuSysPropExtraValue1));
   device.setUnsigned(attr::kServiceValue2, optionalSigned(resource, kZuSysPropExtraValue2));
 }

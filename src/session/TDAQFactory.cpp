@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "session/DeviceNumbers.h"
 #include "session/DeviceRecord.h"
 #include "session/RegistrationTexts.h"
 #include "session/TdaqModelOverride.h"
@@ -135,7 +136,7 @@ void TDAQFactory::addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle 
     entry.setUnsigned(attr::kSocket, optionalU32(cfq, object, kCfqAttrSocketNumber));
 
     const uint32_t key = optionalU32(cfq, object, kCfqAttrDeviceNumberKey);
-    entry.setUnsigned(attr::kDeviceNumber, zuslid::DeviceManagement::getDeviceNumberByKey(key, zuerr::CheckedStatus()));
+    context_.numbers.add(entry, zuslid::DeviceManagement::keyIdentity(key));
 
     for (const uint32_t identifier : {attr::kFunction, attr::kChassis, attr::kServiceValue1, attr::kServiceValue2}) {
       entry.setUnsigned(identifier, kNotAvailableNumber);

@@ -43,7 +43,8 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
       deviceCount_(attr::kDeviceCount, "", 0, 0),
       sessionKind_(attr::kSessionKind, "", 0, 0),
       registrations_(std::make_shared<zuslid::MirProductRegistration>()) {
-  const FactoryContext context{driverName, devices_, registry_, registrations_.get(), driverVersions_};
+  const FactoryContext context{driverName, devices_, registry_, registrations_.get(), driverVersions_,
+                               numbers_};
   sysApiFactory_ = std::make_unique<SysAPIFactory>(context);
   tdaqFactory_ = std::make_unique<TDAQFactory>(context);
   supportedFactory_ = std::make_unique<SupportedDevicesFactory>(context);
@@ -55,6 +56,7 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
   if (kind == SessionKind::kInstalledDevices) {
     tdaqFactory_->fill(counter);
     sysApiFactory_->fill(counter);
+    numbers_.assign();
     uint32_t withoutNumber = 0;
     for (const auto& device : devices_) {
       withoutNumber += device->unsignedAttribute(attr::kDeviceNumber) == zuslid::DeviceManagement::kNumberUnknown;

@@ -10,6 +10,7 @@
 #include "atat/AttributeRegistry.h"
 #include "atat/Session.h"
 #include "session/DeviceFactory.h"
+#include "session/DeviceNumbers.h"
 #include "session/DeviceRecord.h"
 #include "session/DriverVersions.h"
 
@@ -54,6 +55,7 @@ class VarnokSession : public atat::Session {
   atat::UnsignedAttribute sessionKind_;
   DeviceList devices_;
   DriverVersions driverVersions_;
+  DeviceNumbers numbers_;  // filled and emptied in the open
   std::shared_ptr<zuslid::MirProductRegistration> registrations_;
   std::unique_ptr<SysAPIFactory> sysApiFactory_;
   std::unique_ptr<TDAQFactory> tdaqFactory_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "zuslid/DeviceManagement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -32,11 +33,8 @@ constexpr const char* kMutexName = "zuVarnok_DevMgmtMutex";
 constexpr int kInconsistentLine = 232;
 constexpr int kRefusedBlockLine = 300;
 
-struct Identity {
-  uint32_t kind;
-  unsigned char bytes[block::kIdentitySize] = {};
-  size_t compared;  // the bytes that identify this kind
-};
+using Identity = DeviceIdentity;
+static_assert(sizeof(Identity::bytes) == block::kIdentitySize);
 
 // Serialises the first lookups of several threads; the two objects are
 // set once and only read afterwards.
@@ -185,49 +183,64 @@ uint32_t numberFor(unsigned char* data, const Identity& identity, uint32_t& take
   return 0;
 }
 
-// nextNumber first: a process that stops in between leaves a number
-// unused, never a slot whose number is not below nextNumber.
-void storeTaken(unsigned char* data, uint32_t taken, zuerr::Status& status) {
-  sharedMem::store(*holder, block::kNextNumberOffset, 4, status);
-  const auto slotOffset = static_cast<uint32_t>(block::slot(data, taken) - data);
-  sharedMem::store(*holder, slotOffset, block::kSlotSize, status);
+// One write from the block's start to the last slot taken: nextNumber
+// comes first in the file and a write fills it in order, so a process that
+// stops in between leaves a number unused, never a slot whose number is not
+// below nextNumber. The words between are rewritten as just read.
+void storeTaken(unsigned char* data, uint32_t lastTaken, zuerr::Status& status) {
+  const auto end = static_cast<uint32_t>(block::slot(data, lastTaken) + block::kSlotSize - data);
+  sharedMem::store(*holder, block::kNextNumberOffset, end, status);
+}
+
+void numberUnderLock(unsigned char* data, const Identity* identities, size_t count, uint32_t* numbers,
+                     zuerr::Status& status) {
+  loadChecked(*holder, status);
+  if (status.isError()) return;
+  uint32_t lastTaken = kNoSlot;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t taken = kNoSlot;
+    // Every slot taken: the device is listed without a number rather than
+    // failing every session of every driver on this root.
+    const uint32_t number = numberFor(data, identities[i], taken);
+    numbers[i] = number != 0 ? number : DeviceManagement::kNumberUnknown;
+    if (taken != kNoSlot && (lastTaken == kNoSlot || taken > lastTaken)) lastTaken = taken;
+  }
+  if (lastTaken != kNoSlot) storeTaken(data, lastTaken, status);
 }
 
 uint32_t lookup(const Identity& identity, zuerr::Status& status) {
-  if (status.isError()) return 0;
-  unsigned char* data = getBlock(status);
-  if (data == nullptr) return 0;
-  mutexObject->lock(status);
-  if (status.isError()) return 0;
   uint32_t number = 0;
-  loadChecked(*holder, status);
-  if (!status.isError()) {
-    uint32_t taken = kNoSlot;
-    number = numberFor(data, identity, taken);
-    if (taken != kNoSlot) storeTaken(data, taken, status);
-  }
-  mutexObject->unlock();
-  if (status.isError()) return 0;
-  // Every slot taken: the device is listed without a number rather than
-  // failing every session of every driver on this root.
-  if (number == 0) return DeviceManagement::kNumberUnknown;
+  DeviceManagement::numberAll(&identity, 1, &number, status);
   return number;
 }
 
 }  // namespace
+
+void DeviceManagement::numberAll(const DeviceIdentity* identities, size_t count, uint32_t* numbers,
+                                 zuerr::Status& status) {
+  std::fill(numbers, numbers + count, 0u);
+  if (status.isError() || count == 0) return;
+  unsigned char* data = getBlock(status);
+  if (data == nullptr) return;
+  mutexObject->lock(status);
+  if (status.isError()) return;
+  numberUnderLock(data, identities, count, numbers, status);
+  mutexObject->unlock();
+  if (status.isError()) std::fill(numbers, numbers + count, 0u);
+}
 
 std::string DeviceManagement::blockPath() {
   std::lock_guard lock(firstUse);
   return holder != nullptr ? sharedMem::path(*holder) : std::string();
 }
 
-uint32_t DeviceManagement::getDeviceNumberByKey(uint32_t key, zuerr::Status& status) {
+DeviceIdentity DeviceManagement::keyIdentity(uint32_t key) {
   Identity identity{block::kKey, {}, 4};
   block::storeWord(identity.bytes, key);
-  return lookup(identity, status);
+  return identity;
 }
 
-uint32_t DeviceManagement::getDeviceNumberByGuid(const ZuSysGuid& guid, zuerr::Status& status) {
+DeviceIdentity DeviceManagement::guidIdentity(const ZuSysGuid& guid) {
   Identity identity{block::kGuid, {}, 16};
   block::storeWord(identity.bytes, guid.data1);
   identity.bytes[4] = static_cast<unsigned char>(guid.data2);
@@ -235,16 +248,28 @@ uint32_t DeviceManagement::getDeviceNumberByGuid(const ZuSysGuid& guid, zuerr::S
   identity.bytes[6] = static_cast<unsigned char>(guid.data3);
   identity.bytes[7] = static_cast<unsigned char>(guid.data3 >> 8);
   std::memcpy(identity.bytes + 8, guid.data4, 8);
-  return lookup(identity, status);
+  return identity;
 }
 
-uint32_t DeviceManagement::getDeviceNumberByLocation(uint32_t bus, uint32_t socket,
-                                                     uint32_t function, zuerr::Status& status) {
+DeviceIdentity DeviceManagement::locationIdentity(uint32_t bus, uint32_t socket, uint32_t function) {
   Identity identity{block::kLocation, {}, 12};
   block::storeWord(identity.bytes, bus);
   block::storeWord(identity.bytes + 4, socket);
   block::storeWord(identity.bytes + 8, function);
-  return lookup(identity, status);
+  return identity;
+}
+
+uint32_t DeviceManagement::getDeviceNumberByKey(uint32_t key, zuerr::Status& status) {
+  return lookup(keyIdentity(key), status);
+}
+
+uint32_t DeviceManagement::getDeviceNumberByGuid(const ZuSysGuid& guid, zuerr::Status& status) {
+  return lookup(guidIdentity(guid), status);
+}
+
+uint32_t DeviceManagement::getDeviceNumberByLocation(uint32_t bus, uint32_t socket,
+                                                     uint32_t function, zuerr::Status& status) {
+  return lookup(locationIdentity(bus, socket, function), status);
 }
 
 }  // namespace zuslid

@@ -4,7 +4,10 @@
 // seen, the same for every session and every process on one root, at most
 // 512 identities. The block and its lock are made on the first lookup.
 //
-// Usage (factories), inside a checked status scope:
+// Usage (an open numbers all its devices at once, in the order found):
+//   DeviceIdentity ids[] = {DeviceManagement::guidIdentity(guid), DeviceManagement::keyIdentity(key)};
+//   DeviceManagement::numberAll(ids, 2, numbers, status);
+// or one at a time:
 //   uint32_t n = zuslid::DeviceManagement::getDeviceNumberByGuid(guid, status);
 //   uint32_t n = zuslid::DeviceManagement::getDeviceNumberByLocation(bus, socket, function, status);
 //   uint32_t n = zuslid::DeviceManagement::getDeviceNumberByKey(key, status);
@@ -13,9 +16,10 @@
 // writes, reported with the block's path; the lock's and block's own codes
 // otherwise). When all 512 slots are taken, an identity not among them gets
 // kNumberUnknown and no failure: known identities keep their numbers, and
-// no number is given twice. Each returns 0 at once when the
-// status holds an error. Every lookup reads the block from its file under
-// the lock, so what another process numbered is seen at once.
+// no number is given twice. Each does nothing when the status holds an
+// error. Every call reads the block from its file under the lock, once,
+// so what another process numbered is seen at once.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,10 +28,25 @@
 
 namespace zuslid {
 
+// What a device is numbered by: its kind and the bytes that tell it apart.
+struct DeviceIdentity {
+  uint32_t kind = 0;
+  unsigned char bytes[16] = {};
+  size_t compared = 0;  // the bytes that identify this kind
+};
+
 class DeviceManagement {
  public:
   static constexpr uint32_t kSlots = 512;
   static constexpr uint32_t kNumberUnknown = 0xFFFFFFFFu;
+
+  static DeviceIdentity keyIdentity(uint32_t key);
+  static DeviceIdentity guidIdentity(const ZuSysGuid& guid);
+  static DeviceIdentity locationIdentity(uint32_t bus, uint32_t socket, uint32_t function);
+  // numbers[i] for identities[i], under one lock, one read of the block and
+  // at most one write; on failure the numbers are 0 and the status says why.
+  static void numberAll(const DeviceIdentity* identities, size_t count, uint32_t* numbers,
+                        zuerr::Status& status);
 
   // Traditional DAQ devices.
   static uint32_t getDeviceNumberByKey(uint32_t key, zuerr::Status& status);

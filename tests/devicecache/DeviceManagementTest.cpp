@@ -108,6 +108,43 @@ TEST(DeviceManagement, FullBlockLeavesNewIdentitiesWithoutNumber) {
   EXPECT_EQ(status.code, 0);
 }
 
+// An open's devices are numbered together, in the order given: known
+// identities keep their numbers, one named twice gets one number, new ones
+// take the last free slots in order and the rest find the block full.
+TEST(DeviceManagement, NumberAllGivesTheNumbersOfLookupsInTurn) {
+  zutest::TempRoot root;
+  zuerr::Status status;
+  for (uint32_t key = 0; key < 510; ++key) {
+    ASSERT_EQ(DeviceManagement::getDeviceNumberByKey(key + 100, status), key + 1);
+  }
+  const zuslid::DeviceIdentity identities[] = {
+      DeviceManagement::keyIdentity(101),          DeviceManagement::keyIdentity(9000),
+      DeviceManagement::guidIdentity(guidOf(1)),   DeviceManagement::keyIdentity(9000),
+      DeviceManagement::locationIdentity(1, 2, 3), DeviceManagement::keyIdentity(100),
+  };
+  uint32_t numbers[6] = {};
+  DeviceManagement::numberAll(identities, 6, numbers, status);
+  ASSERT_EQ(status.code, 0) << status.contextText();
+  const uint32_t unknown = DeviceManagement::kNumberUnknown;
+  EXPECT_EQ(std::vector<uint32_t>(numbers, numbers + 6), (std::vector<uint32_t>{2, 511, 512, 511, unknown, 1}));
+  // What the one write left in the file is what every later lookup sees.
+  for (const auto& [identity, number] : std::vector<std::pair<const char*, uint32_t>>{
+           {"k9000", 511}, {"g1", 512}, {"l1.2.3", unknown}, {"k609", 510}}) {
+    SCOPED_TRACE(identity);
+    EXPECT_EQ(zutest::numberOf(identity, status), number);
+  }
+  std::ifstream in(root / "Shared Memory/slid/zuVarnok_DevMgmtSharedMem", std::ios::binary);
+  unsigned char next[4] = {};
+  in.read(reinterpret_cast<char*>(next), 4);
+  EXPECT_EQ(zuslid::deviceblock::loadWord(next), 513u);
+
+  zuerr::Status held(-1);
+  numbers[0] = 7;
+  DeviceManagement::numberAll(identities, 1, numbers, held);
+  EXPECT_EQ(numbers[0], 0u);
+  EXPECT_EQ(held.context, nullptr);
+}
+
 // A block that no user of the layout would have written, held by another
 // opener (else it would simply be made afresh): every lookup refuses it,
 // naming the file and what is wrong.
