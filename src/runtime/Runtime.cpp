@@ -6,7 +6,6 @@
 #include <new>
 
 #include "platform/ForkGate.h"
-#include "zuslid/utilities/SharedMemRegistry.h"
 
 namespace zuvarnok::runtime {
 
@@ -50,7 +49,7 @@ void Runtime::putRightInChild() {
   // The service's notification threads may have held this lock.
   frameworks_.renewLockInChild();
   // Record locks are not inherited.
-  zuslid::SharedMemRegistry::instance().holdAgainInChild();
+  sharedMemory_.holdAgainInChild();
 }
 
 }  // namespace zuvarnok::runtime
@@ -58,4 +57,12 @@ void Runtime::putRightInChild() {
 // The parts of the process's runtime, for the code that uses them.
 zuslid::SysAPIFrameworkMgr& zuslid::SysAPIFrameworkMgr::process() {
   return zuvarnok::runtime::Runtime::process().frameworks();
+}
+
+zuslid::SharedMemPlaces& zuslid::SharedMemPlaces::process() {
+  return zuvarnok::runtime::Runtime::process().sharedMemPlaces();
+}
+
+zuslid::SharedMemRegistry& zuslid::SharedMemRegistry::instance() {
+  return zuvarnok::runtime::Runtime::process().sharedMemory();
 }

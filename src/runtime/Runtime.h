@@ -13,6 +13,8 @@
 // Threads: the parts guard themselves; process() may run at once on any
 // threads; putRightInChild only in a forked child, before anything else.
 #include "zuslid/SysAPIFrameworkMgr.h"
+#include "zuslid/utilities/SharedMemDirectory.h"
+#include "zuslid/utilities/SharedMemRegistry.h"
 
 namespace zuvarnok::runtime {
 
@@ -25,6 +27,8 @@ class Runtime {
 
   static Runtime& process();
 
+  zuslid::SharedMemPlaces& sharedMemPlaces() { return sharedMemPlaces_; }
+  zuslid::SharedMemRegistry& sharedMemory() { return sharedMemory_; }
   zuslid::SysAPIFrameworkMgr& frameworks() { return frameworks_; }
 
   // What a forked child puts right before its first call (see
@@ -33,6 +37,10 @@ class Runtime {
   void putRightInChild();
 
  private:
+  // Where the cross-process files of each root are, directories open.
+  zuslid::SharedMemPlaces sharedMemPlaces_;
+  // This process's copies of the shared blocks, files held.
+  zuslid::SharedMemRegistry sharedMemory_{sharedMemPlaces_};
   // The framework of the system configuration service.
   zuslid::SysAPIFrameworkMgr frameworks_;
 };

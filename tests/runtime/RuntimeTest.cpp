@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,11 @@ namespace {
 using zuvarnok::runtime::Runtime;
 
 constexpr int64_t kUnstamped = -1;
+
+size_t openDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
 
 // Polls with a deadline: the service notifies from its own thread.
 bool becomesStale(zuslid::SysAPIFrameworkMgr& frameworks, int64_t view) {
@@ -62,6 +69,32 @@ TEST_F(RuntimeLife, IsTornDownWhileItsFrameworkIsStillStarting) {
     zuerr::Status status;
     EXPECT_TRUE(runtime.frameworks().startFrameworkInitialization(view, u"samplex", status));
   }
+}
+
+// Within a runtime a block is one copy however often it is opened; its
+// teardown gives the block up (nobody holds it, so the next runtime makes
+// it afresh, as zeros) and closes every file and directory it opened.
+TEST_F(RuntimeLife, TeardownGivesUpTheSharedBlocksAndTheirFiles) {
+  const size_t before = openDescriptors();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Runtime runtime;
+    zuslid::SharedMemRegistry& blocks = runtime.sharedMemory();
+    zuerr::Status status;
+    void* written = nullptr;
+    void* again = nullptr;
+    EXPECT_TRUE(blocks.createOrOpen("zuVarnok_RuntimeTest", 64, &written, status));
+    ASSERT_NE(written, nullptr) << status.contextText();
+    EXPECT_EQ(std::memcmp(written, std::string(64, '\0').data(), 64), 0);
+    std::memcpy(written, "numbered", 8);
+    blocks.store(written, 0, 8, status);
+    EXPECT_FALSE(blocks.createOrOpen("zuVarnok_RuntimeTest", 64, &again, status));
+    EXPECT_EQ(again, written);
+    blocks.load(again, status);
+    EXPECT_EQ(std::memcmp(again, "numbered", 8), 0);
+    EXPECT_EQ(status.code, 0) << status.contextText();
+  }
+  EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace

@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <list>
-#include <mutex>
 #include <new>
 #include <optional>
 
@@ -285,16 +283,6 @@ std::optional<SharedMemPlace> resolve(const std::string& root, const char* confi
   return std::nullopt;
 }
 
-struct Resolved {
-  std::string root;
-  std::string configured;  // "" when unset, else "=" and its value
-  SharedMemPlace place;
-};
-
-std::mutex placesLock;
-// Never freed: the objects that use a place live until the process ends.
-std::list<Resolved>* const places = new std::list<Resolved>;
-
 const char* configuredDirectory() { return std::getenv("ZUVARNOK_CACHE_DIR"); }
 
 }  // namespace
@@ -319,13 +307,19 @@ bool directoryAtItsPath(const SharedMemPlace& place) {
          held.st_dev == there.st_dev && held.st_ino == there.st_ino;
 }
 
-const SharedMemPlace* findPlace(PlaceProblem& problem, bool renew) {
+}  // namespace
+
+SharedMemPlaces::~SharedMemPlaces() {
+  for (const Resolved& known : places_) ::close(known.place.directory);
+}
+
+const SharedMemPlace* SharedMemPlaces::find(PlaceProblem& problem, bool renew) {
   const std::string root = zusysq::rootDirectory();
   // Set but empty is a setting too (and refused), not the variable unset.
   const char* configured = configuredDirectory();
   const std::string configuredText = configured != nullptr ? std::string("=") + configured : "";
-  std::lock_guard lock(placesLock);
-  for (const Resolved& known : *places) {
+  std::lock_guard lock(lock_);
+  for (const Resolved& known : places_) {
     if (known.root != root || known.configured != configuredText) continue;
     if (!renew || directoryAtItsPath(known.place)) return &known.place;
     break;
@@ -334,18 +328,16 @@ const SharedMemPlace* findPlace(PlaceProblem& problem, bool renew) {
   if (!place) return nullptr;
   try {
     // In front of one it renews, which stays for those still using it.
-    places->push_front({root, configuredText, *place});
+    places_.push_front({root, configuredText, *place});
   } catch (const std::bad_alloc&) {
     ::close(place->directory);
     throw;  // out of memory, not an unusable place
   }
-  return &places->front().place;
+  return &places_.front().place;
 }
 
-}  // namespace
+const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) { return SharedMemPlaces::process().find(problem, false); }
 
-const SharedMemPlace* sharedMemPlace(PlaceProblem& problem) { return findPlace(problem, false); }
-
-const SharedMemPlace* currentPlace(PlaceProblem& problem) { return findPlace(problem, true); }
+const SharedMemPlace* currentPlace(PlaceProblem& problem) { return SharedMemPlaces::process().find(problem, true); }
 
 }  // namespace zuslid

@@ -13,6 +13,8 @@
 // then there is no fallback.
 #include <sys/types.h>
 
+#include <list>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -33,7 +35,7 @@ enum class PlaceKind {
 };
 
 struct SharedMemPlace {
-  int directory = -1;         // open for the life of the process
+  int directory = -1;         // open while its owner keeps it
   std::string path;           // native, for reports
   bool groupShared = false;   // group-writable: members of `group` share it
   gid_t group = 0;
@@ -42,8 +44,36 @@ struct SharedMemPlace {
   PlaceProblem sharedProblem;  // kOwn: why the shared directory was passed over
 };
 
-// The place for the current root and $ZUVARNOK_CACHE_DIR, resolved on
-// first use and then kept. Null when there is no usable place at all; the
+// The places resolved so far, one per root and $ZUVARNOK_CACHE_DIR, each
+// with its directory open while the owner lives; a renewed place goes in
+// front of the one it replaces, which stays for those still using it. The
+// process has one, the runtime's (runtime/Runtime.h).
+// Threads: find may run at once on any threads (one mutex).
+class SharedMemPlaces {
+ public:
+  SharedMemPlaces() = default;
+  SharedMemPlaces(const SharedMemPlaces&) = delete;
+  SharedMemPlaces& operator=(const SharedMemPlaces&) = delete;
+  // Closes the directories: their users are gone first.
+  ~SharedMemPlaces();
+
+  static SharedMemPlaces& process();
+
+  // sharedMemPlace (renew false) or currentPlace (renew true) below.
+  const SharedMemPlace* find(PlaceProblem& problem, bool renew);
+
+ private:
+  struct Resolved {
+    std::string root;
+    std::string configured;  // "" when unset, else "=" and its value
+    SharedMemPlace place;
+  };
+  std::mutex lock_;
+  std::list<Resolved> places_;
+};
+
+// The place for the current root and $ZUVARNOK_CACHE_DIR in the process's
+// places, resolved on first use and then kept. Null when there is no usable place at all; the
 // problem then names the last place tried and the real errno.
 const SharedMemPlace* sharedMemPlace(PlaceProblem& problem);
 

@@ -29,9 +29,6 @@ constexpr off_t kJoinByte = 0;
 constexpr off_t kHoldByte = 1;
 constexpr uint32_t kTraceLevel = 0x4000;
 
-// Built at library load, destroyed at unload.
-SharedMemRegistry registry;
-
 void recordMismatchedSize(const std::string& path, zuerr::Status& status) {
   zuerr::Failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {kSource, 68})
       .comment("Mismatched size")
@@ -90,33 +87,25 @@ bool join(int file, const std::string& path, uint32_t size, bool& created, zuerr
 
 }  // namespace
 
-SharedMemRegistry::SharedMemRegistry() = default;
-
-SharedMemRegistry::~SharedMemRegistry() {
-  for (SharedMemSegment* segment : segments_) delete segment;
-}
-
-SharedMemRegistry& SharedMemRegistry::instance() { return registry; }
-
 SharedMemSegment* SharedMemRegistry::find(const char* name) {
   const std::string_view wanted(name);
-  for (SharedMemSegment* segment : segments_) {
-    if (segment->name.view() == wanted) return segment;
+  for (const std::unique_ptr<SharedMemSegment>& segment : segments_) {
+    if (segment->name.view() == wanted) return segment.get();
   }
   return nullptr;
 }
 
 SharedMemSegment* SharedMemRegistry::segmentAt(void* data) {
-  for (SharedMemSegment* segment : segments_) {
-    if (segment->data == data) return segment;
+  for (const std::unique_ptr<SharedMemSegment>& segment : segments_) {
+    if (segment->data.get() == data) return segment.get();
   }
   return nullptr;
 }
 
-SharedMemSegment* SharedMemRegistry::map(const char* name, uint32_t size, bool& created,
-                                         zuerr::Status& status) {
+std::unique_ptr<SharedMemSegment> SharedMemRegistry::map(const char* name, uint32_t size, bool& created,
+                                                         zuerr::Status& status) {
   PlaceProblem problem;
-  const SharedMemPlace* place = sharedMemPlace(problem);
+  const SharedMemPlace* place = places_.find(problem, false);
   zufile::Descriptor file;
   if (place != nullptr) file = openCacheFile(*place, name, problem);
   if (!file) {
@@ -127,27 +116,19 @@ SharedMemSegment* SharedMemRegistry::map(const char* name, uint32_t size, bool& 
   // Closing the file on failure gives up every lock taken on it.
   if (!join(file.get(), path, size, created, status)) return nullptr;
   touch(file.get());
-  auto* data = new (std::nothrow) unsigned char[size]();
-  auto* segment = data != nullptr ? new (std::nothrow) SharedMemSegment : nullptr;
-  if (segment == nullptr) recordMemoryFull(status);
-  if (segment != nullptr) segment->name.assign(name, status);
-  if (status.isError()) {
-    delete segment;
-    delete[] data;
-    return nullptr;
-  }
+  std::unique_ptr<SharedMemSegment> segment;
   try {
+    segment = std::make_unique<SharedMemSegment>();
+    segment->data = std::make_unique<unsigned char[]>(size);
+    segment->name.assign(name, status);
     segment->path = path;
   } catch (const std::bad_alloc&) {
-    delete segment;
-    delete[] data;
     recordMemoryFull(status);
-    return nullptr;
   }
-  segment->data = data;
+  if (status.isError()) return nullptr;
   segment->size = size;
   segment->references = 1;
-  segment->file = file.release();
+  segment->file = std::move(file);
   return segment;
 }
 
@@ -161,48 +142,42 @@ bool SharedMemRegistry::createOrOpen(const char* name, uint32_t size, void** dat
       return false;
     }
     ++existing->references;
-    *data = existing->data;
+    *data = existing->data.get();
     return false;
   }
   bool created = false;
-  SharedMemSegment* segment = map(name, size, created, status);
-  if (segment == nullptr) return false;
+  std::unique_ptr<SharedMemSegment> segment = map(name, size, created, status);
+  if (!segment) return false;
+  void* copy = segment->data.get();
   try {
-    segments_.push_back(segment);
+    segments_.push_back(std::move(segment));
   } catch (const std::bad_alloc&) {
-    delete[] static_cast<unsigned char*>(segment->data);
-    ::close(segment->file);
-    delete segment;
     recordMemoryFull(status);
     return false;
   }
-  *data = segment->data;
+  *data = copy;
   return created;
 }
 
 void SharedMemRegistry::release(void* data) {
   std::lock_guard lock(section_);
   const auto at = std::find_if(segments_.begin(), segments_.end(),
-                               [data](const SharedMemSegment* s) { return s->data == data; });
+                               [data](const std::unique_ptr<SharedMemSegment>& s) { return s->data.get() == data; });
   if (at == segments_.end()) return;
-  SharedMemSegment* segment = *at;
-  if (--segment->references > 0) return;
-  delete[] static_cast<unsigned char*>(segment->data);
-  ::close(segment->file);
+  if (--(*at)->references > 0) return;
   segments_.erase(at);
-  delete segment;
 }
 
 bool SharedMemRegistry::read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status) {
   struct stat info {};
-  if (::fstat(segment.file, &info) != 0) {
+  if (::fstat(segment.file.get(), &info) != 0) {
     recordFileFault(kSource, 198, segment.path, errno, status);
     return true;
   }
   if (static_cast<uint64_t>(info.st_size) != segment.size) return false;
   size_t done = 0;
   while (done < segment.size) {
-    const ssize_t got = ::pread(segment.file, bytes + done, segment.size - done, static_cast<off_t>(done));
+    const ssize_t got = ::pread(segment.file.get(), bytes + done, segment.size - done, static_cast<off_t>(done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       recordFileFault(kSource, 207, segment.path, errno, status);
@@ -224,7 +199,7 @@ void SharedMemRegistry::load(void* data, zuerr::Status& status) {
 
 bool SharedMemRegistry::rejoin(SharedMemSegment& segment, bool& created, zuerr::Status& status) {
   PlaceProblem problem;
-  const SharedMemPlace* place = currentPlace(problem);
+  const SharedMemPlace* place = places_.find(problem, true);
   zufile::Descriptor file;
   if (place != nullptr) file = openCacheFile(*place, segment.name.c_str(), problem);
   if (!file) {
@@ -240,23 +215,22 @@ bool SharedMemRegistry::rejoin(SharedMemSegment& segment, bool& created, zuerr::
     recordMemoryFull(status);
     return false;
   }
-  ::close(segment.file);
-  segment.file = file.release();
+  segment.file = std::move(file);
   return true;
 }
 
 void SharedMemRegistry::restore(const SharedMemSegment& segment, zuerr::Status& status) {
   int result;
-  while ((result = ::ftruncate(segment.file, segment.size)) != 0 && errno == EINTR) {
+  while ((result = ::ftruncate(segment.file.get(), segment.size)) != 0 && errno == EINTR) {
   }
   if (result != 0) {
     recordFileFault(kSource, 252, segment.path, errno, status);
     return;
   }
-  const auto* bytes = static_cast<const unsigned char*>(segment.data);
+  const unsigned char* bytes = segment.data.get();
   size_t done = 0;
   while (done < segment.size) {
-    const ssize_t put = ::pwrite(segment.file, bytes + done, segment.size - done, static_cast<off_t>(done));
+    const ssize_t put = ::pwrite(segment.file.get(), bytes + done, segment.size - done, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       recordFileFault(kSource, 261, segment.path, put < 0 ? errno : EIO, status);
@@ -276,7 +250,7 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
   const bool copySound = segment->believed;
   bool rejoined = false;
   bool created = false;
-  if (const int error = checkStillAtPath(segment->file, segment->path); error != 0) {
+  if (const int error = checkStillAtPath(segment->file.get(), segment->path); error != 0) {
     if (error != ESTALE) {
       recordFileFault(kSource, 280, segment->path, error, status);
       return {};
@@ -297,8 +271,10 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
                    "numbered before may have other numbers",
                    segment->path.c_str());
   }
-  std::unique_ptr<unsigned char[]> found(new (std::nothrow) unsigned char[segment->size]);
-  if (!found) {
+  std::unique_ptr<unsigned char[]> found;
+  try {
+    found = std::make_unique_for_overwrite<unsigned char[]>(segment->size);
+  } catch (const std::bad_alloc&) {
     recordMemoryFull(status);
     return {};
   }
@@ -334,7 +310,7 @@ void SharedMemRegistry::store(void* data, uint32_t offset, uint32_t length, zuer
   const auto* bytes = static_cast<const unsigned char*>(data) + offset;
   size_t done = 0;
   while (done < length) {
-    const ssize_t put = ::pwrite(segment->file, bytes + done, length - done, static_cast<off_t>(offset + done));
+    const ssize_t put = ::pwrite(segment->file.get(), bytes + done, length - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       recordFileFault(kSource, 339, segment->path, put < 0 ? errno : EIO, status);
@@ -351,8 +327,8 @@ std::string SharedMemRegistry::path(void* data) {
 }
 
 void SharedMemRegistry::holdAgainInChild() {
-  for (const SharedMemSegment* segment : segments_) {
-    filelock::tryLock(segment->file, F_RDLCK, kHoldByte, 1);
+  for (const std::unique_ptr<SharedMemSegment>& segment : segments_) {
+    filelock::tryLock(segment->file.get(), F_RDLCK, kHoldByte, 1);
   }
 }
 

@@ -14,35 +14,42 @@
 // a process joins or remakes the block, so that the test "nobody holds it"
 // and the remaking are one step.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/BasicString.h"
+#include "platform/SafeFile.h"
 #include "zuerr/Status.h"
+#include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zuslid {
 
 struct SharedMemSegment {
   zuhtl::BasicString name;
-  void* data = nullptr;  // this process's copy
+  std::unique_ptr<unsigned char[]> data;  // this process's copy
   uint32_t size = 0;
   uint32_t references = 0;
-  int file = -1;  // holds the read lock on byte 1 while the segment lives
+  zufile::Descriptor file;  // holds the read lock on byte 1 while the segment lives
   // The copy was read from a block its user's check believed (and has been
   // changed by that user since): it may put the block right.
   bool believed = false;
   std::string path;
 };
 
+// The process has one, the runtime's (runtime/Runtime.h).
+// Threads: every call may run at once on any threads (one mutex);
+// holdAgainInChild only in a forked child, before anything else.
 class SharedMemRegistry {
  public:
-  SharedMemRegistry();
+  // Its files are in those places.
+  explicit SharedMemRegistry(SharedMemPlaces& places) : places_(places) {}
   SharedMemRegistry(const SharedMemRegistry&) = delete;
   SharedMemRegistry& operator=(const SharedMemRegistry&) = delete;
-  // Frees the records; copies still referenced stay allocated until the
-  // process ends, as their holders may still read them.
-  ~SharedMemRegistry();
+  // Frees every copy and closes every file: its holders are gone first
+  // (the runtime tears down its users before it).
+  ~SharedMemRegistry() = default;
 
   static SharedMemRegistry& instance();
 
@@ -71,7 +78,7 @@ class SharedMemRegistry {
  private:
   SharedMemSegment* find(const char* name);
   SharedMemSegment* segmentAt(void* data);
-  SharedMemSegment* map(const char* name, uint32_t size, bool& created, zuerr::Status& status);
+  std::unique_ptr<SharedMemSegment> map(const char* name, uint32_t size, bool& created, zuerr::Status& status);
   // The segment's file again from its path, joined; false with the status
   // set when that fails (the segment keeps its old file).
   bool rejoin(SharedMemSegment& segment, bool& created, zuerr::Status& status);
@@ -81,9 +88,10 @@ class SharedMemRegistry {
   // The whole copy into the file, at the block's size.
   void restore(const SharedMemSegment& segment, zuerr::Status& status);
 
+  SharedMemPlaces& places_;
   zuerr::Status status_;
   std::mutex section_;
-  std::vector<SharedMemSegment*> segments_;
+  std::vector<std::unique_ptr<SharedMemSegment>> segments_;
 };
 
 }  // namespace zuslid
