@@ -6,7 +6,9 @@
 
 #include "platform/BasicString.h"
 #include "zuerr/Failure.h"
+#include "zuslid/CfqMgr.h"
 #include "zuslid/MirParser.h"
+#include "zuslid/SysApiEntry.h"
 #include "zuxlator/TranslateStatus.h"
 
 namespace zuvarnok::inside {
@@ -74,7 +76,26 @@ std::optional<std::string> describeStatus(int32_t code, unsigned language) {
   return std::string(text.view());
 }
 
-constexpr ListerInterface kInterface{&parseRegistration, &zuslid::inspectSharedMemPlace, &describeStatus};
+ServiceState bindService(Service service) {
+  std::shared_ptr<const zuslid::ServiceBinding> binding;
+  if (service == Service::kSystemConfiguration) {
+    binding = zuslid::sysApiLoader().bind().binding;
+  } else {
+    zuslid::CfqMgr& manager = zuslid::CfqMgr::process();
+    zuerr::Status ignored;  // as the device factory, which discards it
+    manager.loadCfq(ignored);
+    binding = manager.binding();
+  }
+  ServiceState state;
+  state.file = binding->file;
+  state.loaded = binding->state != zuslid::ServiceBinding::State::kNotLoadable;
+  if (!state.loaded) state.loaderReason = binding->reason;
+  state.missingEntryPoints = binding->missing;
+  return state;
+}
+
+constexpr ListerInterface kInterface{&parseRegistration, &zuslid::inspectSharedMemPlace, &describeStatus,
+                                     &bindService};
 
 }  // namespace
 

@@ -36,6 +36,19 @@ struct ParsedRegistration {
   std::vector<RegisteredDriver> drivers;
 };
 
+enum class Service { kSystemConfiguration, kConfigurationQuery };
+
+// How the library binds a service (zuslid::ServiceLoader), as its next
+// open would find it.
+struct ServiceState {
+  // The file the loader was given; a bare name when none is beside the
+  // library, so that the loader's own rules looked for it.
+  std::string file;
+  bool loaded = false;
+  std::string loaderReason;  // when not loaded
+  std::vector<std::string> missingEntryPoints;  // when loaded
+};
+
 struct ListerInterface {
   ParsedRegistration (*parseRegistration)(const std::string& text);
   // The device cache's place as the first session would find it, making
@@ -44,6 +57,8 @@ struct ListerInterface {
   // The static description of a status as the library raises it, from
   // the root's explanation files; none when the translation failed.
   std::optional<std::string> (*describeStatus)(int32_t code, unsigned language);
+  // Binds the service as the library does, once for the process.
+  ServiceState (*bindService)(Service service);
 };
 
 }  // namespace zuvarnok::inside

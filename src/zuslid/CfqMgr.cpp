@@ -11,21 +11,6 @@ namespace {
 
 constexpr const char* kSource = "zuslid\\CfqMgr";
 
-// Each lookup bridges the caller's status in and out, so after the first
-// failure the remaining lookups give null.
-template <typename Entry>
-void resolve(zuapal::tLibrary& library, const char* name, Entry& entry, zuerr::Status& status) {
-  zuapal::tStatus platform;
-  zuapal::bridgeFromStatus(status, platform);
-  entry = reinterpret_cast<Entry>(library.getSymbol(name, platform));
-  zuapal::bridgeIntoStatus(platform, status);
-}
-
-bool complete(const CfqEntryPoints& e) {
-  return e.getCurrentConfiguration && e.isCurrentConfigCurrent && e.destroy && e.getDevice &&
-         e.getObject && e.getU32Attrib && e.getCStringAttrib && e.getDeviceNumber && e.getDevices;
-}
-
 }  // namespace
 
 CfqMgr& CfqMgr::process() {
@@ -43,36 +28,31 @@ void CfqMgr::loadCfq(zuerr::Status& status) {
 }
 
 void CfqMgr::attempt(zuerr::Status& status) {
-  zuapal::tStatus platform;
-  zuapal::bridgeFromStatus(status, platform);
-  library_.load(moduleName_.c_str(), platform);
-  zuapal::bridgeIntoStatus(platform, status);
-  if (status.isError()) {
-    // An optional library: its absence is no failure.
-    zuerr::clear(status);
-    return;
-  }
-
-  CfqEntryPoints found;
-  resolve(library_, "CfqGetCurrentConfiguration", found.getCurrentConfiguration, status);
-  resolve(library_, "CfqIsCurrentConfigCurrent", found.isCurrentConfigCurrent, status);
-  resolve(library_, "CfqDestroy", found.destroy, status);
-  resolve(library_, "CfqGetDevice", found.getDevice, status);
-  resolve(library_, "CfqGetObject", found.getObject, status);
-  resolve(library_, "CfqGetU32Attrib", found.getU32Attrib, status);
-  resolve(library_, "CfqGetCStringAttrib", found.getCStringAttrib, status);
-  resolve(library_, "CfqGetDeviceNumber", found.getDeviceNumber, status);
-  resolve(library_, "CfqGetDevices", found.getDevices, status);
-  if (!complete(found)) {
-    zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
-                   {kSource, 134})
+  const ServiceLoader::Attempt attempt = loader_.bind();
+  const ServiceBinding& binding = *attempt.binding;
+  // An optional library: its absence is no failure.
+  if (binding.state == ServiceBinding::State::kNotLoadable) return;
+  if (!binding.bound()) {
+    // The first failed lookup's -52005 takes the status, so the manager's
+    // own -52003 adds nothing; reported only by the attempt that met it.
+    if (!attempt.fresh) return;
+    zuapal::bridgeIntoStatus(binding.failure, status);
+    zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly", {kSource, 134})
         .recordInto(status);
     return;
   }
-  {
-    zuapal::tStatus optional;  // its absence is no failure
-    found.getLastFailure = reinterpret_cast<CfqGetLastFailureFn>(library_.getSymbol("CfqGetLastFailure", optional));
-  }
+  const auto entry = [&](CfqEntry at) { return binding.entries[at]; };
+  CfqEntryPoints found;
+  found.getCurrentConfiguration = reinterpret_cast<CfqGetCurrentConfigurationFn>(entry(kCfqGetCurrentConfiguration));
+  found.isCurrentConfigCurrent = reinterpret_cast<CfqIsCurrentConfigCurrentFn>(entry(kCfqIsCurrentConfigCurrent));
+  found.destroy = reinterpret_cast<CfqDestroyFn>(entry(kCfqDestroy));
+  found.getDevice = reinterpret_cast<CfqGetDeviceFn>(entry(kCfqGetDevice));
+  found.getObject = reinterpret_cast<CfqGetObjectFn>(entry(kCfqGetObject));
+  found.getU32Attrib = reinterpret_cast<CfqGetU32AttribFn>(entry(kCfqGetU32Attrib));
+  found.getCStringAttrib = reinterpret_cast<CfqGetCStringAttribFn>(entry(kCfqGetCStringAttrib));
+  found.getDeviceNumber = reinterpret_cast<CfqGetDeviceNumberFn>(entry(kCfqGetDeviceNumber));
+  found.getDevices = reinterpret_cast<CfqGetDevicesFn>(entry(kCfqGetDevices));
+  found.getLastFailure = reinterpret_cast<CfqGetLastFailureFn>(entry(kCfqGetLastFailure));
   // Published only whole: readers on other threads never see a partial table.
   entries_ = found;
   loaded_.store(true, std::memory_order_release);

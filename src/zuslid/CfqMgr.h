@@ -8,13 +8,13 @@
 #include <mutex>
 #include <string>
 
-#include "platform/zuapal/tLibrary.h"
 #include "zuerr/Status.h"
 #include "zuicfq32.h"
+#include "zuslid/ServiceLoader.h"
 
 namespace zuslid {
 
-// In the order they are resolved.
+// In the order they are resolved (kConfigurationQueryService).
 struct CfqEntryPoints {
   CfqGetCurrentConfigurationFn getCurrentConfiguration = nullptr;
   CfqIsCurrentConfigCurrentFn isCurrentConfigCurrent = nullptr;
@@ -31,12 +31,11 @@ struct CfqEntryPoints {
 
 class CfqMgr {
  public:
-  static constexpr const char* kModuleName = "zuicfq32";
-
-  // The process's manager, over kModuleName.
+  // The process's manager, over the library of kConfigurationQueryService.
   static CfqMgr& process();
 
-  explicit CfqMgr(std::string moduleName = kModuleName) : moduleName_(std::move(moduleName)) {}
+  explicit CfqMgr(std::string moduleName = kConfigurationQueryService.moduleName)
+      : loader_(kConfigurationQueryService, std::move(moduleName)) {}
   CfqMgr(const CfqMgr&) = delete;
   CfqMgr& operator=(const CfqMgr&) = delete;
 
@@ -48,6 +47,9 @@ class CfqMgr {
   bool loaded() const { return loaded_.load(std::memory_order_acquire); }
   // Valid only while loaded() is true.
   const CfqEntryPoints& entries() const { return entries_; }
+  // How the library was bound (after loadCfq): file, loader's reason,
+  // entry points missing.
+  std::shared_ptr<const ServiceBinding> binding() { return loader_.bind().binding; }
 
   // The library answers currency for the configuration read last, by any
   // session. So that each session answers for its own view, the manager
@@ -64,11 +66,10 @@ class CfqMgr {
  private:
   void attempt(zuerr::Status& status);
 
-  const std::string moduleName_;
+  ServiceLoader loader_;
   std::mutex attemptLock_;
   std::atomic<bool> attempted_{false};
   std::atomic<bool> loaded_{false};
-  zuapal::tLibrary library_;
   CfqEntryPoints entries_;
   // A read and the view it gives are one step for a currency question.
   std::mutex viewLock_;

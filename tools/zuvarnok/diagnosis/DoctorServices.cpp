@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The doctor's checks of the two services: present where the library looks
-// (beside libzuVarnok.so, then in its private folder beside it, then by the
-// loader's rules), loadable, with the
+// The doctor's checks of the two services, bound by the library's own loader:
+// present where the library looks (beside libzuVarnok.so, then in its
+// private folder beside it, then by the loader's rules), loadable, with the
 // entry points the library takes; then an installed-devices open through them.
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
+#include "api/ListerInterface.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
 #include "platform/zudynlib/ModulePath.h"
@@ -22,18 +21,16 @@ namespace zucli {
 
 namespace {
 
-struct Service {
+using zuvarnok::inside::Service;
+
+struct ServiceName {
+  Service service;
   const char* file;
   const char* what;
-  std::vector<const char*> entryPoints;
 };
 
-const Service kSystemConfiguration{"libzusysapi.so", "system configuration service", {"zusysInstantiateFramework3"}};
-const Service kConfigurationQuery{
-    "libzuicfq32.so",
-    "configuration query library",
-    {"CfqGetCurrentConfiguration", "CfqIsCurrentConfigCurrent", "CfqDestroy", "CfqGetDevice", "CfqGetObject",
-     "CfqGetU32Attrib", "CfqGetCStringAttrib", "CfqGetDeviceNumber", "CfqGetDevices"}};
+const ServiceName kSystemConfiguration{Service::kSystemConfiguration, "libzusysapi.so", "system configuration service"};
+const ServiceName kConfigurationQuery{Service::kConfigurationQuery, "libzuicfq32.so", "configuration query library"};
 
 std::string libraryFile() {
   Dl_info info{};
@@ -49,24 +46,16 @@ std::string directoryOf(const std::string& file) {
   return slash == std::string::npos ? "." : file.substr(0, slash);
 }
 
-std::string loaderReason() {
-  const char* reason = ::dlerror();
-  return reason != nullptr ? reason : "no reason given";
-}
-
 // needed: false when no registration lists a device this service finds.
-void checkService(const Service& service, bool needed, Findings& findings) {
+void checkService(const ServiceName& service, bool needed, Findings& findings) {
   const std::string library = libraryFile();
   const std::string directory = directoryOf(library);
-  std::string beside = directory + "/" + service.file;
-  if (::access(beside.c_str(), F_OK) != 0) {
-    beside = directory + "/" + zudynlib::kPrivateModuleDirectory + "/" + service.file;
-  }
-  const bool isBeside = ::access(beside.c_str(), F_OK) == 0;
-  const std::string where = isBeside ? beside : service.file;
-  void* module = ::dlopen(isBeside ? beside.c_str() : service.file, RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const std::string what = std::string("the ") + service.what + " cannot be loaded: " + loaderReason();
+  const zuvarnok::inside::ServiceState state = zuVarnokInternal_ListerInterface()->bindService(service.service);
+  const bool isBeside = state.file.find('/') != std::string::npos;
+  const std::string& where = state.file;
+  if (!state.loaded) {
+    const std::string reason = state.loaderReason.empty() ? "no reason given" : state.loaderReason;
+    const std::string what = std::string("the ") + service.what + " cannot be loaded: " + reason;
     const std::string todo = std::string("install ") + service.file + " beside " + library + " or in " + directory +
                              "/" + zudynlib::kPrivateModuleDirectory;
     if (needed) {
@@ -77,9 +66,7 @@ void checkService(const Service& service, bool needed, Findings& findings) {
     return;
   }
   std::string missing;
-  for (const char* entry : service.entryPoints) {
-    if (::dlsym(module, entry) == nullptr) missing += std::string(missing.empty() ? "" : ", ") + entry;
-  }
+  for (const std::string& entry : state.missingEntryPoints) missing += (missing.empty() ? "" : ", ") + entry;
   if (!missing.empty()) {
     findings.error(where, std::string("the ") + service.what + " lacks " + missing,
                    "install the one that comes with " + library);
@@ -87,7 +74,6 @@ void checkService(const Service& service, bool needed, Findings& findings) {
     findings.ok(where, std::string("the ") + service.what + " loads" +
                            (isBeside ? "" : " (found by the loader, not beside " + library + ")"));
   }
-  ::dlclose(module);
 }
 
 // The device numbers of the trial open go to a directory of its own,
