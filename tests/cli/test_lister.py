@@ -112,10 +112,13 @@ class SettingsRoot(TempRoot):
 
 
 def settings_levels(doctor: subprocess.CompletedProcess) -> dict[str, str]:
-    """The level of the doctor's line about each hardware settings file."""
+    """The level of the doctor's line about each hardware settings file (its
+    warnings are about entries that this machine's devices do not match)."""
     found = {}
     for line in text(doctor).splitlines():
         where, level = line.split(": ")[:2]
+        if level == "warning":
+            continue
         for name in HARDWARE_SETTINGS:
             if re.search(f"/system/zusysapi/{re.escape(name)}(:\\d+)?$", where):
                 assert name not in found, f"two lines about {name}: {text(doctor)}"
@@ -571,7 +574,8 @@ class FailureTest(unittest.TestCase):
     def test_doctor_passes_good_missing_and_refuses_unreadable_settings(self) -> None:
         everything = set(HARDWARE_SETTINGS)
         cases = [  # (files written, files made a directory, a FIFO, status, levels)
-            (everything, (), (), SUCCESS, dict.fromkeys(everything, "ok")),
+            # The example's chassis and devices are not on this machine, and the doctor says so.
+            (everything, (), (), NO, dict.fromkeys(everything, "ok")),
             ((), (), (), SUCCESS, dict.fromkeys(everything, "note")),
             ({"hardware.ini"}, ("chassis.ini",), ("aliases.ini",), NO,
              {"hardware.ini": "ok", "chassis.ini": "error", "aliases.ini": "error"}),
@@ -587,6 +591,9 @@ class FailureTest(unittest.TestCase):
                 doctor = lister("doctor", root=root.path)
                 self.assertEqual(doctor.returncode, status, text(doctor))
                 self.assertEqual(settings_levels(doctor), levels)
+                if written == everything:
+                    for entry in ("chassis.ini:1", "chassis.ini:2", "aliases.ini:1", "aliases.ini:2"):
+                        self.assertIn(f"/system/zusysapi/{entry}: warning: ", text(doctor))
                 if fifos:
                     self.assertIn("aliases.ini: error: cannot be read (not a regular file), so no device gets an "
                                   "alias; make it a readable regular file", text(doctor))

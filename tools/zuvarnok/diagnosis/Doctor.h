@@ -26,6 +26,7 @@ void checkRootFiles(Findings& findings);
 void checkDescriptionFiles(Findings& findings);
 void checkTraditionalDaqDevices(Findings& findings);
 void checkHardwareSettings(Findings& findings);
+void checkHardwareDevices(Findings& findings);
 void checkDeviceCache(Findings& findings);
 void checkDeviceNumbering(Findings& findings);
 

@@ -32,6 +32,7 @@ void checkHardwareListening(Findings& findings) {
 }  // namespace
 
 void checkHardwareSettings(Findings& findings) {
+  bool faulty = false;
   for (const zusys::SettingsFileCheck& file : zusys::checkHardwareSettings(rootDirectory())) {
     const std::string path = file.path.string();
     const std::string consequence(file.consequence);
@@ -42,7 +43,7 @@ void checkHardwareSettings(Findings& findings) {
                         : "");
     } else if (!file.fault) {
       findings.ok(path, "hardware settings file");
-    } else if (file.fault->unread) {
+    } else if (faulty = true; file.fault->unread) {
       findings.error(path, file.fault->problem.message + ", so " + consequence,
                      "make it a readable regular file");
     } else {
@@ -53,6 +54,8 @@ void checkHardwareSettings(Findings& findings) {
   }
   // Without hardware.ini no hardware is listed, so how changes are heard does not matter.
   if (zusys::serviceFile(rootDirectory(), zusys::kHardwareFile)) checkHardwareListening(findings);
+  // A faulty file is said above; what the expert makes of the machine would only repeat it.
+  if (!faulty) checkHardwareDevices(findings);
 }
 
 }  // namespace zucli

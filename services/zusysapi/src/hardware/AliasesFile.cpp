@@ -72,6 +72,7 @@ std::variant<Aliases, TextProblem> parseAliases(std::string_view text) {
       return TextProblem{entry.line, device + " has an alias already (line " +
                                          std::to_string(deviceLines[device]) + ")"};
     deviceLines[device] = entry.line;
+    aliases.lines[entry.key] = entry.line;
   }
   return aliases;
 }

@@ -25,6 +25,7 @@ struct UsbIdentity {
 struct Aliases {
   std::map<PciAddress, std::string> pci;
   std::map<UsbIdentity, std::string> usb;
+  std::map<std::string, int> lines;  // each alias's line, for diagnostics
 };
 
 // Devices: "pci <address>" (as lspci -D prints it; the domain may be left

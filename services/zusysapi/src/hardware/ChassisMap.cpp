@@ -76,7 +76,6 @@ std::variant<ChassisMap, TextProblem> parseChassisMap(std::string_view text) {
   const KeyValueText lines = readKeyValueText(text);
   if (lines.problem) return *lines.problem;
   ChassisMap map;
-  std::vector<int> slotLines;
   for (const auto& entry : lines.entries) {
     const auto place = parseKey(entry.key);
     if (!place)
@@ -94,10 +93,9 @@ std::variant<ChassisMap, TextProblem> parseChassisMap(std::string_view text) {
       const bool samePlace = earlier.place == *place;
       if (samePlace || earlier.location == *location)
         return TextProblem{entry.line, std::string(samePlace ? "the same slot" : "the same location") +
-                                           " as on line " + std::to_string(slotLines[i])};
+                                           " as on line " + std::to_string(earlier.line)};
     }
-    map.slots.push_back({*place, *location});
-    slotLines.push_back(entry.line);
+    map.slots.push_back({*place, *location, entry.line});
   }
   return map;
 }

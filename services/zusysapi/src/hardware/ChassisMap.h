@@ -42,6 +42,7 @@ struct BusLocation {
 struct ChassisSlot {
   SlotPlace place;
   std::variant<BridgeLocation, BusLocation> location;
+  int line = 0;  // in chassis.ini, for diagnostics
 };
 
 struct ChassisMap {

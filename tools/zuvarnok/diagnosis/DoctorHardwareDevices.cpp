@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// The doctor's checks of this machine's hardware against the settings
+// files and the registrations, from the hardware expert's own survey: a
+// listed device no registration names, a registered product of a vendor
+// hardware.ini does not name, chassis.ini and aliases.ini entries that no
+// device here matches, and an alias that renames another device.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "HardwareSurvey.h"
+#include "SettingsFiles.h"
+#include "diagnosis/Doctor.h"
+#include "diagnosis/RegistrationFiles.h"
+#include "diagnosis/RootLayout.h"
+
+namespace zucli {
+
+namespace {
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string vendorKey(const zusys::SurveyedDevice& device) { return device.usb ? "usb_vendors" : "pci_vendors"; }
+
+std::string vendorOf(const zusys::SurveyedDevice& device) { return zusys::formatHexId(device.vendor); }
+
+// Where the expert finds the file, or would.
+std::string settingsFile(std::string_view name) {
+  for (const zusys::SettingsFileCheck& file : zusys::checkHardwareSettings(rootDirectory()))
+    if (file.name == name) return file.path.string();
+  return std::string(name);
+}
+
+void checkRegisteredProducts(const zusys::HardwareSurvey& survey, Findings& findings) {
+  const std::vector<RegistrationFile> files = readRegistrationFiles();
+  for (const RegistrationFile& file : files) {
+    if (!file.readable || file.failure) return;  // every session fails anyway; said above
+  }
+  const std::vector<uint32_t> registered = registeredProducts(files, {"SystemAPI"});
+  const auto isRegistered = [&](uint32_t product) {
+    return std::find(registered.begin(), registered.end(), product) != registered.end();
+  };
+  const std::string hardware = settingsFile(zusys::kHardwareFile);
+  for (const zusys::SurveyedDevice& device : survey.listed) {
+    if (isRegistered(device.productNumber)) continue;
+    findings.warning(hardware,
+                     device.label + " is of configured vendor " + vendorOf(device) + ", but no registration names its " +
+                         "product number " + hexNumber(device.productNumber) + ", so no session lists it",
+                     "add product " + hexNumber(device.productNumber) +
+                         " to the SystemAPIDevices of a driver's registration file, or take vendor " + vendorOf(device) +
+                         " out of " + vendorKey(device));
+  }
+  std::set<std::string> said;
+  for (const zusys::SurveyedDevice& device : survey.unlisted) {
+    if (!isRegistered(device.productNumber) || !said.insert(device.label).second) continue;
+    findings.warning(hardware,
+                     device.label + " has product number " + hexNumber(device.productNumber) +
+                         ", which a registration names, but vendor " + vendorOf(device) +
+                         " is not configured, so no session lists it",
+                     "add " + vendorOf(device) + " to " + vendorKey(device) + " in this file");
+  }
+}
+
+std::string slotKey(const zusys::ChassisSlot& slot) {
+  return "chassis" + std::to_string(slot.place.chassis) + "_slot" + std::to_string(slot.place.slot);
+}
+
+void checkChassisSlots(const zusys::HardwareSurvey& survey, Findings& findings) {
+  const std::string chassis = settingsFile(zusys::kChassisFile);
+  for (const zusys::ChassisSlot& slot : survey.absentChassisSlots) {
+    const auto* bus = std::get_if<zusys::BusLocation>(&slot.location);
+    findings.warning(Place(chassis, static_cast<unsigned>(slot.line)),
+                     slotKey(slot) + (bus != nullptr ? " names bus " + std::to_string(bus->bus) +
+                                                           ", on which this machine has no PCI function"
+                                                     : std::string(" names a bridge this machine does not have")) +
+                         ", so no device is placed in this slot",
+                     "correct the line as 'lspci -tv' shows the chassis' bridges, or remove it if the chassis is "
+                     "not attached to this machine");
+  }
+}
+
+void checkAliases(const zusys::HardwareSurvey& survey, Findings& findings) {
+  const std::string aliases = settingsFile(zusys::kAliasesFile);
+  for (const zusys::UnmatchedAlias& alias : survey.unmatchedAliases) {
+    const Place where(aliases, static_cast<unsigned>(alias.line));
+    if (alias.presentUnlisted) {
+      findings.warning(where,
+                       "alias " + quoted(alias.alias) + " names " + *alias.presentUnlisted +
+                           ", whose vendor hardware.ini does not configure, so the device is not listed",
+                       "add its vendor (or its subsystem vendor) to " +
+                           std::string(alias.device.rfind("usb", 0) == 0 ? "usb_vendors" : "pci_vendors") +
+                           " in hardware.ini");
+    } else {
+      findings.warning(where, "alias " + quoted(alias.alias) + " names " + alias.device + ", which this machine does not have",
+                       "correct the device as 'lspci -D' or 'lsusb -v' shows it, or remove the line");
+    }
+  }
+  for (const zusys::AliasCollision& collision : survey.aliasCollisions) {
+    findings.warning(Place(aliases, static_cast<unsigned>(collision.line)),
+                     "alias " + quoted(collision.alias) + " of " + collision.aliased + " is the default name of " +
+                         collision.renamed + ", which is therefore listed as " + quoted(collision.renamedTo),
+                     "choose an alias that no device has as its name, or give that device an alias of its own");
+  }
+}
+
+}  // namespace
+
+void checkHardwareDevices(Findings& findings) {
+  const zusys::HardwareSurvey survey = zusys::surveyHardware(rootDirectory());
+  if (!survey.settings) return;  // hardware.ini is faulty: said above
+  checkRegisteredProducts(survey, findings);
+  checkChassisSlots(survey, findings);
+  checkAliases(survey, findings);
+}
+
+}  // namespace zucli
