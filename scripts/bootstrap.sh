@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config binutils python3
   libboost-dev
-  liblua5.1-0-dev lua-filesystem-dev lua-cjson-dev
+  liblua5.1-0-dev lua5.1 lua-filesystem-dev lua-cjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libudev-dev umockdev libumockdev-dev pciutils libpci-dev pci.ids
   unicode-data

@@ -2,7 +2,7 @@
 -- Environment set-up of a scripted translator state: the translator's
 -- globals, the message handler of every protected call, and the settings.
 local json = require("json")
-require("stdint")
+-- stdint opens when a script first uses it.
 require("zuxlatorluautils")
 
 zuxlatorlua_name = nil

@@ -86,16 +86,94 @@ constexpr Library kLibraries[] = {
     {"", luaopen_base},
     {LUA_LOADLIBNAME, luaopen_package},
     {LUA_TABLIBNAME, luaopen_table},
-    {LUA_IOLIBNAME, openIo},
-    {LUA_OSLIBNAME, luaopen_os},
+    {LUA_IOLIBNAME, openIo, true},
+    {LUA_OSLIBNAME, luaopen_os, true},
     {LUA_STRLIBNAME, luaopen_string},
-    {LUA_MATHLIBNAME, luaopen_math},
-    {LUA_DBLIBNAME, luaopen_debug},
-    {"lfs", openLfs},
-    {"stdint", openStdint},
+    {LUA_MATHLIBNAME, luaopen_math, true},
+    {LUA_DBLIBNAME, luaopen_debug, true},
+    {"lfs", openLfs, true},
+    {"stdint", openStdint, true},
     {"cjson", openJson},
     {"zuxlatorluautils", openScriptUtils},
 };
+
+// Registry key of the table of libraries not opened yet: name -> opener.
+constexpr const char* kOnDemandKey = "zuxlatorlua.onDemand";
+
+// The opener of one library (upvalues: its open function, its name, the
+// table of libraries not opened yet). It forgets the library first, so a
+// library opens once, and gives its table, as a package.preload loader does.
+int openOnDemand(lua_State* L) {
+  const int waiting = lua_upvalueindex(3);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_rawget(L, waiting);
+  lua_getglobal(L, "package");
+  if (lua_istable(L, -1)) {
+    lua_getfield(L, -1, "preload");
+    if (lua_istable(L, -1)) {
+      lua_pushvalue(L, lua_upvalueindex(2));
+      lua_rawget(L, -2);
+      if (lua_rawequal(L, -1, -4)) {
+        lua_pushvalue(L, lua_upvalueindex(2));
+        lua_pushnil(L);
+        lua_rawset(L, -4);
+      }
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 2);
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_pushnil(L);
+  lua_rawset(L, waiting);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_call(L, 1, 1);
+  return 1;
+}
+
+// __index of the globals: a library not opened yet opens when its name is
+// first read; any other missing global stays nil.
+int globalOnDemand(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (!lua_isfunction(L, -1)) return 1;
+  lua_call(L, 0, 1);
+  return 1;
+}
+
+// The table of libraries not opened yet, made with the globals' metatable
+// on first use.
+void pushOnDemandTable(lua_State* L) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
+  if (lua_istable(L, -1)) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
+  lua_createtable(L, 0, 1);
+  lua_pushvalue(L, -2);
+  lua_pushcclosure(L, globalOnDemand, 1);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, LUA_GLOBALSINDEX);
+}
+
+int deferOne(lua_State* L) {
+  const auto* library = static_cast<const Library*>(lua_touserdata(L, 1));
+  pushOnDemandTable(L);
+  lua_pushcfunction(L, library->open);
+  lua_pushstring(L, library->name);
+  lua_pushvalue(L, -3);
+  lua_pushcclosure(L, openOnDemand, 3);
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, library->name);
+  // require finds it too.
+  lua_getglobal(L, "package");
+  lua_getfield(L, -1, "preload");
+  lua_pushvalue(L, -3);
+  lua_setfield(L, -2, library->name);
+  return 0;
+}
 
 int openOne(lua_State* L) {
   const auto* library = static_cast<const Library*>(lua_touserdata(L, 1));
@@ -111,7 +189,7 @@ std::span<const Library> standardLibraries() { return kLibraries; }
 
 bool openLibraries(lua_State* L, std::span<const Library> libraries, zuerr::Status& status) {
   for (const Library& library : libraries) {
-    const int rc = lua_cpcall(L, openOne, const_cast<Library*>(&library));
+    const int rc = lua_cpcall(L, library.onDemand ? deferOne : openOne, const_cast<Library*>(&library));
     if (rc != 0) {
       LuaFailure(zuerr::codes::kSoftwareFault, kSoftwareFaultConstant, 311)
           .luaError(L, rc)

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The libraries opened into every script state, each in its own protected
-// call so that the first failure names its library.
+// The libraries of every script state, each set up in its own protected
+// call so that the first failure names its library. A library the
+// translation scripts do not use is opened on demand: when a script first
+// reads its global or requires it.
 #include <span>
 
 #include "zuerr/Status.h"
@@ -13,14 +15,16 @@ namespace zuxlatorlua {
 struct Library {
   const char* name;  // "" for the base library
   int (*open)(lua_State* L);
+  bool onDemand = false;  // needs the package library opened before it
 };
 
 // base, package, table, io, os, string, math, debug, lfs, stdint, cjson
-// and zuxlatorluautils.
+// and zuxlatorluautils; io, os, math, debug, lfs and stdint on demand.
 std::span<const Library> standardLibraries();
 
-// Opens the libraries in order; the first failure records -52003 "failed
-// to load lua lib" and stops. True when all opened.
+// Opens the libraries in order (or readies them to open on demand); the
+// first failure records -52003 "failed to load lua lib" and stops. True
+// when all opened.
 bool openLibraries(lua_State* L, std::span<const Library> libraries, zuerr::Status& status);
 
 }  // namespace zuxlatorlua

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Puts the embedded script modules into package.preload: the library's own
-// as loaders that compile a module when a script first requires it (whether
-// each compiles is known once per process), others compiled at once.
+// (compiled and checked at build time) as loaders that load a module when a
+// script first requires it, others compiled at once.
 #include <span>
 #include <string>
 #include <string_view>

@@ -40,6 +40,29 @@ TEST_F(LuaXlatorTest, FreshStateHasTheSettingsAndNoSearchPath) {
   EXPECT_EQ(lua_gettop(L()), 0);
 }
 
+TEST_F(LuaXlatorTest, LibrariesTheScriptsDoNotUseOpenOnFirstUse) {
+  // In order: each case sees what the cases before it opened.
+  const struct {
+    const char* chunk;
+    const char* expected;
+  } cases[] = {
+      {"return tostring(rawget(_G, 'io')) .. tostring(package.loaded.os) .. tostring(rawget(_G, 'lfs'))",
+       "nilnilnil"},
+      {"return type(package.loaded.string) .. type(package.loaded.cjson) .. type(package.loaded.zuxlatorluautils)",
+       "tabletabletable"},
+      // Read as a global: opened, and then an ordinary global and module.
+      {"return type(io.write) .. type(rawget(_G, 'io')) .. tostring(package.loaded.io == io)", "functiontabletrue"},
+      // Required: the same table as the global.
+      {"return tostring(require('os') == os) .. tostring(rawget(_G, 'os') ~= nil)", "truetrue"},
+      {"return tostring(require('stdint') == stdint) .. tostring(stdint.u64(7))", "true7"},
+      {"return math.floor(2.5) .. tostring(package.preload.math)", "2nil"},
+      // Opened once: a library set aside stays set aside.
+      {"io = nil return tostring(io)", "nil"},
+      {"return tostring(no_such_global)", "nil"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
+}
+
 TEST_F(LuaXlatorTest, TheLibrarysModulesAreCompiledWhenFirstRequired) {
   const struct {
     const char* chunk;
