@@ -31,8 +31,8 @@ constexpr size_t kLineBuffer = 1024;
 // CR LF reads as LF. The stream is read in large blocks into a buffer of
 // its own. A piece that lies whole in the buffer is handed out where it
 // lies (its CR LF turned into LF there); only a piece that crosses the end
-// of the buffer, or holds a lone CR, is put together in a string. A piece
-// is valid until the next call.
+// of the buffer, or ends no line, is put together in a string. A piece is
+// valid until the next call.
 class PieceReader {
  public:
   explicit PieceReader(std::FILE* file) : file_(file) {}
@@ -43,19 +43,36 @@ class PieceReader {
       const size_t n = std::min(kLineBuffer - 1, filled_ - at_);
       const auto* lineFeed = static_cast<char*>(std::memchr(start, '\n', n));
       if (lineFeed != nullptr) {
+        // The whole line is one piece; a CR before its LF reads as LF, any
+        // other CR as itself.
         size_t length = static_cast<size_t>(lineFeed - start) + 1;
-        const char* carriageReturn = static_cast<const char*>(std::memchr(start, '\r', length - 1));
-        if (carriageReturn == nullptr || carriageReturn == lineFeed - 1) {
-          at_ += length;
-          if (carriageReturn != nullptr) start[--length - 1] = '\n';
-          piece = std::string_view(start, length);
-          return true;
-        }
+        at_ += length;
+        if (length >= 2 && start[length - 2] == '\r') start[--length - 1] = '\n';
+        piece = std::string_view(start, length);
+        return true;
       }
     }
     const bool read = assemble(assembled_);
     piece = assembled_;
     return read;
+  }
+
+  // The next piece that starts with '<' or NUL, the only pieces that can
+  // open or close a section. A whole line in the buffer that starts with
+  // neither is passed over with one search for its end: shorter than a
+  // piece, it is one piece whatever CRs it holds.
+  bool nextMarked(std::string_view& piece) {
+    for (;;) {
+      while (at_ < filled_ && buffer_[at_] != '<' && buffer_[at_] != '\0') {
+        const char* start = buffer_ + at_;
+        const auto* lineFeed =
+            static_cast<const char*>(std::memchr(start, '\n', std::min(kLineBuffer - 1, filled_ - at_)));
+        if (lineFeed == nullptr) break;
+        at_ += static_cast<size_t>(lineFeed - start) + 1;
+      }
+      if (!next(piece)) return false;
+      if (piece[0] == '<' || piece[0] == '\0') return true;
+    }
   }
 
  private:
@@ -102,10 +119,45 @@ class PieceReader {
   std::string assembled_;
 };
 
-// Tags are ASCII and compare without regard to ASCII case.
-bool startsWithTag(std::string_view line, std::string_view tag) {
-  return line.size() >= tag.size() && zuhtl::equalsAsciiNoCase(line.substr(0, tag.size()), tag);
-}
+// A tag at the start of a line, compared without regard to ASCII case: a
+// byte of the line with 0x20 set where the tag has a letter must equal the
+// tag's lower-case byte (only a letter's two cases give it), all bytes at
+// once rather than one by one.
+template <size_t N>
+class Tag {
+ public:
+  constexpr explicit Tag(const char (&text)[N + 1]) {
+    for (size_t i = 0; i < N; ++i) {
+      const char c = zuhtl::asciiLower(text[i]);
+      lower_[i] = c;
+      fold_[i] = c >= 'a' && c <= 'z' ? 0x20 : 0;
+    }
+  }
+  static constexpr size_t size() { return N; }
+  bool starts(std::string_view line) const {
+    if (line.size() < N) return false;
+    unsigned char differs = 0;
+    for (size_t i = 0; i < N; ++i) {
+      differs |= static_cast<unsigned char>((line[i] | fold_[i]) ^ lower_[i]);
+    }
+    return differs == 0;
+  }
+
+ private:
+  char lower_[N]{};
+  char fold_[N]{};
+};
+
+template <size_t M>
+Tag(const char (&)[M]) -> Tag<M - 1>;
+
+constexpr Tag kXmlTag("<?xml version=\"1.0\"");
+constexpr Tag kDocumentTag("<zudocument>");
+constexpr Tag kDocumentEndTag("</zudocument>");
+constexpr Tag kErrorTag("<zuerror code=\"");
+constexpr Tag kErrorEndTag("</zuerror>");
+constexpr Tag kCommentTag("<zucomment>");
+constexpr Tag kCommentEndTag("</zucomment>");
 
 // The piece as the C runtime sees it: up to its first NUL.
 std::string_view asCText(std::string_view piece) {
@@ -166,14 +218,14 @@ void parseStream(std::FILE* file, int32_t code, std::string& description, zuerr:
   if (status.isError()) return;
   PieceReader reader(file);
   std::string_view line;
-  if (!reader.next(line) || !startsWithTag(line, "<?xml version=\"1.0\"")) return;
-  if (!reader.next(line) || !startsWithTag(line, "<zudocument>")) return;
+  if (!reader.next(line) || !kXmlTag.starts(line)) return;
+  if (!reader.next(line) || !kDocumentTag.starts(line)) return;
 
-  while (reader.next(line)) {
-    if (startsWithTag(line, "</zudocument>")) return;
-    if (startsWithTag(line, "<zuerror code=\"")) {
+  while (reader.nextMarked(line)) {
+    if (kDocumentEndTag.starts(line)) return;
+    if (kErrorTag.starts(line)) {
       int32_t defined = 0;
-      const int read = readCode(asCText(line).substr(15), defined);
+      const int read = readCode(asCText(line).substr(kErrorTag.size()), defined);
       if (read != 1) {
         XlatorFailure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, kParserFile, 175)
             .text("debug", "Could not successfully read the status data!")
@@ -183,8 +235,8 @@ void parseStream(std::FILE* file, int32_t code, std::string& description, zuerr:
       }
       const bool wanted = defined == code;
       bool closed = false;
-      while (reader.next(line)) {
-        if (startsWithTag(line, "</zuerror>")) {
+      while (wanted ? reader.next(line) : reader.nextMarked(line)) {
+        if (kErrorEndTag.starts(line)) {
           closed = true;
           break;
         }
@@ -200,8 +252,8 @@ void parseStream(std::FILE* file, int32_t code, std::string& description, zuerr:
       }
       continue;
     }
-    if (startsWithTag(line, "<zucomment>")) {
-      while (reader.next(line) && !startsWithTag(line, "</zucomment>")) {
+    if (kCommentTag.starts(line)) {
+      while (reader.nextMarked(line) && !kCommentEndTag.starts(line)) {
       }
       continue;
     }
