@@ -9,7 +9,7 @@ namespace {
 
 constexpr time_t kSettledSeconds = 2;
 
-bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+int64_t nanoseconds(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec; }
 
 // time is at least kSettledSeconds before now.
 bool before(const timespec& time, const timespec& now) {
@@ -19,10 +19,13 @@ bool before(const timespec& time, const timespec& now) {
 
 }  // namespace
 
-bool sameStatus(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mode == b.st_mode &&
-         sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
+FileVersion FileVersion::of(const struct stat& info) {
+  return FileVersion{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                     static_cast<int64_t>(info.st_size),  nanoseconds(info.st_mtim),
+                     nanoseconds(info.st_ctim),           static_cast<uint32_t>(info.st_mode)};
 }
+
+bool sameStatus(const struct stat& a, const struct stat& b) { return FileVersion::of(a) == FileVersion::of(b); }
 
 bool settled(const struct stat& info) {
   timespec now{};

@@ -5,7 +5,23 @@
 // stand-in services.
 #include <sys/stat.h>
 
+#include <cstdint>
+
 namespace zufile {
+
+// What sameStatus compares, in 48 bytes rather than a whole status: for
+// caches that keep one per file.
+struct FileVersion {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modified = 0;  // nanoseconds since the epoch
+  int64_t changed = 0;
+  uint32_t mode = 0;
+
+  static FileVersion of(const struct stat& info);
+  bool operator==(const FileVersion&) const = default;
+};
 
 // Device, inode, size, mode, and modification and change times to the
 // nanosecond. Any write changes the change time, which no one can set back.

@@ -22,15 +22,18 @@ struct FileFault {
   int error = 0;
 };
 
-// parse: text -> std::variant<Result, TextProblem>.
+// parse: text -> std::variant<Result, TextProblem>. `read`, when given,
+// receives the text parsed.
 template <class Result, class Parse>
-std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse) {
+std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse,
+                                          std::string* read = nullptr) {
   std::string why;
   int error = 0;
-  const auto text = readWholeFile(file, why, error);
+  auto text = readWholeFile(file, why, error);
   if (!text) return FileFault{TextProblem{0, "cannot be read (" + why + ")"}, true, error};
   auto parsed = parse(std::string_view(*text));
   if (auto* problem = std::get_if<TextProblem>(&parsed)) return FileFault{std::move(*problem)};
+  if (read != nullptr) *read = std::move(*text);
   return std::get<Result>(std::move(parsed));
 }
 

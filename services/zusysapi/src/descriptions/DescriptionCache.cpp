@@ -1,28 +1,54 @@
 // SPDX-License-Identifier: MIT
 #include "DescriptionCache.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
 #include <utility>
-
-#include "platform/FileStatus.h"
 
 namespace zusys {
 
-std::shared_ptr<const DeviceDescription> DescriptionCache::find(const std::string& path,
-                                                                const struct stat& info) const {
-  std::lock_guard guard(mutex_);
-  const auto found = entries_.find(path);
-  if (found == entries_.end() || !zufile::sameStatus(found->second.info, info)) return nullptr;
-  return found->second.device;
+namespace {
+
+// Device and inode name the file; the rest of the version tells its
+// contents apart.
+template <class Entry>
+bool before(const Entry& entry, const zufile::FileVersion& version) {
+  return std::tie(entry.version.device, entry.version.inode) < std::tie(version.device, version.inode);
 }
 
-void DescriptionCache::Reading::add(const std::string& path, const struct stat& info,
-                                    std::shared_ptr<const DeviceDescription> device) {
-  if (zufile::settled(info)) entries_[path] = Entry{info, std::move(device)};
+}  // namespace
+
+std::optional<std::string_view> DescriptionCache::Contents::find(const struct stat& info) const {
+  const zufile::FileVersion version = zufile::FileVersion::of(info);
+  for (auto at = std::lower_bound(entries_.begin(), entries_.end(), version, before<Entry>);
+       at != entries_.end() && at->version.device == version.device && at->version.inode == version.inode; ++at) {
+    if (at->version == version) return std::string_view(texts_).substr(at->offset, at->length);
+  }
+  return std::nullopt;
+}
+
+std::shared_ptr<const DescriptionCache::Contents> DescriptionCache::contents() const {
+  std::lock_guard guard(mutex_);
+  return contents_;
+}
+
+void DescriptionCache::Reading::add(const struct stat& info, std::string_view text) {
+  if (!zufile::settled(info) || text.size() > UINT32_MAX - texts_.size()) return;
+  entries_.push_back(Entry{zufile::FileVersion::of(info), static_cast<uint32_t>(texts_.size()),
+                           static_cast<uint32_t>(text.size())});
+  texts_.append(text);
 }
 
 void DescriptionCache::keep(Reading reading) {
+  auto kept = std::make_shared<Contents>();
+  std::sort(reading.entries_.begin(), reading.entries_.end(),
+            [](const Entry& a, const Entry& b) { return before(a, b.version); });
+  // Exactly the size needed: this stays until the next reading.
+  kept->entries_.assign(reading.entries_.begin(), reading.entries_.end());
+  kept->texts_.assign(reading.texts_);
   std::lock_guard guard(mutex_);
-  entries_ = std::move(reading.entries_);
+  contents_ = std::move(kept);
 }
 
 }  // namespace zusys

@@ -1,27 +1,50 @@
 // SPDX-License-Identifier: MIT
-// The parsed descriptions of the files read last, so that an unchanged
-// file is not read and parsed again at every call (an open asks for the
-// experts and then for the devices, and each reads the whole directory).
-// Threads: find and keep may run at once on any threads (one mutex); a
-// Reading belongs to the one thread that fills it.
+// The texts of the description files read last, so that an unchanged file
+// is not read again at every call (an open asks for the experts and then
+// for the devices, and each reads the whole directory). Kept compact, as
+// it stays for the life of the process: per file the status fields that
+// tell its versions apart and its bytes, all texts in one block; a text
+// found is parsed again, which costs less than keeping the parse.
+// Threads: contents and keep may run at once on any threads (one mutex); a
+// Reading belongs to the one thread that fills it, and Contents are never
+// changed once kept.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "DeviceDescription.h"
+#include "platform/FileStatus.h"
 
 namespace zusys {
 
 class DescriptionCache {
+  struct Entry {
+    zufile::FileVersion version;
+    uint32_t offset;  // of its text in the block
+    uint32_t length;
+  };
+
 public:
-  // The description read from the file when it had exactly this status
-  // (device, inode, size, mode, modification and change times), or null.
-  std::shared_ptr<const DeviceDescription> find(const std::string& path, const struct stat& info) const;
+  class Contents {
+  public:
+    // The text read from the file when it had exactly this status (device,
+    // inode, size, mode, modification and change times), or nullopt.
+    std::optional<std::string_view> find(const struct stat& info) const;
+
+  private:
+    friend class DescriptionCache;
+    std::vector<Entry> entries_;  // by device and inode
+    std::string texts_;
+  };
+  // What the last reading kept.
+  std::shared_ptr<const Contents> contents() const;
 
   // What one reading of the directory found: the cache keeps only these
   // files from now on. A file changed in the last two seconds is not kept,
@@ -29,21 +52,18 @@ public:
   // leave its times as they are.
   class Reading {
   public:
-    void add(const std::string& path, const struct stat& info, std::shared_ptr<const DeviceDescription> device);
+    void add(const struct stat& info, std::string_view text);
 
   private:
     friend class DescriptionCache;
-    struct Entry {
-      struct stat info;
-      std::shared_ptr<const DeviceDescription> device;
-    };
-    std::map<std::string, Entry> entries_;
+    std::vector<Entry> entries_;
+    std::string texts_;
   };
   void keep(Reading reading);
 
 private:
   mutable std::mutex mutex_;
-  std::map<std::string, Reading::Entry> entries_;
+  std::shared_ptr<const Contents> contents_;
 };
 
 }  // namespace zusys

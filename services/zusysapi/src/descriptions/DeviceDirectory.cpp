@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "DescriptionCache.h"
@@ -29,23 +32,33 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
   std::vector<std::shared_ptr<const DeviceDescription>> devices;
   const auto dir = resolveBelow(root, kDevicesDirectory);
   if (!dir) return devices;
+  const std::shared_ptr<const DescriptionCache::Contents> kept = cache().contents();
   DescriptionCache::Reading reading;
+  std::string text;
   for (const auto& file : listDescriptionFiles(*dir)) {
     if (!file.regular) {
       const std::string why = file.gone != 0 ? std::strerror(file.gone) : "not a regular file";
       traceLine(file.path.string() + ": " + why + "; description skipped");
       continue;
     }
-    auto device = cache().find(file.path.string(), file.info);
-    if (!device) {
+    std::optional<DeviceDescription> parsed;
+    const std::optional<std::string_view> known = kept ? kept->find(file.info) : std::nullopt;
+    if (known) {
+      // Parsed once before, so it parses again.
+      if (auto again = parseDeviceDescription(*known); auto* device = std::get_if<DeviceDescription>(&again)) {
+        parsed = std::move(*device);
+      }
+    }
+    if (parsed) {
+      reading.add(file.info, *known);
+    } else {
       // A file that cannot be read or parsed is not kept, so it is read
       // (and reported) again next time.
-      auto parsed = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped");
+      parsed = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped", &text);
       if (!parsed) continue;
-      device = std::make_shared<const DeviceDescription>(std::move(*parsed));
+      reading.add(file.info, text);
     }
-    reading.add(file.path.string(), file.info, device);
-    devices.push_back(std::move(device));
+    devices.push_back(std::make_shared<const DeviceDescription>(std::move(*parsed)));
   }
   cache().keep(std::move(reading));
   return devices;
