@@ -50,18 +50,26 @@ size_t prefixLength(const std::string& path, std::string_view prefix) {
   failure.usage("kUsageTypeFilePath", directory).errnoError(error);
   zuerr::ContextWriter debug = failure.top();
   debug.beginObject("zusysq_debug");
-  debug.addText("desc", "cannot list the directory to find a name's case");
+  debug.addText("desc", error == ENOTDIR ? "not a directory, where the path needs one"
+                                         : "cannot list the directory to find a name's case");
   debug.addText("path", directory);
   debug.end();
   failure.raise();
 }
 
+// What a file standing where a directory of the path should be means.
+enum class FileInTheWay {
+  kUnreadable,  // to a reader: that place is unreadable, named as such
+  kForTheMaker  // to a maker of the path: its mkdir or open meets it and says so
+};
+
 // The entry of `directory` equal to `name` but for case; the byte-smallest
 // one when several are, so the choice does not depend on readdir's order.
-bool findNoCase(const std::string& directory, const std::string& name, std::string& found) {
+bool findNoCase(const std::string& directory, const std::string& name, FileInTheWay inTheWay,
+                std::string& found) {
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
   if (!dir) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
+    if (errno == ENOENT || (errno == ENOTDIR && inTheWay == FileInTheWay::kForTheMaker)) return false;
     raiseUnlistable(directory, errno);
   }
   bool any = false;
@@ -79,7 +87,7 @@ bool findNoCase(const std::string& directory, const std::string& name, std::stri
   return any;
 }
 
-std::string resolveBelow(std::string base, std::string_view rest) {
+std::string resolveBelow(std::string base, std::string_view rest, FileInTheWay inTheWay) {
   bool parentExists = true;
   size_t at = 0;
   while (at < rest.size()) {
@@ -95,7 +103,7 @@ std::string resolveBelow(std::string base, std::string_view rest) {
       // tells whether another case of it is there.
       if (::lstat(candidate.c_str(), &info) != 0) {
         std::string match;
-        if (findNoCase(base, component, match)) {
+        if (findNoCase(base, component, inTheWay, match)) {
           candidate = base + "/" + match;
         } else {
           parentExists = false;
@@ -115,18 +123,28 @@ std::string rootDirectory() {
   return withoutTrailingSlashes(root != nullptr && *root != '\0' ? root : ZU_RT_DEFAULT_ROOT);
 }
 
-std::string nativePath(std::string_view targetPath) {
+namespace {
+
+std::string mapped(std::string_view targetPath, FileInTheWay inTheWay) {
   std::string path(targetPath);
   for (char& ch : path) {
     if (ch == '\\') ch = '/';
   }
   if (const size_t length = prefixLength(path, "c:/zu-rt")) {
-    return resolveBelow(rootDirectory(), std::string_view(path).substr(length));
+    return resolveBelow(rootDirectory(), std::string_view(path).substr(length), inTheWay);
   }
   if (const size_t length = prefixLength(path, "c:/temp")) {
-    return resolveBelow(systemTempDirectory(), std::string_view(path).substr(length));
+    return resolveBelow(systemTempDirectory(), std::string_view(path).substr(length), inTheWay);
   }
   return path;
+}
+
+}  // namespace
+
+std::string nativePath(std::string_view targetPath) { return mapped(targetPath, FileInTheWay::kUnreadable); }
+
+std::string nativePathToMake(std::string_view targetPath) {
+  return mapped(targetPath, FileInTheWay::kForTheMaker);
 }
 
 }  // namespace zusysq

@@ -68,7 +68,7 @@ const char* standardPath(std::string_view name) {
 
 void createDirectory(const char* path, zuerr::Status& status, bool* existed) {
   if (status.isError()) return;
-  createNativeDirectory(nativePath(path), path, status, existed);
+  createNativeDirectory(nativePathToMake(path), path, status, existed);
 }
 
 void createNativeDirectory(const std::string& native, const char* /*path*/, zuerr::Status& status,

@@ -42,8 +42,18 @@ void createNativeDirectory(const std::string& native, const char* path, zuerr::S
 // goes under the root ($ZU_RT_ROOT, else the build default), "c:\temp" under
 // the system temporary directory, anything else passes with '\' turned into
 // '/'. Below a mapped prefix, a component missing in the exact case is
-// resolved case-insensitively against its directory's entries.
+// resolved case-insensitively against its directory's entries. A
+// directory on the way that exists but cannot be listed (a file where a
+// directory should be, no permission, a link loop, no descriptor left)
+// raises -52006 naming it and the errno: only a missing one means that the
+// rest of the path is missing too.
 std::string nativePath(std::string_view targetPath);
+
+// The same for a path that is about to be made: a file where one of its
+// directories should be raises nothing here, since the maker meets it
+// (mkdir or openat answers ENOTDIR there) and reports it as its own
+// failure. Any other unlistable directory raises as above.
+std::string nativePathToMake(std::string_view targetPath);
 
 // The directory "C:\ZU-RT" maps to, without a trailing separator.
 std::string rootDirectory();

@@ -178,12 +178,15 @@ TEST_F(UnreadablePlaces, EachPlaceFailsTheOpenNamingItAndDoctorNamesIt) {
   constexpr ViStatus kRegistrationUnreadable = ZUVARNOK_ERROR_REGISTRATION_FILE_UNREADABLE;
   const Case cases[] = {
       {"system", Spoil::kPrivateDirectory, kUnreadable, "system"},
+      {"system", Spoil::kFileInPlace, kUnreadable, "system"},
+      {"system/shared", Spoil::kFileInPlace, kUnreadable, "system/shared"},
+      {"system/shared/zuVarnok", Spoil::kFileInPlace, kNoRegistration, "system/shared/zuVarnok"},
       {"system/shared/zuVarnok", Spoil::kPrivateDirectory, kNoRegistration, "system/shared/zuVarnok"},
       {"system/shared/zuVarnok", Spoil::kLinkLoop, kNoRegistration, "system/shared/zuVarnok"},
       {"system/shared/zuVarnok/dmm.mir", Spoil::kPrivateFile, kRegistrationUnreadable, "system/shared/zuVarnok/dmm.mir"},
       {"system/shared/zuVarnok/version", Spoil::kPrivateDirectory, kUnreadable, "system/shared/zuVarnok/version"},
-      // The version file's case is not looked up below a file: the file itself is named, with ENOTDIR.
-      {"system/shared/zuVarnok/version", Spoil::kFileInPlace, kUnreadable, "system/shared/zuVarnok/version/dmm.txt"},
+      // The file standing where the folder should be, not the version file below it.
+      {"system/shared/zuVarnok/version", Spoil::kFileInPlace, kUnreadable, "system/shared/zuVarnok/version"},
       {"system/shared/zuVarnok/version", Spoil::kLinkLoop, kUnreadable, "system/shared/zuVarnok/version"},
       {"system/shared/zuVarnok/version/dmm.txt", Spoil::kPrivateFile, kUnreadable,
        "system/shared/zuVarnok/version/dmm.txt"},

@@ -11,6 +11,7 @@
 #include "../support/ContextText.h"
 #include "../support/TempRoot.h"
 #include "zuerr/Codes.h"
+#include "zuerr/Exception.h"
 
 namespace {
 
@@ -101,6 +102,26 @@ TEST_F(NativePath, ResolvesFilesAsWellAsDirectories) {
   root.write("SYSTEM/shared/zuVarnok/version/exampleDmm.txt", "1.0");
   EXPECT_EQ(zusysq::nativePath("C:\\ZU-RT\\SYSTEM\\shared\\zuVarnok\\version\\EXAMPLEDMM.TXT"),
             base() + "/SYSTEM/shared/zuVarnok/version/exampleDmm.txt");
+}
+
+// A file where a directory of the path should be: a reader is told that
+// place is unreadable (it is no missing directory); a maker of the path
+// gets it as written, for its mkdir to meet.
+TEST_F(NativePath, AFileInTheWayIsNamedToReadersAndLeftToMakers) {
+  root.write("SYSTEM/shared", "a file");
+  for (const char* target : {"C:\\ZU-RT\\SYSTEM\\shared\\zuVarnok", "C:\\ZU-RT\\system\\SHARED\\zuVarnok\\version"}) {
+    SCOPED_TRACE(target);
+    try {
+      zusysq::nativePath(target);
+      ADD_FAILURE() << "no failure";
+    } catch (const zuerr::Exception& failure) {
+      EXPECT_EQ(failure.code(), zuerr::codes::kResourceNotFound);
+      const std::string context = failure.contextText();
+      EXPECT_NE(context.find(R"("value":")" + base() + R"(/SYSTEM/shared")"), std::string::npos) << context;
+      EXPECT_NE(context.find(R"("code":20)"), std::string::npos) << context;
+    }
+  }
+  EXPECT_EQ(zusysq::nativePathToMake("C:\\ZU-RT\\system\\shared\\slid"), base() + "/SYSTEM/shared/slid");
 }
 
 TEST(NativePathRoot, FallsBackToTheBuildDefaultAndMapsTheTemporaryDirectory) {

@@ -86,7 +86,7 @@ std::optional<SharedMemPlace> sharedPlace(const std::string& root, PlaceProblem&
     // Except for want of memory, which no missing directory would explain.
     if (ignored.code == zuerr::codes::kMemoryFull) throw std::bad_alloc();
   }
-  const std::string native = zusysq::nativePath(kSharedDirectory);
+  const std::string native = zusysq::nativePathToMake(kSharedDirectory);
   Descriptor dir(zufile::openRetrying(root.c_str(), kDirectoryFlags));
   struct stat info {};
   if (!dir || ::fstat(dir.get(), &info) != 0) {

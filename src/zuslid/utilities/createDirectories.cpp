@@ -13,7 +13,7 @@ void createDirectories(const char* path, zuerr::Status& status) {
   if (status.isError() || path == nullptr) return;
   // Cut and create on the native form, never mapped again: a backslash
   // in the root's own name is a character, not a separator.
-  std::string current = zusysq::nativePath(path);
+  std::string current = zusysq::nativePathToMake(path);
   std::vector<size_t> cuts;
   zuerr::Status attempt;
   zusysq::createNativeDirectory(current, current.c_str(), attempt);
@@ -29,7 +29,7 @@ void createDirectories(const char* path, zuerr::Status& status) {
     zuerr::merge(status, attempt);
     return;
   }
-  const std::string full = zusysq::nativePath(path);
+  const std::string full = zusysq::nativePathToMake(path);
   while (!cuts.empty() && !status.isError()) {
     current = full.substr(0, cuts.back());
     cuts.pop_back();

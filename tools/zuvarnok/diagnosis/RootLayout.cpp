@@ -15,9 +15,11 @@ namespace {
 
 // nativePath's failure for a directory it cannot list names the directory
 // and the errno in its context; the doctor reports such a place as one.
-std::string nativePathOrPlace(const std::string& targetPath) {
+// toMake: the path of a directory sessions make, where a file in the way
+// is for the place's own check to name.
+std::string nativePathOrPlace(const std::string& targetPath, bool toMake = false) {
   try {
-    return zusysq::nativePath(targetPath);
+    return toMake ? zusysq::nativePathToMake(targetPath) : zusysq::nativePath(targetPath);
   } catch (const zuerr::Exception& failure) {
     const nlohmann::json context = nlohmann::json::parse(failure.contextText(), nullptr, false);
     const auto debug = context.is_object() ? context.find("zusysq_debug") : context.end();
@@ -53,7 +55,7 @@ std::string errorsDirectory() { return system("\\errors"); }
 std::string deviceDescriptionDirectory() { return system("\\zusysapi\\devices"); }
 std::string traditionalDaqFile() { return system("\\zuicfq32\\devices.ini"); }
 std::string deviceCacheDirectory() {
-  return nativePathOrPlace(std::string(zusysq::kCommonAppDataDir) + "\\Shared Memory\\slid");
+  return nativePathOrPlace(std::string(zusysq::kCommonAppDataDir) + "\\Shared Memory\\slid", true);
 }
 
 }  // namespace zucli
