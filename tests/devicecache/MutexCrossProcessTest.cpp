@@ -51,7 +51,12 @@ TEST(MutexCrossProcess, RecursiveForItsHolder) {
   unsetenv("ZUVARNOK_LOCK_WAIT_MS");
 }
 
-std::string lockFailure(const std::filesystem::path& marker, int waited) {
+// The failure up to its advice: the marker, the timeout, the process that
+// holds the lock (this test's parent, by its pid and command name) and the
+// limit with where it came from.
+std::string lockFailure(const std::filesystem::path& marker, int waited, pid_t holder) {
+  std::string command;
+  std::getline(std::ifstream("/proc/" + std::to_string(holder) + "/comm"), command);
   return R"({"error_constant":"zuapalerr_osFault","translator":"mxlator_zuVarnok",)"
          R"("translator_info":{"is_debug":"0","version":1,"ordered_data":[)"
          R"({"type":"elaboration","usage":"kSidlSharedMemMutex"},)"
@@ -60,7 +65,13 @@ std::string lockFailure(const std::filesystem::path& marker, int waited) {
          R"(","value_type":"string"},)"
          R"({"type":"usage","usage":"kSidlUsageTypeErrno","value":110,"value_type":"int32_t"},)"
          R"({"type":"usage","usage":"kSidlUsageTypeReason","value":"another process held the lock for )" +
-         std::to_string(waited) + R"( ms","value_type":"string"}]}})";
+         std::to_string(waited) + R"( ms","value_type":"string"},)"
+         R"({"type":"usage","usage":"kSidlUsageTypeLockHolder","value":"process )" + std::to_string(holder) + " (" +
+         command + ")" + R"(","value_type":"string"},)"
+         R"({"type":"usage","usage":"kSidlUsageTypeWaitLimit","value":")" + std::to_string(waited) +
+         " ms, from ZUVARNOK_LOCK_WAIT_MS=" + std::to_string(waited) + R"(","value_type":"string"},)"
+         R"({"type":"usage","usage":"kSidlUsageTypeWhatToDo","value":"try again when process )" +
+         std::to_string(holder) + " has finished";
 }
 
 // While this process holds the mutex, another process's lock waits for
@@ -94,7 +105,8 @@ TEST(MutexCrossProcess, ExcludesOtherProcessesForABoundedTime) {
       char byte;
       if (read(go[0], &byte, 1) != 1) return 2;
       const zuerr::Status childStatus = lockIn("30", report);
-      return childStatus.code == -52008 && zutest::withoutLocation(report) == lockFailure(marker, 30) ? 0 : 1;
+      const std::string expected = lockFailure(marker, 30, ::getppid());
+      return childStatus.code == -52008 && zutest::withoutLocation(report).rfind(expected, 0) == 0 ? 0 : 1;
     });
     mutex.lock(status);
     ASSERT_EQ(write(go[1], "x", 1), 1);

@@ -38,7 +38,9 @@ void expectCase(const Case& c, const std::string& valueText) {
     const zutest::Listing listing = zutest::listDeviceNumbers();
     report = listing.describe();
     if (!c.refused) return listing.status == 0 && listing.numbers == std::vector<ViInt32>{1} ? 0 : 1;
-    const bool named = listing.errorText.find(std::string(c.variable) + "=" + c.value) != std::string::npos;
+    // The variable with its value, and what it accepts.
+    const bool named = listing.errorText.find(std::string(c.variable) + "=" + c.value) != std::string::npos &&
+                       listing.errorText.find("Reason: " + std::string(c.variable) + " must be") != std::string::npos;
     return listing.status == kInvalidParameter && named ? 0 : 1;
   });
   EXPECT_TRUE(end.succeeded()) << end.describe();

@@ -6,6 +6,7 @@
 // the whole limit after the one ahead of it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ struct CacheRoot : zutest::SysApiRoot {
   fs::path marker() const { return path() / "Shared Memory/slid/zuVarnok_DevMgmtMutex"; }
 };
 
+constexpr const char* kHolderName = "numberkeeper";
+
 long msSince(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
@@ -50,6 +53,7 @@ class LockHolder {
     if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_NAME, kHolderName);
       ::alarm(60);
       ::close(release_[1]);
       const int fd = ::open(marker.c_str(), O_RDWR | O_CLOEXEC);
@@ -73,6 +77,7 @@ class LockHolder {
     if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
   }
   bool holds() const { return holds_; }
+  pid_t pid() const { return pid_; }
 
  private:
   int release_[2] = {-1, -1};
@@ -87,7 +92,8 @@ TEST(LockDeadline, EightThreadsAndAForkWhileAnotherProcessHoldsTheLock) {
                   .succeeded());
   const LockHolder holder(root.marker());
   ASSERT_TRUE(holder.holds());
-  const zutest::ChildEnd end = zutest::runInChild([](std::string& report) {
+  const pid_t holderPid = holder.pid();
+  const zutest::ChildEnd end = zutest::runInChild([holderPid](std::string& report) {
     setenv("ZUVARNOK_LOCK_WAIT_MS", std::to_string(kLimitMs).c_str(), 1);
     constexpr int kThreads = 8;
     std::vector<zutest::Listing> listings(kThreads);
@@ -113,15 +119,64 @@ TEST(LockDeadline, EightThreadsAndAForkWhileAnotherProcessHoldsTheLock) {
     for (std::thread& thread : threads) thread.join();
     ::waitpid(child, nullptr, 0);
     int failures = 0;
+    int named = 0;
     for (int t = 0; t < kThreads; ++t) {
       report += "thread " + std::to_string(t) + ": " + std::to_string(took[t]) + " ms, " +
                 listings[t].describe().substr(0, 300) + "\n";
       // Waited for the lock and gave up, within the limit.
       if (listings[t].status != -52008 || took[t] > kLimitMs + kMarginMs) ++failures;
+      // Every thread's text names the limit, and the one thread that
+      // waited for the other process the holder.
+      if (listings[t].errorText.find("Wait Limit: " + std::to_string(kLimitMs) + " ms") == std::string::npos) {
+        ++failures;
+      }
+      if (listings[t].errorText.find("Lock Holder: process " + std::to_string(holderPid)) != std::string::npos) {
+        ++named;
+      }
     }
     report += "fork: " + std::to_string(forkTook) + " ms\n";
     if (child < 0 || forkTook > kLimitMs + kMarginMs) ++failures;
+    if (named == 0) ++failures;
     return failures;
+  });
+  EXPECT_TRUE(end.succeeded()) << end.describe();
+}
+
+// The description of a lock another process keeps, through both
+// description exports, with the sample tree's explanation texts: the lock
+// file, the holder by pid and command name, the limit with its source and
+// what to do.
+TEST(LockDeadline, TheDescriptionNamesTheHolderTheLimitAndWhatToDo) {
+  CacheRoot root;
+  fs::copy(ZU_SAMPLE_ERRORS, root.path() / "system/errors", fs::copy_options::recursive);
+  ASSERT_TRUE(zutest::runInChild([](std::string&) { return zutest::listDeviceNumbers().status == 0 ? 0 : 1; })
+                  .succeeded());
+  const LockHolder holder(root.marker());
+  ASSERT_TRUE(holder.holds());
+  const std::string pid = std::to_string(holder.pid());
+  const std::vector<std::string> expected = {
+      "another process kept a lock of the device cache for longer than the wait limit",
+      "File Path: " + root.marker().string() + "\n",
+      "Lock Holder: process " + pid + " (" + kHolderName + ")\n",
+      "Wait Limit: 150 ms, from ZUVARNOK_LOCK_WAIT_MS=150\n",
+      "What to Do: try again when process " + pid + " has finished with the device numbering",
+      "ps -o pid,stat,cmd -p " + pid,
+      "set ZUVARNOK_LOCK_WAIT_MS (1 to 3600000 ms)",
+  };
+  const zutest::ChildEnd end = zutest::runInChild([&](std::string& report) {
+    setenv("ZUVARNOK_LOCK_WAIT_MS", "150", 1);
+    const zutest::Listing wirebench = zutest::listDeviceNumbers();
+    ViSession handle = 0;
+    ViInt32 count = 0;
+    const ViStatus plain = zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count);
+    char extended[4096] = {};
+    zuVarnok_GetExtendedErrorInfo(sizeof extended, extended);
+    report = "wirebench: " + wirebench.describe() + "\nextended (" + std::to_string(plain) + "): " + extended;
+    int missing = wirebench.status == -52008 && plain == -52008 ? 0 : 1;
+    for (const std::string& text : {wirebench.errorText, std::string(extended)}) {
+      for (const std::string& part : expected) missing += text.find(part) == std::string::npos ? 1 : 0;
+    }
+    return missing;
   });
   EXPECT_TRUE(end.succeeded()) << end.describe();
 }

@@ -164,8 +164,47 @@ std::optional<zuwait::Clock::time_point> lockDeadline(const char* source, int li
   return zuwait::deadline(*limit);
 }
 
+namespace {
+
+// "4242 (python3)"; the bare pid when its command cannot be read.
+std::string processName(pid_t pid) {
+  std::string text = std::to_string(pid);
+  const zufile::Descriptor comm(zufile::openRetrying(("/proc/" + text + "/comm").c_str(), O_RDONLY | O_CLOEXEC));
+  char name[64];
+  const ssize_t got = comm ? ::read(comm.get(), name, sizeof name) : -1;
+  if (got <= 1) return text;
+  // Any bytes a process may have named itself with; the text stays plain.
+  std::string command(name, static_cast<size_t>(got - 1));
+  for (char& c : command) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return text + " (" + command + ")";
+  return text;
+}
+
+std::string waitLimitText() {
+  const char* value = std::getenv(zuwait::kVariable);
+  const std::string limit = std::to_string(zuwait::limitMilliseconds().value_or(zuwait::kDefaultMilliseconds));
+  if (value == nullptr) return limit + " ms, the default (" + zuwait::kVariable + " is not set)";
+  return limit + " ms, from " + zuwait::kVariable + "=" + value;
+}
+
+std::string whatToDo(const std::string& path, pid_t holderPid) {
+  const std::string longer = std::string("; to let calls wait longer, set ") + zuwait::kVariable + " (1 to " +
+                             std::to_string(zuwait::kMaxMilliseconds) + " ms)";
+  if (holderPid > 0) {
+    const std::string pid = std::to_string(holderPid);
+    return "try again when process " + pid + " has finished with the device numbering; if it does not (stopped "
+           "or hung: ps -o pid,stat,cmd -p " + pid + "), end it" + longer;
+  }
+  return "find the process that holds it (lslocks, or fuser \"" + path + "\") and let it finish, or end it if it "
+         "hangs" + longer;
+}
+
+}  // namespace
+
 void recordLockFailure(const char* source, int line, const std::string& path, int error,
-                       zuerr::Status& status, LockHolder holder) {
+                       zuerr::Status& status, LockHolder holder, pid_t holderPid) {
   zuerr::Failure failure(zuerr::codes::kOsFault, "zuapalerr_osFault", {source, line});
   failure.elaboration("kSidlSharedMemMutex")
       .usage("kUsageTypeFilePath", path)
@@ -177,6 +216,9 @@ void recordLockFailure(const char* source, int line, const std::string& path, in
                       ? "another process held the lock for " + limit + " ms"
                       : "other threads of this process held or awaited the lock for " + limit +
                             " ms (another process may hold it)");
+    if (holderPid > 0) failure.usage("kSidlUsageTypeLockHolder", "process " + processName(holderPid));
+    failure.usage("kSidlUsageTypeWaitLimit", waitLimitText());
+    failure.usage("kSidlUsageTypeWhatToDo", whatToDo(path, holderPid));
   }
   failure.recordInto(status);
 }

@@ -2,6 +2,8 @@
 #pragma once
 // The files of the cross-process objects: opened only when they can be
 // trusted, and their failures reported the same way by each user.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -50,10 +52,15 @@ std::optional<zuwait::Clock::time_point> lockDeadline(const char* source, int li
 enum class LockHolder { kOtherProcess, kOtherThread };
 
 // -52008 "zuapalerr_osFault" for a lock that could not be taken:
-// elaboration "kSidlSharedMemMutex", the lock file, errno, and how long was
-// waited and for whom when it timed out.
+// elaboration "kSidlSharedMemMutex", the lock file, errno, and when it
+// timed out: how long was waited and for whom ("kSidlUsageTypeReason"),
+// the holding process when `holderPid` names one
+// ("kSidlUsageTypeLockHolder": its pid and command name), the limit and
+// where it comes from ("kSidlUsageTypeWaitLimit") and what to do
+// ("kSidlUsageTypeWhatToDo").
 void recordLockFailure(const char* source, int line, const std::string& path, int error,
-                       zuerr::Status& status, LockHolder holder = LockHolder::kOtherProcess);
+                       zuerr::Status& status, LockHolder holder = LockHolder::kOtherProcess,
+                       pid_t holderPid = 0);
 
 // -52008 "zuapalerr_osFault" for a failed call on a cache file: the path
 // and errno.

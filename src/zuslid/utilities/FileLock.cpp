@@ -12,12 +12,17 @@ namespace zuslid::filelock {
 
 namespace {
 
-int setLock(int fd, short type, off_t start, off_t length) {
+struct flock rangeOf(short type, off_t start, off_t length) {
   struct flock range {};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = start;
   range.l_len = length;
+  return range;
+}
+
+int setLock(int fd, short type, off_t start, off_t length) {
+  struct flock range = rangeOf(type, start, length);
   int result;
   do {
     result = ::fcntl(fd, F_SETLK, &range);
@@ -46,5 +51,11 @@ int lock(int fd, short type, off_t start, off_t length, zuwait::Clock::time_poin
 int tryLock(int fd, short type, off_t start, off_t length) { return setLock(fd, type, start, length); }
 
 void unlock(int fd, off_t start, off_t length) { setLock(fd, F_UNLCK, start, length); }
+
+pid_t holderOf(int fd, short type, off_t start, off_t length) {
+  struct flock range = rangeOf(type, start, length);
+  if (::fcntl(fd, F_GETLK, &range) != 0 || range.l_type == F_UNLCK) return 0;
+  return range.l_pid > 0 ? range.l_pid : 0;
+}
 
 }  // namespace zuslid::filelock

@@ -24,4 +24,11 @@ int tryLock(int fd, short type, off_t start, off_t length);
 
 void unlock(int fd, off_t start, off_t length);
 
+// The process that holds a lock on the range conflicting with `type`, as
+// F_GETLK tells it: its pid, or 0 when none holds one now or the system
+// does not say (an open-file-description lock, a process of another PID
+// namespace). Asked on the descriptor the wait used, since closing any
+// other descriptor of the file would drop this process's own locks on it.
+pid_t holderOf(int fd, short type, off_t start, off_t length);
+
 }  // namespace zuslid::filelock

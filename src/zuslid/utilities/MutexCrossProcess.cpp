@@ -54,7 +54,8 @@ bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadlin
     }
     const std::string path = place->path + "/" + name_;
     if (const int error = filelock::lock(marker.get(), F_WRLCK, 0, 0, deadline); error != 0) {
-      recordLockFailure(kSource, 56, path, error, status);
+      recordLockFailure(kSource, 56, path, error, status, LockHolder::kOtherProcess,
+                        filelock::holderOf(marker.get(), F_WRLCK, 0, 0));
       return false;
     }
     touch(marker.get());
@@ -76,15 +77,19 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
     const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 75, status);
     if (!deadline) return;
     if (!section_.try_lock_until(*deadline)) {
-      recordLockFailure(kSource, 78, firstPath_, ETIMEDOUT, status, LockHolder::kOtherThread);
+      recordLockFailure(kSource, 78, firstPath_, ETIMEDOUT, status, LockHolder::kOtherThread,
+                        otherHolder_.load());
       return;
     }
     // A record lock belongs to the process, so the in-process lock above
     // keeps the threads apart; this one keeps the processes apart.
     const int error = filelock::lock(file_.get(), F_WRLCK, 0, 0, *deadline);
     if (error != 0) {
+      const pid_t holder = error == ETIMEDOUT ? filelock::holderOf(file_.get(), F_WRLCK, 0, 0) : 0;
+      otherHolder_.store(holder);
+      const std::string path = path_;
       section_.unlock();
-      recordLockFailure(kSource, 86, path_, error, status);
+      recordLockFailure(kSource, 86, path, error, status, LockHolder::kOtherProcess, holder);
       return;
     }
     if (!lockTheMarkerAtItsPath(*deadline, status)) {

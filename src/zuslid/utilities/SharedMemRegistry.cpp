@@ -61,7 +61,8 @@ bool join(int file, const std::string& path, uint32_t size, bool& created, zuerr
   const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 63, status);
   if (!deadline) return false;
   if (const int error = filelock::lock(file, F_WRLCK, kJoinByte, 1, *deadline); error != 0) {
-    recordLockFailure(kSource, 66, path, error, status);
+    recordLockFailure(kSource, 66, path, error, status, LockHolder::kOtherProcess,
+                      filelock::holderOf(file, F_WRLCK, kJoinByte, 1));
     return false;
   }
   created = filelock::tryLock(file, F_WRLCK, kHoldByte, 1) == 0;
@@ -72,7 +73,8 @@ bool join(int file, const std::string& path, uint32_t size, bool& created, zuerr
       filelock::tryLock(file, F_RDLCK, kHoldByte, 1);  // from write to read: cannot conflict
     }
   } else if (const int error = filelock::lock(file, F_RDLCK, kHoldByte, 1, *deadline); error != 0) {
-    recordLockFailure(kSource, 77, path, error, status);
+    recordLockFailure(kSource, 77, path, error, status, LockHolder::kOtherProcess,
+                      filelock::holderOf(file, F_RDLCK, kHoldByte, 1));
   } else {
     struct stat info {};
     if (::fstat(file, &info) != 0) {
