@@ -5,6 +5,7 @@
 
 #include "ExitStatus.h"
 #include "RootChoice.h"
+#include "platform/UnreadablePlace.h"
 
 namespace zucli {
 
@@ -30,8 +31,10 @@ DescriptionParts splitDescription(const std::string& description) {
 
 int reportFailure(const zuvarnok::Error& failure, bool debug) {
   std::cout.flush();
-  if (const auto problem = rootProblem()) {
-    std::cerr << "zuvarnok: " << *problem << "\n";
+  try {
+    if (const auto problem = rootProblem()) std::cerr << "zuvarnok: " << *problem << "\n";
+  } catch (const zufile::UnreadablePlace&) {
+    // The failure's description names that place itself.
   }
   std::cerr << "zuvarnok: " << failure.operation() << " failed with status " << failure.code();
   if (*failure.name() != '\0') std::cerr << " (" << failure.name() << ")";

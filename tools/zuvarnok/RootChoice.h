@@ -15,6 +15,8 @@ std::string rootSource();
 // What keeps the root from being used, with what to do: it does not exist,
 // is not a directory, cannot be listed, or has no registration folder
 // (naming a nearby directory that has one). Nothing when it looks usable.
+// A directory on the way to the registration folder that is there but
+// cannot be listed raises zufile::UnreadablePlace.
 std::optional<std::string> rootProblem();
 
 // "the installation root ROOT (from SOURCE)".
