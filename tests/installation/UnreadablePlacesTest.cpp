@@ -4,7 +4,8 @@
 // file of mode 0600, a file where a directory should be, a symbolic-link
 // loop, a process with few descriptors left. The open never answers with
 // fewer devices: it fails with the step's code, and the description names
-// the place and the system's reason; doctor names the place as an error.
+// the place and the system's reason, and so does the lister; doctor names
+// the place as an error.
 // The suite runs as root; each case runs in a forked child that gives up
 // root.
 #include <fcntl.h>
@@ -221,6 +222,12 @@ TEST_F(UnreadablePlaces, EachPlaceFailsTheOpenNamingItAndDoctorNamesIt) {
       const bool namesThePlace = opened.text.find(named + "\n") != std::string::npos ||
                                  opened.text.find(named + "/\n") != std::string::npos;
       if (opened.status != c.code || !namesThePlace) return 1;
+      // The lister as a user runs it: the place, and where to look next.
+      const std::string listed = outputOf({lister, "installed", "dmm", "--root", spoiled.path().string()});
+      report += "\nlister: " + listed;
+      if (listed.find(named) == std::string::npos || listed.find("Run 'zuvarnok doctor'") == std::string::npos) {
+        return 3;
+      }
       const std::string doctor = outputOf({lister, "doctor", "--root", spoiled.path().string()});
       report += "\ndoctor: " + doctor;
       bool namesIt = false;
