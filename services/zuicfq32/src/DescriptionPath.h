@@ -8,16 +8,13 @@
 
 namespace zuicfq {
 
-// $ZU_RT_ROOT when set and not empty, else the build-time default.
-std::string rootDirectory();
-
-// Joins components below dir; a component missing in its exact case is
-// matched case-insensitively, like the target's file system. A directory
-// that exists but cannot be listed for that (EACCES, ENOTDIR for a file in
-// its place, ELOOP, EMFILE, EIO, ...) throws zufile::UnreadablePlace.
+// Joins components below dir, each resolved by zusysq::resolveEntry
+// (platform/CaseLookup.h): a component missing in its exact case is matched
+// case-insensitively, like the target's file system, and a directory that
+// exists but cannot be listed for that throws zufile::UnreadablePlace.
 std::string resolveBelow(std::string dir, std::initializer_list<std::string_view> components);
 
-// <root>/system/zuicfq32/devices.ini
+// <root>/system/zuicfq32/devices.ini, the root as zusysq::rootDirectory gives it.
 std::string descriptionFilePath();
 
 }  // namespace zuicfq

@@ -1,27 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "ServicePaths.h"
 
-#include <dirent.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <system_error>
 
-#include "NoCase.h"
-#include "platform/SafeFile.h"
-#include "platform/UnreadablePlace.h"
+#include "platform/CaseLookup.h"
+#include "platform/StandardPaths.h"
 
 namespace zusys {
 
 namespace fs = std::filesystem;
 
 fs::path installationRoot() {
-  const char* variable = std::getenv("ZU_RT_ROOT");
-  fs::path root = (variable != nullptr && *variable != 0) ? fs::path(variable) : fs::path(ZU_RT_DEFAULT_ROOT);
+  fs::path root = zusysq::rootDirectory();
   std::error_code error;
   fs::path absolute = fs::absolute(root, error);
   if (!error) root = absolute.lexically_normal();
@@ -29,39 +20,12 @@ fs::path installationRoot() {
   return root;
 }
 
-std::vector<std::string> entryNames(const fs::path& dir) {
-  std::vector<std::string> names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
-  if (!listing) {
-    if (errno == ENOMEM) throw std::bad_alloc();
-    if (zufile::meansAbsent(errno)) return names;
-    throw zufile::UnreadablePlace(dir.string(), errno);
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(listing.get());
-    if (entry == nullptr) {
-      // A listing cut short is no shorter directory.
-      if (errno != 0) throw zufile::UnreadablePlace(dir.string(), errno);
-      break;
-    }
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-      names.emplace_back(entry->d_name);
-  }
-  return names;
-}
+std::vector<std::string> entryNames(const fs::path& dir) { return zusysq::entryNames(dir.string()); }
 
 std::optional<fs::path> resolveEntry(const fs::path& dir, std::string_view name) {
-  std::error_code error;
-  fs::path exact = dir / fs::path(std::string(name));
-  if (fs::exists(fs::symlink_status(exact, error))) return exact;
-  const std::string* best = nullptr;
-  const std::vector<std::string> names = entryNames(dir);
-  for (const std::string& entry : names) {
-    if (equalsNoCase(entry, name) && (best == nullptr || lessNoCase(entry, *best))) best = &entry;
-  }
-  if (best == nullptr) return std::nullopt;
-  return dir / *best;
+  auto entry = zusysq::resolveEntry(dir.string(), name);
+  if (!entry) return std::nullopt;
+  return fs::path(std::move(*entry));
 }
 
 std::optional<fs::path> serviceFile(const fs::path& root, std::string_view name) {

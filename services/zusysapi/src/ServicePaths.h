@@ -11,8 +11,7 @@
 
 namespace zusys {
 
-// $ZU_RT_ROOT when set and not empty, else the build-time default; made
-// absolute, without a trailing separator.
+// The root of the path rules (zusysq::rootDirectory), made absolute.
 std::filesystem::path installationRoot();
 
 // The components of the description directory below the root.
@@ -26,16 +25,11 @@ inline constexpr std::string_view kAliasesFile = "aliases.ini";
 inline constexpr std::array<std::string_view, 3> kHardwareSettingsFiles{kHardwareFile, kChassisFile,
                                                                         kAliasesFile};
 
-// The names of dir's entries, "." and ".." left out; none when dir does not
-// exist. A dir that exists but cannot be listed (EACCES, ENOTDIR for a file
-// in its place, ELOOP, EMFILE, EIO, ...) throws zufile::UnreadablePlace:
-// nothing below it can be known. Out of memory throws std::bad_alloc:
-// std::filesystem's directory iterator would end the process instead.
+// zusysq::entryNames and zusysq::resolveEntry (platform/CaseLookup.h) over
+// paths: a dir that exists but cannot be listed throws
+// zufile::UnreadablePlace. (std::filesystem's directory iterator would end
+// the process when out of memory.)
 std::vector<std::string> entryNames(const std::filesystem::path& dir);
-
-// The entry of dir called name: the exact name when it exists, else the
-// first entry (in case-insensitive order) whose name differs only in case;
-// throws as entryNames when dir has to be listed and cannot be.
 std::optional<std::filesystem::path> resolveEntry(const std::filesystem::path& dir,
                                                   std::string_view name);
 

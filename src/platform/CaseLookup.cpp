@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "platform/CaseLookup.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/SafeFile.h"
+#include "platform/UnreadablePlace.h"
+#include "platform/compareNoCase.h"
+
+namespace zusysq {
+
+namespace {
+
+// Calls each(name) for every entry but "." and "..".
+template <typename Each>
+void forEachEntry(const std::string& dir, Each each) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
+  if (!listing) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    if (zufile::meansAbsent(errno)) return;
+    throw zufile::UnreadablePlace(dir, errno);
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing.get());
+    if (entry == nullptr) {
+      // A listing cut short is no shorter directory.
+      if (errno != 0) throw zufile::UnreadablePlace(dir, errno);
+      return;
+    }
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) each(entry->d_name);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> entryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  forEachEntry(dir, [&](const char* name) { names.emplace_back(name); });
+  return names;
+}
+
+std::optional<std::string> findEntryNoCase(const std::string& dir, std::string_view name) {
+  std::optional<std::string> best;
+  forEachEntry(dir, [&](const char* entry) {
+    const size_t length = std::strlen(entry);
+    if (zuhtl::compareNoCase(entry, entry + length, name.data(), name.data() + name.size()) != 0) return;
+    if (!best || std::strcmp(entry, best->c_str()) < 0) best = std::string(entry, length);
+  });
+  return best;
+}
+
+std::optional<std::string> resolveEntry(const std::string& dir, std::string_view name) {
+  std::string exact = dir + "/" + std::string(name);
+  struct stat info {};
+  if (::lstat(exact.c_str(), &info) == 0) return exact;
+  if (const auto match = findEntryNoCase(dir, name)) return dir + "/" + *match;
+  return std::nullopt;
+}
+
+}  // namespace zusysq

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// Names below the root found the way the target's file system finds them,
+// for the services and the doctor: a name missing in its exact case is the
+// entry of its directory equal to it but for case (compareNoCase; the
+// byte-smallest when several are, so the choice does not depend on
+// readdir's order). A directory that is there but cannot be listed
+// (EACCES, ENOTDIR for a file in its place, ELOOP, EMFILE, EIO, ...) throws
+// zufile::UnreadablePlace naming it and the errno: nothing below it can be
+// known. Only ENOENT means absent. Out of memory throws std::bad_alloc.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zusysq {
+
+// The names of dir's entries, "." and ".." left out; none when dir is absent.
+std::vector<std::string> entryNames(const std::string& dir);
+
+// The entry of dir equal to name but for case; none when there is none.
+std::optional<std::string> findEntryNoCase(const std::string& dir, std::string_view name);
+
+// dir/name when that exists (a dangling link counts), else dir/ the entry
+// findEntryNoCase gives; none when neither is there.
+std::optional<std::string> resolveEntry(const std::string& dir, std::string_view name);
+
+}  // namespace zusysq
