@@ -73,11 +73,6 @@ Descriptor openRegularForReading(const char* path, Problem& problem, struct stat
     problem.notRegular = true;
     return {};
   }
-  const int flags = ::fcntl(file.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    problem.error = errno;
-    return {};
-  }
   return file;
 }
 
@@ -118,6 +113,31 @@ bool sameVersion(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// The file's bytes, of which its status said there are `expected`: each read
+// asks for one more, so a file as long as that ends at the first read that
+// brings them all. What was read of a file that grew or shrank meanwhile is
+// kept as it is: its status after the read tells that it changed. A size
+// of 0 tells nothing (the kernel's own files have it): read to the end.
+bool readExpected(int fd, size_t expected, size_t limit, std::string& out, Problem& problem) {
+  if (expected == 0) return readBounded(fd, limit, out, problem);
+  const size_t start = out.size();
+  out.resize(start + expected + 1);
+  size_t done = 0;
+  while (done < expected) {
+    const ssize_t got = ::read(fd, out.data() + start + done, expected + 1 - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      problem.error = errno;
+      out.resize(start);
+      return false;
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  out.resize(start + done);
+  return true;
+}
+
 int64_t nanosecondsSince(const struct timespec& then) {
   struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
@@ -136,7 +156,7 @@ bool readOnce(const char* path, size_t limit, std::string& out, Problem& problem
     problem.tooLarge = true;
     return false;
   }
-  if (!readBounded(file.get(), limit, out, problem)) return false;
+  if (!readExpected(file.get(), static_cast<size_t>(before.st_size), limit, out, problem)) return false;
   struct stat after {};
   if (::fstat(file.get(), &after) != 0) {
     problem.error = errno;

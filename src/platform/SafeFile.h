@@ -76,8 +76,9 @@ int openRetrying(const char* path, int flags, mode_t mode = 0);
 int openAtRetrying(int directory, const char* path, int flags, mode_t mode = 0);
 
 // Opens a regular file for reading. The open itself cannot block (a FIFO or
-// a device is opened non-blocking, then refused); the descriptor handed out
-// is blocking again. info, when given, receives the file's status.
+// a device is opened non-blocking, then refused); the descriptor keeps
+// O_NONBLOCK, which reads of a regular file ignore. info, when given,
+// receives the file's status.
 Descriptor openRegularForReading(const char* path, Problem& problem, struct stat* info = nullptr);
 
 // Appends the rest of the file to out; more than `limit` bytes is a
