@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Target paths onto the native file system; see StandardPaths.h.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
+#include "platform/CaseLookup.h"
 #include "platform/StandardPaths.h"
+#include "platform/UnreadablePlace.h"
 #include "platform/compareNoCase.h"
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
@@ -63,28 +63,18 @@ enum class FileInTheWay {
   kForTheMaker  // to a maker of the path: its mkdir or open meets it and says so
 };
 
-// The entry of `directory` equal to `name` but for case; the byte-smallest
-// one when several are, so the choice does not depend on readdir's order.
+// The entry of `directory` equal to `name` but for case (CaseLookup.h).
 bool findNoCase(const std::string& directory, const std::string& name, FileInTheWay inTheWay,
                 std::string& found) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), &::closedir);
-  if (!dir) {
-    if (errno == ENOENT || (errno == ENOTDIR && inTheWay == FileInTheWay::kForTheMaker)) return false;
-    raiseUnlistable(directory, errno);
+  try {
+    std::optional<std::string> match = findEntryNoCase(directory, name);
+    if (!match) return false;
+    found = std::move(*match);
+    return true;
+  } catch (const zufile::UnreadablePlace& place) {
+    if (place.error() == ENOTDIR && inTheWay == FileInTheWay::kForTheMaker) return false;
+    raiseUnlistable(place.path(), place.error());
   }
-  bool any = false;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) {
-      if (errno != 0) raiseUnlistable(directory, errno);
-      break;
-    }
-    if (zuhtl::compareNoCase(entry->d_name, name.c_str()) != 0) continue;
-    if (!any || std::strcmp(entry->d_name, found.c_str()) < 0) found = entry->d_name;
-    any = true;
-  }
-  return any;
 }
 
 std::string resolveBelow(std::string base, std::string_view rest, FileInTheWay inTheWay) {
