@@ -85,7 +85,7 @@ int openJson(lua_State* L) {
 constexpr Library kLibraries[] = {
     {"", luaopen_base},
     {LUA_LOADLIBNAME, luaopen_package},
-    {LUA_TABLIBNAME, luaopen_table},
+    {LUA_TABLIBNAME, luaopen_table, true},
     {LUA_IOLIBNAME, openIo, true},
     {LUA_OSLIBNAME, luaopen_os, true},
     {LUA_STRLIBNAME, luaopen_string},

@@ -19,7 +19,8 @@ struct Library {
 };
 
 // base, package, table, io, os, string, math, debug, lfs, stdint, cjson
-// and zuxlatorluautils; io, os, math, debug, lfs and stdint on demand.
+// and zuxlatorluautils; table, io, os, math, debug, lfs and stdint on
+// demand.
 std::span<const Library> standardLibraries();
 
 // Opens the libraries in order (or readies them to open on demand); the

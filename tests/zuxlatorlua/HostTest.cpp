@@ -46,8 +46,9 @@ TEST_F(LuaXlatorTest, LibrariesTheScriptsDoNotUseOpenOnFirstUse) {
     const char* chunk;
     const char* expected;
   } cases[] = {
-      {"return tostring(rawget(_G, 'io')) .. tostring(package.loaded.os) .. tostring(rawget(_G, 'lfs'))",
-       "nilnilnil"},
+      {"return tostring(rawget(_G, 'io')) .. tostring(package.loaded.os) .. tostring(rawget(_G, 'lfs')) .."
+       " tostring(rawget(_G, 'table'))",
+       "nilnilnilnil"},
       {"return type(package.loaded.string) .. type(package.loaded.cjson) .. type(package.loaded.zuxlatorluautils)",
        "tabletabletable"},
       // Read as a global: opened, and then an ordinary global and module.
@@ -56,6 +57,7 @@ TEST_F(LuaXlatorTest, LibrariesTheScriptsDoNotUseOpenOnFirstUse) {
       {"return tostring(require('os') == os) .. tostring(rawget(_G, 'os') ~= nil)", "truetrue"},
       {"return tostring(require('stdint') == stdint) .. tostring(stdint.u64(7))", "true7"},
       {"return math.floor(2.5) .. tostring(package.preload.math)", "2nil"},
+      {"return table.concat({'a', 'b'}, ',')", "a,b"},
       // Opened once: a library set aside stays set aside.
       {"io = nil return tostring(io)", "nil"},
       {"return tostring(no_such_global)", "nil"},
