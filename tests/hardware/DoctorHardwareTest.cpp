@@ -110,6 +110,13 @@ const std::vector<Case>& cases() {
          root.aliases("Other = pci 0000:06:00.1\nPXI1Slot2 = pci 0000:06:00.0\n");
        },
        "aliases.ini", 2u, {"'PXI1Slot2' of pci 0000:06:00.0", "PCI function 0000:04:00.0", "'PXI1Slot2_2'"}},
+      {"an alias that is the name of a description file's device",
+       [](auto& root, auto& hardware) {
+         hardware.add(MockPci{std::string(kRootPort) + "/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
+         root.device("simulated", zutest::with(zutest::pxiDevice(), {{"product_id", "0x1A2C"}}));
+         root.aliases("DMM1 = pci 0000:04:00.0\n");
+       },
+       "aliases.ini", 1u, {"0000:04:00.0", "'DMM1'", "simulated", "find only one"}},
   };
   return all;
 }

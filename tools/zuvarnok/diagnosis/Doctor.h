@@ -23,10 +23,17 @@ void checkRegistrations(const std::string& driver, Findings& findings);
 void checkRegistrationOverlaps(Findings& findings);
 void checkServices(const std::string& driver, Findings& findings);
 void checkRootFiles(Findings& findings);
-void checkDescriptionFiles(Findings& findings);
+// A device of a description file and the name the library lists it by.
+struct NamedDevice {
+  std::string file;
+  std::string name;
+};
+// Returns the named devices of the usable description files.
+std::vector<NamedDevice> checkDescriptionFiles(Findings& findings);
 void checkTraditionalDaqDevices(Findings& findings);
-void checkHardwareSettings(Findings& findings);
-void checkHardwareDevices(Findings& findings);
+// simulated: the description files' devices, whose names the hardware's must not take.
+void checkHardwareSettings(const std::vector<NamedDevice>& simulated, Findings& findings);
+void checkHardwareDevices(const std::vector<NamedDevice>& simulated, Findings& findings);
 void checkDeviceCache(Findings& findings);
 void checkDeviceNumbering(Findings& findings);
 

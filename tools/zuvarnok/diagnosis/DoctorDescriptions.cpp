@@ -58,14 +58,14 @@ void checkListedDevices(const std::vector<ListedDevice>& devices, Findings& find
 
 }  // namespace
 
-void checkDescriptionFiles(Findings& findings) {
+std::vector<NamedDevice> checkDescriptionFiles(Findings& findings) {
   // A directory on the way, or the description directory itself, that is
   // there but cannot be listed throws zufile::UnreadablePlace, as in the
   // service; only a missing one means no simulated devices.
   const auto directory = zusys::resolveBelow(rootDirectory(), zusys::kDevicesDirectory);
   if (!directory) {
     findings.note(deviceDescriptionDirectory(), "no description directory, so no simulated devices");
-    return;
+    return {};
   }
   size_t good = 0;
   std::vector<ListedDevice> listed;
@@ -95,6 +95,10 @@ void checkDescriptionFiles(Findings& findings) {
   }
   findings.ok(directory->string(), std::to_string(good) + (good == 1 ? " usable description file" : " usable description files"));
   checkListedDevices(listed, findings);
+  std::vector<NamedDevice> named;
+  for (const ListedDevice& device : listed)
+    if (!device.name.empty()) named.push_back({device.file, device.name});
+  return named;
 }
 
 }  // namespace zucli

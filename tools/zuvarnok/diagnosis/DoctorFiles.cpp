@@ -24,9 +24,10 @@ void checkExplanationTexts(Findings& findings) {
 }  // namespace
 
 void checkRootFiles(Findings& findings) {
-  guardedCheck(findings, [&] { checkDescriptionFiles(findings); });
+  std::vector<NamedDevice> simulated;
+  guardedCheck(findings, [&] { simulated = checkDescriptionFiles(findings); });
   guardedCheck(findings, [&] { checkTraditionalDaqDevices(findings); });
-  guardedCheck(findings, [&] { checkHardwareSettings(findings); });
+  guardedCheck(findings, [&] { checkHardwareSettings(simulated, findings); });
   guardedCheck(findings, [&] { checkExplanationTexts(findings); });
   guardedCheck(findings, [&] { checkDeviceCache(findings); });
   guardedCheck(findings, [&] { checkDeviceNumbering(findings); });

@@ -31,7 +31,7 @@ void checkHardwareListening(Findings& findings) {
 
 }  // namespace
 
-void checkHardwareSettings(Findings& findings) {
+void checkHardwareSettings(const std::vector<NamedDevice>& simulated, Findings& findings) {
   bool faulty = false;
   for (const zusys::SettingsFileCheck& file : zusys::checkHardwareSettings(rootDirectory())) {
     const std::string path = file.path.string();
@@ -55,7 +55,7 @@ void checkHardwareSettings(Findings& findings) {
   // Without hardware.ini no hardware is listed, so how changes are heard does not matter.
   if (zusys::serviceFile(rootDirectory(), zusys::kHardwareFile)) checkHardwareListening(findings);
   // A faulty file is said above; what the expert makes of the machine would only repeat it.
-  if (!faulty) checkHardwareDevices(findings);
+  if (!faulty) checkHardwareDevices(simulated, findings);
 }
 
 }  // namespace zucli

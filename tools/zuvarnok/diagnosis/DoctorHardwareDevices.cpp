@@ -103,14 +103,36 @@ void checkAliases(const zusys::HardwareSurvey& survey, Findings& findings) {
   }
 }
 
+// A hardware device listed by the name of a description file's device:
+// a name finds only one of them.
+void checkNamesOfSimulatedDevices(const zusys::HardwareSurvey& survey, const std::vector<NamedDevice>& simulated,
+                                  Findings& findings) {
+  const std::string aliases = settingsFile(zusys::kAliasesFile);
+  for (const zusys::SurveyedDevice& device : survey.listed) {
+    const std::string& name = device.alias.empty() ? device.name : device.alias;
+    const auto same = std::find_if(simulated.begin(), simulated.end(),
+                                   [&](const NamedDevice& other) { return other.name == name; });
+    if (same == simulated.end()) continue;
+    const auto line = survey.settings->aliases.lines.find(device.alias);
+    const Place where = device.alias.empty() || line == survey.settings->aliases.lines.end()
+                            ? Place(same->file)
+                            : Place(aliases, static_cast<unsigned>(line->second));
+    findings.warning(where,
+                     device.label + " is listed as " + quoted(name) + ", the name of the device of " + same->file +
+                         ", so 'zuvarnok resource' and the VISA resource name find only one",
+                     "give one of them another alias or name");
+  }
+}
+
 }  // namespace
 
-void checkHardwareDevices(Findings& findings) {
+void checkHardwareDevices(const std::vector<NamedDevice>& simulated, Findings& findings) {
   const zusys::HardwareSurvey survey = zusys::surveyHardware(rootDirectory());
   if (!survey.settings) return;  // hardware.ini is faulty: said above
   checkRegisteredProducts(survey, findings);
   checkChassisSlots(survey, findings);
   checkAliases(survey, findings);
+  checkNamesOfSimulatedDevices(survey, simulated, findings);
 }
 
 }  // namespace zucli

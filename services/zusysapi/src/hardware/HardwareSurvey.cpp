@@ -98,12 +98,12 @@ void addUnlisted(const HardwareInventory& every, const HardwareConfig& config, H
     for (const uint16_t vendor : candidates) {
       HardwareConfig with = config;
       with.pciVendors.insert(vendor);
-      survey.unlisted.push_back({pciLabel(function), false, vendor, with.pciProductNumber(function.ids), ""});
+      survey.unlisted.push_back({pciLabel(function), false, vendor, with.pciProductNumber(function.ids), "", ""});
     }
   }
   for (const UsbDeviceData& device : every.usb) {
     if (!config.takesUsb(device.vendor))
-      survey.unlisted.push_back({usbLabel(device), true, device.vendor, device.product, ""});
+      survey.unlisted.push_back({usbLabel(device), true, device.vendor, device.product, "", ""});
   }
 }
 
@@ -175,12 +175,13 @@ HardwareSurvey surveyHardware(const std::filesystem::path& root) {
     const uint16_t vendor = settings.config.pciVendors.count(function.ids.subsystemVendor) != 0
                                 ? function.ids.subsystemVendor
                                 : function.ids.vendor;
-    survey.listed.push_back({pciLabel(function), false, vendor, 0, ""});
+    survey.listed.push_back({pciLabel(function), false, vendor, 0, "", ""});
   }
-  for (const UsbDeviceData& device : listed.usb) survey.listed.push_back({usbLabel(device), true, device.vendor, 0, ""});
+  for (const UsbDeviceData& device : listed.usb) survey.listed.push_back({usbLabel(device), true, device.vendor, 0, "", ""});
   for (size_t i = 0; i < survey.listed.size() && i < described.size(); ++i) {
     survey.listed[i].productNumber = productOf(*described[i]);
     survey.listed[i].name = textOf(*described[i], kZuSysPropName);
+    survey.listed[i].alias = textOf(*described[i], kZuSysPropAlias);
   }
 
   addUnlisted(every, settings.config, survey);

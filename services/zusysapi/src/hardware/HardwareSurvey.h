@@ -21,7 +21,8 @@ struct SurveyedDevice {
   bool usb = false;
   uint16_t vendor = 0;            // PCI: the vendor or, when it counts, the subsystem vendor
   uint32_t productNumber = 0;     // as listed, or as listed once `vendor` is configured
-  std::string name;               // listed: the name it is listed with (before its alias)
+  std::string name;               // listed: its default name, made unique
+  std::string alias;              // listed: its alias, "" without one
 };
 
 // An alias that a device of this machine does not carry.
