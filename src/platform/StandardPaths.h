@@ -16,6 +16,16 @@ inline constexpr const char* kZuSharedDir = "C:\\ZU-RT\\SYSTEM";
 inline constexpr const char* kCommonAppDataDir = "C:\\ZU-RT";
 inline constexpr const char* kTempDir = "c:\\temp";
 
+// The places the library and its services read below the shared directory
+// (kZuShared32Dir), and the device cache's below the root; the doctor
+// checks the same ones.
+inline constexpr const char* kRegistrationSubdirectory = "\\shared\\zuVarnok";
+inline constexpr const char* kVersionSubdirectory = "\\shared\\zuVarnok\\version";  // <driver name>.txt
+inline constexpr const char* kErrorsSubdirectory = "\\errors";
+inline constexpr const char* kSysApiDevicesSubdirectory = "\\zusysapi\\devices";
+inline constexpr const char* kCfqDescriptionSubpath = "\\zuicfq32\\devices.ini";
+inline constexpr const char* kDeviceCacheDirectory = "C:\\ZU-RT\\Shared Memory\\slid";
+
 // Each leaves out unchanged when the status already holds an error.
 void zuShared32Dir(std::string& out, zuerr::Status& status);
 void zuSharedDir(std::string& out, zuerr::Status& status);

@@ -15,7 +15,8 @@ void readDriverVersion(const char* driverName, zuhtl::BasicString& out, zuerr::S
   // The whole path: a cut one would name another driver's file.
   zuhtl::BasicString path;
   zusysq::zuShared32Dir(path, status);
-  path.append("\\shared\\zuVarnok\\version\\", status);
+  path.append(zusysq::kVersionSubdirectory, status);
+  path.append("\\", status);
   path.append(driverName, status);
   path.append(".txt", status);
   out.assign("", status);

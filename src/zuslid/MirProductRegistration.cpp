@@ -46,7 +46,7 @@ MirProductRegistration::MirProductRegistration(DirSearcherInterface& searcher) {
 std::string MirProductRegistration::registrationDirectory() {
   std::string directory;
   zusysq::zuShared32Dir(directory, zuerr::CheckedStatus());
-  return directory + "\\shared\\zuVarnok";
+  return directory + zusysq::kRegistrationSubdirectory;
 }
 
 void MirProductRegistration::load(DirSearcherInterface& searcher) {

@@ -23,7 +23,7 @@ char* defaultStaticDesc(Xlator*, int32_t code, uint32_t langAde, DescAllocator a
   std::string errorsDir;
   zusysq::zuShared32Dir(errorsDir, *status);
   if (status->isError()) return nullptr;
-  errorsDir += "\\errors";
+  errorsDir += zusysq::kErrorsSubdirectory;
 
   uint32_t lang = languageOf(langAde);
   zuerr::Status lookup;

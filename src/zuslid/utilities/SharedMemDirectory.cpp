@@ -26,7 +26,7 @@ namespace {
 
 using zufile::Descriptor;
 
-constexpr const char* kSharedDirectory = "C:\\ZU-RT\\Shared Memory\\slid";
+constexpr const char* kSharedDirectory = zusysq::kDeviceCacheDirectory;
 constexpr const char* kCacheDirVariable = "ZUVARNOK_CACHE_DIR";
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 

@@ -47,15 +47,13 @@ bool rootFromEnvironment() {
   return root != nullptr && *root != '\0';
 }
 
-std::string registrationDirectory() { return system("\\shared\\zuVarnok"); }
+std::string registrationDirectory() { return system(zusysq::kRegistrationSubdirectory); }
 std::string versionFile(const std::string& driverName) {
-  return system("\\shared\\zuVarnok\\version\\" + driverName + ".txt");
+  return system(std::string(zusysq::kVersionSubdirectory) + "\\" + driverName + ".txt");
 }
-std::string errorsDirectory() { return system("\\errors"); }
-std::string deviceDescriptionDirectory() { return system("\\zusysapi\\devices"); }
-std::string traditionalDaqFile() { return system("\\zuicfq32\\devices.ini"); }
-std::string deviceCacheDirectory() {
-  return nativePathOrPlace(std::string(zusysq::kCommonAppDataDir) + "\\Shared Memory\\slid", true);
-}
+std::string errorsDirectory() { return system(zusysq::kErrorsSubdirectory); }
+std::string deviceDescriptionDirectory() { return system(zusysq::kSysApiDevicesSubdirectory); }
+std::string traditionalDaqFile() { return system(zusysq::kCfqDescriptionSubpath); }
+std::string deviceCacheDirectory() { return nativePathOrPlace(zusysq::kDeviceCacheDirectory, true); }
 
 }  // namespace zucli
