@@ -119,24 +119,21 @@ TEST(LockDeadline, EightThreadsAndAForkWhileAnotherProcessHoldsTheLock) {
     for (std::thread& thread : threads) thread.join();
     ::waitpid(child, nullptr, 0);
     int failures = 0;
-    int named = 0;
     for (int t = 0; t < kThreads; ++t) {
       report += "thread " + std::to_string(t) + ": " + std::to_string(took[t]) + " ms, " +
                 listings[t].describe().substr(0, 300) + "\n";
       // Waited for the lock and gave up, within the limit.
       if (listings[t].status != -52008 || took[t] > kLimitMs + kMarginMs) ++failures;
-      // Every thread's text names the limit, and the one thread that
-      // waited for the other process the holder.
-      if (listings[t].errorText.find("Wait Limit: " + std::to_string(kLimitMs) + " ms") == std::string::npos) {
+      // Every thread's text names the limit and the holder, whether it
+      // waited for the other process or queued behind a thread that did.
+      if (listings[t].errorText.find("Wait Limit: " + std::to_string(kLimitMs) + " ms") == std::string::npos ||
+          listings[t].errorText.find("Lock Holder: process " + std::to_string(holderPid) + " (" + kHolderName +
+                                     ")") == std::string::npos) {
         ++failures;
-      }
-      if (listings[t].errorText.find("Lock Holder: process " + std::to_string(holderPid)) != std::string::npos) {
-        ++named;
       }
     }
     report += "fork: " + std::to_string(forkTook) + " ms\n";
     if (child < 0 || forkTook > kLimitMs + kMarginMs) ++failures;
-    if (named == 0) ++failures;
     return failures;
   });
   EXPECT_TRUE(end.succeeded()) << end.describe();

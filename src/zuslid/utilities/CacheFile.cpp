@@ -10,6 +10,7 @@
 
 #include "zuerr/Codes.h"
 #include "zuerr/Failure.h"
+#include "zuslid/utilities/FileLock.h"
 
 namespace zuslid {
 
@@ -216,6 +217,7 @@ void recordLockFailure(const char* source, int line, const std::string& path, in
                       ? "another process held the lock for " + limit + " ms"
                       : "other threads of this process held or awaited the lock for " + limit +
                             " ms (another process may hold it)");
+    if (holderPid == 0 && holder == LockHolder::kOtherThread) holderPid = filelock::otherHolderAt(path);
     if (holderPid > 0) failure.usage("kSidlUsageTypeLockHolder", "process " + processName(holderPid));
     failure.usage("kSidlUsageTypeWaitLimit", waitLimitText());
     failure.usage("kSidlUsageTypeWhatToDo", whatToDo(path, holderPid));

@@ -54,7 +54,8 @@ enum class LockHolder { kOtherProcess, kOtherThread };
 // -52008 "zuapalerr_osFault" for a lock that could not be taken:
 // elaboration "kSidlSharedMemMutex", the lock file, errno, and when it
 // timed out: how long was waited and for whom ("kSidlUsageTypeReason"),
-// the holding process when `holderPid` names one
+// the holding process when `holderPid` names one, or for threads that
+// queued behind another thread's wait the one /proc/locks lists
 // ("kSidlUsageTypeLockHolder": its pid and command name), the limit and
 // where it comes from ("kSidlUsageTypeWaitLimit") and what to do
 // ("kSidlUsageTypeWhatToDo").

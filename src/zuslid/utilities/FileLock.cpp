@@ -2,10 +2,16 @@
 #include "zuslid/utilities/FileLock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <thread>
 
 namespace zuslid::filelock {
@@ -56,6 +62,36 @@ pid_t holderOf(int fd, short type, off_t start, off_t length) {
   struct flock range = rangeOf(type, start, length);
   if (::fcntl(fd, F_GETLK, &range) != 0 || range.l_type == F_UNLCK) return 0;
   return range.l_pid > 0 ? range.l_pid : 0;
+}
+
+pid_t otherHolderAt(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> locks(std::fopen("/proc/locks", "re"), &std::fclose);
+  if (!locks) return 0;
+  // "1: POSIX  ADVISORY  WRITE 4242 08:01:1234567 0 EOF"; a waiter's line
+  // has "->" after the number.
+  char line[256];
+  while (std::fgets(line, sizeof line, locks.get()) != nullptr) {
+    char kind[16] = {};
+    char mode[16] = {};
+    char access[16] = {};
+    long pid = 0;
+    unsigned major = 0;
+    unsigned minor = 0;
+    unsigned long inode = 0;
+    const char* fields = std::strchr(line, ':');
+    if (fields == nullptr || std::strstr(fields, "->") != nullptr) continue;
+    if (std::sscanf(fields + 1, "%15s %15s %15s %ld %x:%x:%lu", kind, mode, access, &pid, &major, &minor,
+                    &inode) != 7) {
+      continue;
+    }
+    if (std::strcmp(kind, "POSIX") != 0 || pid <= 0 || pid == ::getpid()) continue;
+    if (major == ::major(file.st_dev) && minor == ::minor(file.st_dev) && inode == file.st_ino) {
+      return static_cast<pid_t>(pid);
+    }
+  }
+  return 0;
 }
 
 }  // namespace zuslid::filelock

@@ -8,6 +8,8 @@
 // belong to the process: a forked child holds none of its parent's.
 #include <sys/types.h>
 
+#include <string>
+
 #include "platform/WaitLimit.h"
 
 namespace zuslid::filelock {
@@ -30,5 +32,11 @@ void unlock(int fd, off_t start, off_t length);
 // namespace). Asked on the descriptor the wait used, since closing any
 // other descriptor of the file would drop this process's own locks on it.
 pid_t holderOf(int fd, short type, off_t start, off_t length);
+
+// Another process that holds a record lock on the file at `path`, as
+// /proc/locks lists it: for a thread that has no descriptor of its own to
+// ask with (opening and closing one would drop this process's locks).
+// 0 when none is listed or that cannot be told.
+pid_t otherHolderAt(const std::string& path);
 
 }  // namespace zuslid::filelock

@@ -77,8 +77,7 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
     const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 75, status);
     if (!deadline) return;
     if (!section_.try_lock_until(*deadline)) {
-      recordLockFailure(kSource, 78, firstPath_, ETIMEDOUT, status, LockHolder::kOtherThread,
-                        otherHolder_.load());
+      recordLockFailure(kSource, 78, firstPath_, ETIMEDOUT, status, LockHolder::kOtherThread);
       return;
     }
     // A record lock belongs to the process, so the in-process lock above
@@ -86,7 +85,6 @@ void MutexCrossProcess::lock(zuerr::Status& status) {
     const int error = filelock::lock(file_.get(), F_WRLCK, 0, 0, *deadline);
     if (error != 0) {
       const pid_t holder = error == ETIMEDOUT ? filelock::holderOf(file_.get(), F_WRLCK, 0, 0) : 0;
-      otherHolder_.store(holder);
       const std::string path = path_;
       section_.unlock();
       recordLockFailure(kSource, 86, path, error, status, LockHolder::kOtherProcess, holder);

@@ -11,8 +11,6 @@
 // cleaner removed it, someone replaced it) keeps nobody out: the holder
 // then takes the lock on the file now there, made again if need be, and
 // says so in the trace. The marker is touched whenever a process joins.
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -53,9 +51,6 @@ class MutexCrossProcess {
   zufile::Descriptor file_;
   zuwait::TimedMutex section_;
   bool valid_ = false;
-  // The other process last seen holding the marker when a wait ran out,
-  // for the threads that gave up queueing behind that wait.
-  std::atomic<pid_t> otherHolder_{0};
   std::atomic<uint32_t> owner_{0};
   std::atomic<bool> owned_{false};
   uint32_t depth_ = 0;  // touched by the holder only
