@@ -84,6 +84,19 @@ def tree(path: str) -> list[tuple[object, ...]]:
 Break = Callable[[Root], None]
 Line = Optional[Callable[[Root], int]]
 SLOT3 = f"{DEVICES}/dmm-pxi1-slot3.ini"
+HARDWARE = "system/zusysapi/hardware.ini"
+CHASSIS = "system/zusysapi/chassis.ini"
+ALIASES = "system/zusysapi/aliases.ini"
+
+
+def with_hardware(relative: str, content: str) -> Break:
+    """hardware.ini naming a vendor, and another settings file."""
+    def breaking(root: Root) -> None:
+        root.write(HARDWARE, "pci_vendors = 1c2d\n")
+        root.write(relative, content)
+    return breaking
+
+
 CASES: list[tuple[str, Break, str, Line, str]] = [
     ("description without model", lambda r: r.edit(SLOT3, "model = Model-100\n", ""), SLOT3, None, "error"),
     ("description with a bad slot", lambda r: r.edit(SLOT3, "slot = 3\n", "slot = three\n"), SLOT3,
@@ -110,6 +123,14 @@ CASES: list[tuple[str, Break, str, Line, str]] = [
      f"{REGISTRATIONS}/version/EXAMPLE-DMM.txt", None, "warning"),
     ("a description file that is a directory", lambda r: os.mkdir(r.file(f"{DEVICES}/dir.ini")),
      f"{DEVICES}/dir.ini", None, "error"),
+    # Hardware settings naming what no machine has (a PCI domain of its own);
+    # the hardware's own faults are in umockdev beds (DoctorHardwareTest).
+    ("a chassis slot behind a bridge this machine does not have",
+     with_hardware(CHASSIS, "chassis1_slot2 = bridge 7ffe:00:1c.0\n"),
+     CHASSIS, lambda r: 1, "warning"),
+    ("an alias of a PCI function this machine does not have",
+     with_hardware(ALIASES, "# lab names\nGone = pci 7ffe:0a:00.0\n"),
+     ALIASES, lambda r: 2, "warning"),
 ]
 
 
