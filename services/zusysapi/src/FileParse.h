@@ -22,18 +22,15 @@ struct FileFault {
   int error = 0;
 };
 
-// parse: text -> std::variant<Result, TextProblem>. `read`, when given,
-// receives the text parsed.
+// parse: text -> std::variant<Result, TextProblem>.
 template <class Result, class Parse>
-std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse,
-                                          std::string* read = nullptr) {
+std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse) {
   std::string why;
   int error = 0;
-  auto text = readWholeFile(file, why, error);
+  const auto text = readWholeFile(file, why, error);
   if (!text) return FileFault{TextProblem{0, "cannot be read (" + why + ")"}, true, error};
   auto parsed = parse(std::string_view(*text));
   if (auto* problem = std::get_if<TextProblem>(&parsed)) return FileFault{std::move(*problem)};
-  if (read != nullptr) *read = std::move(*text);
   return std::get<Result>(std::move(parsed));
 }
 

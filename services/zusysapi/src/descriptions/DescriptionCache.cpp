@@ -23,7 +23,7 @@ std::optional<std::string_view> DescriptionCache::Contents::find(const struct st
   const zufile::FileVersion version = zufile::FileVersion::of(info);
   for (auto at = std::lower_bound(entries_.begin(), entries_.end(), version, before<Entry>);
        at != entries_.end() && at->version.device == version.device && at->version.inode == version.inode; ++at) {
-    if (at->version == version) return std::string_view(texts_).substr(at->offset, at->length);
+    if (at->version == version) return std::string_view(bytes_).substr(at->offset, at->length);
   }
   return std::nullopt;
 }
@@ -33,11 +33,11 @@ std::shared_ptr<const DescriptionCache::Contents> DescriptionCache::contents() c
   return contents_;
 }
 
-void DescriptionCache::Reading::add(const struct stat& info, std::string_view text) {
-  if (!zufile::settled(info) || text.size() > UINT32_MAX - texts_.size()) return;
-  entries_.push_back(Entry{zufile::FileVersion::of(info), static_cast<uint32_t>(texts_.size()),
-                           static_cast<uint32_t>(text.size())});
-  texts_.append(text);
+void DescriptionCache::Reading::add(const struct stat& info, std::string_view bytes) {
+  if (!zufile::settled(info) || bytes.size() > UINT32_MAX - bytes_.size()) return;
+  entries_.push_back(Entry{zufile::FileVersion::of(info), static_cast<uint32_t>(bytes_.size()),
+                           static_cast<uint32_t>(bytes.size())});
+  bytes_.append(bytes);
 }
 
 void DescriptionCache::keep(Reading reading) {
@@ -46,7 +46,7 @@ void DescriptionCache::keep(Reading reading) {
             [](const Entry& a, const Entry& b) { return before(a, b.version); });
   // Exactly the size needed: this stays until the next reading.
   kept->entries_.assign(reading.entries_.begin(), reading.entries_.end());
-  kept->texts_.assign(reading.texts_);
+  kept->bytes_.assign(reading.bytes_);
   std::lock_guard guard(mutex_);
   contents_ = std::move(kept);
 }

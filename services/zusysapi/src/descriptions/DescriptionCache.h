@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The texts of the description files read last, so that an unchanged file
-// is not read again at every call (an open asks for the experts and then
-// for the devices, and each reads the whole directory). Kept compact, as
-// it stays for the life of the process: per file the status fields that
-// tell its versions apart and its bytes, all texts in one block; a text
-// found is parsed again, which costs less than keeping the parse.
+// The descriptions of the files read last, so that an unchanged file is not
+// read and parsed again at every call (an open asks for the experts and
+// then for the devices, and each reads the whole directory). Kept compact,
+// as it stays for the life of the process: per file the status fields that
+// tell its versions apart and its description encoded
+// (DescriptionEncoding.h), all of them in one block.
 // Threads: contents and keep may run at once on any threads (one mutex); a
 // Reading belongs to the one thread that fills it, and Contents are never
 // changed once kept.
@@ -27,21 +27,21 @@ namespace zusys {
 class DescriptionCache {
   struct Entry {
     zufile::FileVersion version;
-    uint32_t offset;  // of its text in the block
+    uint32_t offset;  // of its bytes in the block
     uint32_t length;
   };
 
 public:
   class Contents {
   public:
-    // The text read from the file when it had exactly this status (device,
+    // The bytes kept for the file when it had exactly this status (device,
     // inode, size, mode, modification and change times), or nullopt.
     std::optional<std::string_view> find(const struct stat& info) const;
 
   private:
     friend class DescriptionCache;
     std::vector<Entry> entries_;  // by device and inode
-    std::string texts_;
+    std::string bytes_;
   };
   // What the last reading kept.
   std::shared_ptr<const Contents> contents() const;
@@ -52,12 +52,12 @@ public:
   // leave its times as they are.
   class Reading {
   public:
-    void add(const struct stat& info, std::string_view text);
+    void add(const struct stat& info, std::string_view bytes);
 
   private:
     friend class DescriptionCache;
     std::vector<Entry> entries_;
-    std::string texts_;
+    std::string bytes_;
   };
   void keep(Reading reading);
 
