@@ -66,3 +66,5 @@ zuslid::SharedMemPlaces& zuslid::SharedMemPlaces::process() {
 zuslid::SharedMemRegistry& zuslid::SharedMemRegistry::instance() {
   return zuvarnok::runtime::Runtime::process().sharedMemory();
 }
+
+zuslid::DeviceCache& zuslid::DeviceCache::process() { return zuvarnok::runtime::Runtime::process().deviceCache(); }

@@ -12,6 +12,7 @@
 //
 // Threads: the parts guard themselves; process() may run at once on any
 // threads; putRightInChild only in a forked child, before anything else.
+#include "zuslid/DeviceManagement.h"
 #include "zuslid/SysAPIFrameworkMgr.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 #include "zuslid/utilities/SharedMemRegistry.h"
@@ -29,6 +30,7 @@ class Runtime {
 
   zuslid::SharedMemPlaces& sharedMemPlaces() { return sharedMemPlaces_; }
   zuslid::SharedMemRegistry& sharedMemory() { return sharedMemory_; }
+  zuslid::DeviceCache& deviceCache() { return deviceCache_; }
   zuslid::SysAPIFrameworkMgr& frameworks() { return frameworks_; }
 
   // What a forked child puts right before its first call (see
@@ -41,6 +43,8 @@ class Runtime {
   zuslid::SharedMemPlaces sharedMemPlaces_;
   // This process's copies of the shared blocks, files held.
   zuslid::SharedMemRegistry sharedMemory_{sharedMemPlaces_};
+  // The device numbering: its cross-process lock and its block.
+  zuslid::DeviceCache deviceCache_{sharedMemPlaces_, sharedMemory_};
   // The framework of the system configuration service.
   zuslid::SysAPIFrameworkMgr frameworks_;
 };

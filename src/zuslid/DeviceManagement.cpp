@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -36,21 +35,9 @@ constexpr int kRefusedBlockLine = 300;
 using Identity = DeviceIdentity;
 static_assert(sizeof(Identity::bytes) == block::kIdentitySize);
 
-// Serialises the first lookups of several threads; the two objects are
-// set once and only read afterwards.
-zuwait::TimedMutex firstUse;
-MutexCrossProcess* mutexObject = nullptr;
-SharedMemHolder* holder = nullptr;
-
 void recordFault(int line, zuerr::Status& status) {
   zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
                  {kSource, line})
-      .recordInto(status);
-}
-
-void recordMemoryFull(zuerr::Status& status) {
-  zuerr::Failure(zuerr::codes::kMemoryFull, "zuapalerr_memoryFull", {"zuhtl/err/Allocator", 32},
-                 nullptr)
       .recordInto(status);
 }
 
@@ -90,66 +77,10 @@ void initialise(const SharedMemHolder& shared, zuerr::Status& status) {
 
 // The marker's path, for a report of a wait that ended before the mutex
 // object was made.
-std::string markerPath(const char* name) {
+std::string markerPath(SharedMemPlaces& places, const char* name) {
   PlaceProblem problem;
-  const SharedMemPlace* place = sharedMemPlace(problem);
+  const SharedMemPlace* place = places.find(problem, false);
   return place != nullptr ? place->path + "/" + name : name;
-}
-
-unsigned char* getBlock(zuerr::Status& status) {
-  // The call's one deadline: threads that queue here while the first one
-  // waits for another process wait no longer than it does.
-  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 105, status);
-  if (!deadline) return nullptr;
-  std::unique_lock lock(firstUse, *deadline);
-  if (!lock.owns_lock()) {
-    recordLockFailure(kSource, 109, markerPath(kMutexName), ETIMEDOUT, status, LockHolder::kOtherThread);
-    return nullptr;
-  }
-  if (mutexObject != nullptr || holder != nullptr) {
-    if (mutexObject != nullptr && holder != nullptr) return static_cast<unsigned char*>(holder->data);
-    recordFault(kInconsistentLine, status);
-    return nullptr;
-  }
-  zuhtl::BasicString mutexName(kBaseName, status);
-  mutexName.append("Mutex", status);
-  zuhtl::BasicString blockName(kBaseName, status);
-  blockName.append("SharedMem", status);
-  if (status.isError()) return nullptr;
-
-  std::unique_ptr<MutexCrossProcess> mutex(new (std::nothrow) MutexCrossProcess(mutexName.c_str(), status));
-  if (!mutex) recordMemoryFull(status);
-  // Not kept after a failure: the next lookup tries again and reports the
-  // real cause.
-  if (status.isError()) return nullptr;
-  mutex->lock(status);
-  if (status.isError()) return nullptr;
-  std::unique_ptr<SharedMemHolder> shared(new (std::nothrow) SharedMemHolder);
-  if (!shared) recordMemoryFull(status);
-  {
-    // Unlocked also when a failure unwinds from making the block.
-    const std::unique_ptr<MutexCrossProcess, void (*)(MutexCrossProcess*)> locked(
-        mutex.get(), [](MutexCrossProcess* held) { held->unlock(); });
-    bool created = false;
-    if (shared) created = sharedMem::open(block::kSize, blockName.c_str(), *shared, status);
-    if (!status.isError()) {
-      if (created) {
-        initialise(*shared, status);
-      } else {
-        loadChecked(*shared, status);
-      }
-    }
-  }
-  if (status.isError()) {
-    if (shared && shared->data != nullptr) {
-      zuerr::Status ignored;
-      sharedMem::close(*shared, ignored);
-    }
-    return nullptr;
-  }
-  mutexObject = mutex.release();
-  holder = shared.release();
-  return static_cast<unsigned char*>(holder->data);
 }
 
 bool matches(unsigned char* slot, const Identity& identity) {
@@ -187,14 +118,14 @@ uint32_t numberFor(unsigned char* data, const Identity& identity, uint32_t& take
 // comes first in the file and a write fills it in order, so a process that
 // stops in between leaves a number unused, never a slot whose number is not
 // below nextNumber. The words between are rewritten as just read.
-void storeTaken(unsigned char* data, uint32_t lastTaken, zuerr::Status& status) {
+void storeTaken(const SharedMemHolder& holder, unsigned char* data, uint32_t lastTaken, zuerr::Status& status) {
   const auto end = static_cast<uint32_t>(block::slot(data, lastTaken) + block::kSlotSize - data);
-  sharedMem::store(*holder, block::kNextNumberOffset, end, status);
+  sharedMem::store(holder, block::kNextNumberOffset, end, status);
 }
 
-void numberUnderLock(unsigned char* data, const Identity* identities, size_t count, uint32_t* numbers,
-                     zuerr::Status& status) {
-  loadChecked(*holder, status);
+void numberUnderLock(const SharedMemHolder& holder, unsigned char* data, const Identity* identities,
+                     size_t count, uint32_t* numbers, zuerr::Status& status) {
+  loadChecked(holder, status);
   if (status.isError()) return;
   uint32_t lastTaken = kNoSlot;
   for (size_t i = 0; i < count; ++i) {
@@ -205,7 +136,7 @@ void numberUnderLock(unsigned char* data, const Identity* identities, size_t cou
     numbers[i] = number != 0 ? number : DeviceManagement::kNumberUnknown;
     if (taken != kNoSlot && (lastTaken == kNoSlot || taken > lastTaken)) lastTaken = taken;
   }
-  if (lastTaken != kNoSlot) storeTaken(data, lastTaken, status);
+  if (lastTaken != kNoSlot) storeTaken(holder, data, lastTaken, status);
 }
 
 uint32_t lookup(const Identity& identity, zuerr::Status& status) {
@@ -216,23 +147,95 @@ uint32_t lookup(const Identity& identity, zuerr::Status& status) {
 
 }  // namespace
 
-void DeviceManagement::numberAll(const DeviceIdentity* identities, size_t count, uint32_t* numbers,
-                                 zuerr::Status& status) {
+DeviceCache::~DeviceCache() {
+  if (!holder_) return;
+  zuerr::Status ignored;
+  sharedMem::close(*holder_, ignored);
+}
+
+unsigned char* DeviceCache::getBlock(zuerr::Status& status) {
+  // The call's one deadline: threads that queue here while the first one
+  // waits for another process wait no longer than it does.
+  const std::optional<zuwait::Clock::time_point> deadline = lockDeadline(kSource, 105, status);
+  if (!deadline) return nullptr;
+  std::unique_lock lock(firstUse_, *deadline);
+  if (!lock.owns_lock()) {
+    recordLockFailure(kSource, 109, markerPath(places_, kMutexName), ETIMEDOUT, status, LockHolder::kOtherThread);
+    return nullptr;
+  }
+  if (mutex_ || holder_) {
+    if (mutex_ && holder_) return static_cast<unsigned char*>(holder_->data);
+    recordFault(kInconsistentLine, status);
+    return nullptr;
+  }
+  zuhtl::BasicString mutexName(kBaseName, status);
+  mutexName.append("Mutex", status);
+  zuhtl::BasicString blockName(kBaseName, status);
+  blockName.append("SharedMem", status);
+  if (status.isError()) return nullptr;
+
+  // Not kept after a failure, nor when one unwinds: the next lookup tries
+  // again and reports the real cause.
+  struct DroppedUnlessKept {
+    std::optional<MutexCrossProcess>& mutex;
+    bool kept = false;
+    ~DroppedUnlessKept() {
+      if (!kept) mutex.reset();
+    }
+  } dropped{mutex_};
+  MutexCrossProcess& mutex = mutex_.emplace(mutexName.c_str(), places_, status);
+  if (!status.isError()) mutex.lock(status);
+  if (status.isError()) return nullptr;
+  SharedMemHolder shared;
+  {
+    // Unlocked also when a failure unwinds from making the block.
+    const std::unique_ptr<MutexCrossProcess, void (*)(MutexCrossProcess*)> locked(
+        &mutex, [](MutexCrossProcess* held) { held->unlock(); });
+    const bool created = sharedMem::open(registry_, block::kSize, blockName.c_str(), shared, status);
+    if (!status.isError()) {
+      if (created) {
+        initialise(shared, status);
+      } else {
+        loadChecked(shared, status);
+      }
+    }
+  }
+  if (status.isError()) {
+    if (shared.data != nullptr) {
+      zuerr::Status ignored;
+      sharedMem::close(shared, ignored);
+    }
+    return nullptr;
+  }
+  holder_ = shared;
+  dropped.kept = true;
+  return static_cast<unsigned char*>(holder_->data);
+}
+
+void DeviceCache::numberAll(const DeviceIdentity* identities, size_t count, uint32_t* numbers,
+                            zuerr::Status& status) {
   std::fill(numbers, numbers + count, 0u);
   if (status.isError() || count == 0) return;
   unsigned char* data = getBlock(status);
   if (data == nullptr) return;
-  mutexObject->lock(status);
+  mutex_->lock(status);
   if (status.isError()) return;
-  numberUnderLock(data, identities, count, numbers, status);
-  mutexObject->unlock();
+  numberUnderLock(*holder_, data, identities, count, numbers, status);
+  mutex_->unlock();
   if (status.isError()) std::fill(numbers, numbers + count, 0u);
 }
 
-std::string DeviceManagement::blockPath() {
-  std::lock_guard lock(firstUse);
-  return holder != nullptr ? sharedMem::path(*holder) : std::string();
+std::string DeviceCache::blockPath() {
+  std::lock_guard lock(firstUse_);
+  return holder_ ? sharedMem::path(*holder_) : std::string();
 }
+
+void DeviceManagement::numberAll(const DeviceIdentity* identities, size_t count, uint32_t* numbers,
+                                 zuerr::Status& status) {
+  DeviceCache::process().numberAll(identities, count, numbers, status);
+}
+
+std::string DeviceManagement::blockPath() { return DeviceCache::process().blockPath(); }
 
 DeviceIdentity DeviceManagement::keyIdentity(uint32_t key) {
   Identity identity{block::kKey, {}, 4};

@@ -19,11 +19,19 @@
 // no number is given twice. Each does nothing when the status holds an
 // error. Every call reads the block from its file under the lock, once,
 // so what another process numbered is seen at once.
+//
+// Threads: every call may run at once on any threads.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "platform/TimedMutex.h"
 #include "zuerr/Status.h"
+#include "zuslid/utilities/MutexCrossProcess.h"
+#include "zuslid/utilities/SharedMemDirectory.h"
+#include "zuslid/utilities/SharedMemRegistry.h"
+#include "zuslid/utilities/sharedMem.h"
 #include "zusysapi.h"
 
 namespace zuslid {
@@ -33,6 +41,34 @@ struct DeviceIdentity {
   uint32_t kind = 0;
   unsigned char bytes[16] = {};
   size_t compared = 0;  // the bytes that identify this kind
+};
+
+// The numbering's lock and block: made on the first lookup, given back by
+// the destructor. The process has one, the runtime's (runtime/Runtime.h),
+// which DeviceManagement's calls use.
+class DeviceCache {
+ public:
+  DeviceCache(SharedMemPlaces& places, SharedMemRegistry& registry) : places_(places), registry_(registry) {}
+  DeviceCache(const DeviceCache&) = delete;
+  DeviceCache& operator=(const DeviceCache&) = delete;
+  ~DeviceCache();
+
+  static DeviceCache& process();
+
+  // DeviceManagement::numberAll and blockPath, in this cache.
+  void numberAll(const DeviceIdentity* identities, size_t count, uint32_t* numbers, zuerr::Status& status);
+  std::string blockPath();
+
+ private:
+  unsigned char* getBlock(zuerr::Status& status);
+
+  SharedMemPlaces& places_;
+  SharedMemRegistry& registry_;
+  // Serialises the first lookups of several threads; the lock and the
+  // block are set once and only read afterwards.
+  zuwait::TimedMutex firstUse_;
+  std::optional<MutexCrossProcess> mutex_;
+  std::optional<SharedMemHolder> holder_;
 };
 
 class DeviceManagement {

@@ -97,4 +97,26 @@ TEST_F(RuntimeLife, TeardownGivesUpTheSharedBlocksAndTheirFiles) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
+// The device cache of a runtime numbers through that runtime's registry;
+// its teardown closes the numbering's lock file and gives its block back.
+TEST_F(RuntimeLife, TeardownGivesUpTheDeviceNumbering) {
+  const size_t before = openDescriptors();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Runtime runtime;
+    const zuslid::DeviceIdentity identities[] = {zuslid::DeviceManagement::keyIdentity(7),
+                                                 zuslid::DeviceManagement::keyIdentity(9),
+                                                 zuslid::DeviceManagement::keyIdentity(7)};
+    uint32_t numbers[3] = {};
+    zuerr::Status status;
+    runtime.deviceCache().numberAll(identities, 3, numbers, status);
+    ASSERT_EQ(status.code, 0) << status.contextText();
+    EXPECT_EQ(numbers[0], 1u);
+    EXPECT_EQ(numbers[1], 2u);
+    EXPECT_EQ(numbers[2], 1u);
+    EXPECT_NE(runtime.deviceCache().blockPath(), "");
+  }
+  EXPECT_EQ(openDescriptors(), before);
+}
+
 }  // namespace

@@ -24,9 +24,13 @@ uint32_t currentThread() { return static_cast<uint32_t>(::syscall(SYS_gettid)); 
 
 }  // namespace
 
-MutexCrossProcess::MutexCrossProcess(const char* name, zuerr::Status& status) : name_(name) {
+MutexCrossProcess::MutexCrossProcess(const char* name, zuerr::Status& status)
+    : MutexCrossProcess(name, SharedMemPlaces::process(), status) {}
+
+MutexCrossProcess::MutexCrossProcess(const char* name, SharedMemPlaces& places, zuerr::Status& status)
+    : places_(places), name_(name) {
   PlaceProblem problem;
-  if (const SharedMemPlace* place = sharedMemPlace(problem)) {
+  if (const SharedMemPlace* place = places_.find(problem, false)) {
     path_ = place->path + "/" + name;
     firstPath_ = path_;
     file_ = openCacheFile(*place, name, problem);
@@ -45,7 +49,7 @@ bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadlin
       return false;
     }
     PlaceProblem problem;
-    const SharedMemPlace* place = currentPlace(problem);
+    const SharedMemPlace* place = places_.find(problem, true);
     zufile::Descriptor marker;
     if (place != nullptr) marker = openCacheFile(*place, name_.c_str(), problem);
     if (!marker) {

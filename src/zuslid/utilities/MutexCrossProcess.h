@@ -20,14 +20,17 @@
 #include "platform/TimedMutex.h"
 #include "platform/WaitLimit.h"
 #include "zuerr/Status.h"
+#include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zuslid {
 
 class MutexCrossProcess {
  public:
   // -52006 when the marker file cannot be opened or trusted, or there is
-  // no place for it; the items name the path and the errno.
+  // no place for it; the items name the path and the errno. The marker is
+  // in `places` (the process's when not given).
   MutexCrossProcess(const char* name, zuerr::Status& status);
+  MutexCrossProcess(const char* name, SharedMemPlaces& places, zuerr::Status& status);
   MutexCrossProcess(const MutexCrossProcess&) = delete;
   MutexCrossProcess& operator=(const MutexCrossProcess&) = delete;
   // The marker file stays on disk.
@@ -45,6 +48,7 @@ class MutexCrossProcess {
   // could be locked.
   bool lockTheMarkerAtItsPath(zuwait::Clock::time_point deadline, zuerr::Status& status);
 
+  SharedMemPlaces& places_;
   std::string name_;
   std::string firstPath_;  // for reports of threads that do not hold the lock
   std::string path_;       // after construction touched by the holder only

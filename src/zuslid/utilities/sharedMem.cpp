@@ -6,9 +6,14 @@
 namespace zuslid::sharedMem {
 
 bool open(uint32_t size, const char* name, SharedMemHolder& holder, zuerr::Status& status) {
+  return open(SharedMemRegistry::instance(), size, name, holder, status);
+}
+
+bool open(SharedMemRegistry& registry, uint32_t size, const char* name, SharedMemHolder& holder,
+          zuerr::Status& status) {
   if (status.isError()) return false;
   holder.data = nullptr;
-  SharedMemRegistry& registry = SharedMemRegistry::instance();
+  holder.registry = &registry;
   if (registry.constructionStatus().isError()) {
     zuerr::copy(status, registry.constructionStatus());
     return false;
@@ -22,21 +27,23 @@ bool open(uint32_t size, const char* name, SharedMemHolder& holder, zuerr::Statu
 }
 
 void close(SharedMemHolder& holder, zuerr::Status& /*status*/) {
-  SharedMemRegistry::instance().release(holder.data);
+  if (holder.registry != nullptr) holder.registry->release(holder.data);
 }
 
 void load(const SharedMemHolder& holder, zuerr::Status& status) {
-  SharedMemRegistry::instance().load(holder.data, status);
+  if (holder.registry != nullptr) holder.registry->load(holder.data, status);
 }
 
 void store(const SharedMemHolder& holder, uint32_t offset, uint32_t length, zuerr::Status& status) {
-  SharedMemRegistry::instance().store(holder.data, offset, length, status);
+  if (holder.registry != nullptr) holder.registry->store(holder.data, offset, length, status);
 }
 
 std::string loadChecked(const SharedMemHolder& holder, Check check, zuerr::Status& status) {
-  return SharedMemRegistry::instance().loadChecked(holder.data, check, status);
+  return holder.registry != nullptr ? holder.registry->loadChecked(holder.data, check, status) : std::string();
 }
 
-std::string path(const SharedMemHolder& holder) { return SharedMemRegistry::instance().path(holder.data); }
+std::string path(const SharedMemHolder& holder) {
+  return holder.registry != nullptr ? holder.registry->path(holder.data) : std::string();
+}
 
 }  // namespace zuslid::sharedMem

@@ -15,9 +15,12 @@
 
 namespace zuslid {
 
+class SharedMemRegistry;
+
 struct SharedMemHolder {
   void* data = nullptr;
   uint32_t size = 0;
+  SharedMemRegistry* registry = nullptr;  // the one it was opened in
 };
 
 namespace sharedMem {
@@ -26,6 +29,10 @@ namespace sharedMem {
 // true when it was created (then it reads as zeros). Another size than
 // the block's fails with -52008 "Mismatched size".
 bool open(uint32_t size, const char* name, SharedMemHolder& holder, zuerr::Status& status);
+// The same in `registry` rather than the process's; the calls below use
+// the holder's registry.
+bool open(SharedMemRegistry& registry, uint32_t size, const char* name, SharedMemHolder& holder,
+          zuerr::Status& status);
 // Drops one reference; the last one frees the copy.
 void close(SharedMemHolder& holder, zuerr::Status& status);
 
