@@ -46,8 +46,11 @@ SysAPIFactory::SysAPIFactory(const FactoryContext& context) : DeviceFactory(cont
     context_.registrations->getExpertNames(registered, zuerr::CheckedStatus());
   }
   experts_ = widenedByByte(registered);
-  if (!SysAPIFrameworkMgr::process().startFrameworkInitialization(viewStamp_, experts_, zuerr::CheckedStatus())) {
-    viewStamp_ = SysAPIFrameworkMgr::process().currentViewStamp();
+  SysAPIFrameworkMgr& manager = SysAPIFrameworkMgr::process();
+  if (!manager.startFrameworkInitialization(viewStamp_, experts_, zuerr::CheckedStatus())) {
+    // What changed before this view is counted before it, not after.
+    manager.lookForChanges();
+    viewStamp_ = manager.currentViewStamp();
   }
   refreshExperts();
 }

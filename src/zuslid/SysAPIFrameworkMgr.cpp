@@ -79,12 +79,35 @@ ImxSysFramework* SysAPIFrameworkMgr::getFramework(zuerr::Status& status) {
   return framework_;
 }
 
+void SysAPIFrameworkMgr::lookForChanges() {
+  // A reference of this call's own, taken under the lock: the framework
+  // is ready (and stays so) once it is seen there.
+  ImxSysChangeCheck* check = nullptr;
+  const bool locked = notificationLock_.lock(kWaitForever);
+  // A service without the check hears every change it reports.
+  if (framework_ != nullptr &&
+      framework_->QueryInterface(ImxSysChangeCheck::kIid, reinterpret_cast<void**>(&check)) != kZuSysOk)
+    check = nullptr;
+  if (locked) notificationLock_.unlock();
+  if (check == nullptr) return;
+  // Called with no lock held: the changes found are notified on this
+  // thread. A look that failed may have missed one, so it counts as one.
+  const ZuSysResult result = check->checkForChanges();
+  check->Release();
+  if (result < 0) recordConfigurationChange();
+}
+
 bool SysAPIFrameworkMgr::isConfigurationCurrent(int64_t viewStamp, zuerr::Status& status) {
   if (status.isError()) return false;
-  const bool locked = notificationLock_.lock(kWaitForever);
-  const bool current = framework_ == nullptr || viewStamp >= changeCount_;
-  if (locked) notificationLock_.unlock();
-  return current;
+  const auto current = [this, viewStamp] {
+    const bool locked = notificationLock_.lock(kWaitForever);
+    const bool answer = framework_ == nullptr || viewStamp >= changeCount_;
+    if (locked) notificationLock_.unlock();
+    return answer;
+  };
+  if (!current()) return false;
+  lookForChanges();
+  return current();
 }
 
 int64_t SysAPIFrameworkMgr::currentViewStamp() {

@@ -43,8 +43,15 @@ class SysAPIFrameworkMgr {
   // when it failed, after which the next start tries afresh.
   ImxSysFramework* getFramework(zuerr::Status& status);
   // Whether no change was notified after the view of viewStamp; true while
-  // there is no framework.
+  // there is no framework. Asks the service to look for the changes it
+  // cannot hear first (lookForChanges), so where no events arrive a change
+  // is seen by the first call after it, not only by the service's timer.
   bool isConfigurationCurrent(int64_t viewStamp, zuerr::Status& status);
+  // Has a ready framework look now for changes it cannot hear, at most
+  // once per kZuSysCheckGapMs for the whole framework; what it finds is
+  // counted before this returns. Must be called with no lock held that a
+  // notification takes.
+  void lookForChanges();
   // The stamp of a view taken now; waits for a running initialisation.
   int64_t currentViewStamp();
 

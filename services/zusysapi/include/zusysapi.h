@@ -189,7 +189,8 @@ public:
   static constexpr ZuSysGuid kIid{0x3C565452, 0xF242, 0x4F35,
                                   {0xA4, 0xAD, 0x22, 0xAC, 0x69, 0xBD, 0x82, 0x1B}};
 
-  // Called on the service's watcher thread, with no lock of the service
+  // Called on the service's watcher thread, or on the thread of an
+  // ImxSysChangeCheck::checkForChanges call, with no lock of the service
   // held. change: one of kZuSysChange*; sequence counts the framework's
   // notifications from 1; reserved is 0.
   virtual ZuSysResult onConfigurationChanged(uint32_t change, uint32_t sequence,
@@ -228,6 +229,29 @@ public:
 
 protected:
   ~ImxSysFramework() = default;
+};
+
+// Asked of the framework with QueryInterface. Where the service cannot hear
+// a kind of change as it happens (no udev events for the hardware, no
+// inotify for the description files), it looks for such changes when this
+// is called, and calls the registered handlers for each one found on the
+// calling thread before it returns; where it hears everything, the call
+// does nothing. Looks are shared by every caller: one made less than
+// kZuSysCheckGapMs after the last one is skipped, so a call costs a look
+// at most once per gap however many threads or sessions ask.
+inline constexpr int kZuSysCheckGapMs = 2;
+
+class ImxSysChangeCheck : public ImxSysUnknown {
+public:
+  static constexpr ZuSysGuid kIid{0x7E3B9C41, 0x2A6D, 0x4F18,
+                                  {0x9C, 0x55, 0x1B, 0x7A, 0xE0, 0x34, 0xD2, 0x86}};
+
+  // kZuSysOk, also when nothing needed a look; a failure (kZuSysOutOfMemory,
+  // kZuSysPlaceUnreadable, ...) means that changes may have gone unseen.
+  virtual ZuSysResult checkForChanges() = 0;
+
+protected:
+  ~ImxSysChangeCheck() = default;
 };
 
 // Called as (kZuSysVersionMajor, kZuSysVersionMinor, kZuSysLocalFramework,

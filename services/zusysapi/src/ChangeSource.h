@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Something the watcher thread waits on: a descriptor that turns readable
-// when there may be changes to report.
+// when there may be changes to report. A source that cannot hear some
+// changes as they happen looks for them when asked (check).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,13 @@ public:
   // Reads what is pending on the descriptor without blocking and reports
   // each change found.
   virtual void drain(const Report& report) = 0;
+  // Looks now, on the calling thread, for the changes the descriptor does
+  // not tell of, and reports each; nothing when it tells of all. May run
+  // on any thread, at the same time as drain.
+  virtual void check(const Report& /*report*/) {}
+  // Called on the watcher thread after another source reported changes
+  // (the hardware settings may be among them).
+  virtual void othersChanged() {}
 };
 
 }  // namespace zusys

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "DescriptionStamp.h"
 #include "NoCase.h"
 #include "ServicePaths.h"
 #include "platform/UnreadablePlace.h"
@@ -33,12 +34,33 @@ bool isSettingsFile(std::string_view name) {
 
 DescriptionWatcher::DescriptionWatcher(fs::path root) : root_(std::move(root)) {
   inotifyFd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (inotifyFd_ < 0) {
-    traceLine(std::string("cannot watch the description files (inotify_init1: ") +
-              std::strerror(errno) + "); no change notifications for them");
-    return;
+  if (inotifyFd_ < 0)
+    lookInstead("inotify_init1", errno);
+  else
+    arm();
+}
+
+// Without a watch on every directory a change could go unheard, so from
+// now on each check compares the files' stamp (for good: a watch that could
+// not be had once is likely not to be had the next time either).
+void DescriptionWatcher::lookInstead(const char* call, int error) {
+  if (blind_.load()) return;
+  traceLine(std::string("cannot watch the description files (") + call + ": " + std::strerror(error) +
+            "); they are looked at each time a session asks whether it is current");
+  const std::lock_guard lock(stampLock_);
+  stamp_ = takeDescriptionStamp(root_);
+  blind_.store(true);
+}
+
+void DescriptionWatcher::check(const Report& report) {
+  if (!blind_.load()) return;
+  {
+    DescriptionStamp now = takeDescriptionStamp(root_);
+    const std::lock_guard lock(stampLock_);
+    if (now == stamp_) return;
+    stamp_ = std::move(now);
   }
-  arm();
+  report(kZuSysChangeRescanned);
 }
 
 DescriptionWatcher::~DescriptionWatcher() {
@@ -52,7 +74,13 @@ void DescriptionWatcher::unwatchAll() {
 
 void DescriptionWatcher::watch(const fs::path& dir, uint32_t mask, Watch what) {
   const int wd = ::inotify_add_watch(inotifyFd_, dir.c_str(), mask);
-  if (wd >= 0) watches_[wd] = std::move(what);
+  if (wd >= 0) {
+    watches_[wd] = std::move(what);
+  } else if (errno != ENOENT && errno != ENOTDIR) {
+    // Gone meanwhile: its parent's watch has seen that. Anything else
+    // (ENOSPC for the watch limit, EACCES, ENOMEM) leaves it unwatched.
+    lookInstead("inotify_add_watch", errno);
+  }
 }
 
 // Each directory is watched before its child is looked up, so a child that

@@ -43,6 +43,22 @@ Framework::Framework(std::filesystem::path root)
       std::move(sources), [hub = hub_](uint32_t change) { hub->notifyAll(change); });
 }
 
+ZuSysResult Framework::QueryInterface(const ZuSysGuid& iid, void** out) {
+  if (out != nullptr && iid == ImxSysChangeCheck::kIid) {
+    *out = static_cast<ImxSysChangeCheck*>(this);
+    AddRef();
+    return kZuSysOk;
+  }
+  return ComObject::QueryInterface(iid, out);
+}
+
+ZuSysResult Framework::checkForChanges() {
+  return guarded("checkForChanges", [&] {
+    watcher_->check();
+    return kZuSysOk;
+  });
+}
+
 Framework::~Framework() {
   // Stop first, so that no handler is called once the framework is gone.
   watcher_.reset();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The framework object: searches the description files and the hardware,
 // lists the experts, and passes change notifications to the registered
-// handlers.
+// handlers. It is its own ImxSysChangeCheck as well.
 #pragma once
 
 #include <filesystem>
@@ -13,9 +13,14 @@
 
 namespace zusys {
 
-class Framework final : public ComObject<ImxSysFramework> {
+class Framework final : public ComObject<ImxSysFramework>, public ImxSysChangeCheck {
 public:
   explicit Framework(std::filesystem::path root);
+
+  ZuSysResult QueryInterface(const ZuSysGuid& iid, void** out) override;
+  uint32_t AddRef() override { return ComObject::AddRef(); }
+  uint32_t Release() override { return ComObject::Release(); }
+  ZuSysResult checkForChanges() override;
 
   ZuSysResult findResources(const char16_t* scope, uint32_t mode, ImxSysFilter* filter,
                             ImxSysEnumerator** out) override;

@@ -8,12 +8,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string>
 #include <system_error>
 
 #include "Trace.h"
 #include "platform/ForkGate.h"
+#include "zusysapi.h"
 
 namespace zusys {
 
@@ -21,8 +25,11 @@ class ServiceWatcher::State {
 public:
   State(std::vector<std::unique_ptr<ChangeSource>> sources, ChangeSource::Report callback)
       : callback_(std::move(callback)) {
-    for (auto& source : sources)
-      if (source != nullptr && source->descriptor() >= 0) sources_.push_back(std::move(source));
+    for (auto& source : sources) {
+      if (source == nullptr) continue;
+      if (source->descriptor() >= 0) polled_.push_back(source.get());
+      sources_.push_back(std::move(source));
+    }
   }
 
   ~State() {
@@ -30,7 +37,7 @@ public:
   }
 
   bool open() {
-    if (sources_.empty()) return false;
+    if (polled_.empty()) return false;
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // Without the watcher every session would stay current whatever
     // changes: no framework is better than one that cannot notice.
@@ -55,11 +62,28 @@ public:
     }
   }
 
+  // The first caller after the gap looks; the others meanwhile take the
+  // counts as they are. The stamp is when the look began, so a change made
+  // during it is seen by the next one.
+  void check() {
+    const int64_t began = monotonicNs();
+    if (began - lastCheck_.load() < kGapNs) return;
+    const std::lock_guard lock(checkLock_);
+    if (began < lastCheck_.load()) return;  // another caller looked meanwhile
+    lastCheck_.store(monotonicNs());
+    const ChangeSource::Report report = [this](uint32_t change) {
+      if (!stopping_.load()) callback_(change);
+    };
+    for (const auto& source : sources_) source->check(report);
+  }
+
   void watch() {
     std::vector<pollfd> fds;
-    for (const auto& source : sources_) fds.push_back({source->descriptor(), POLLIN, 0});
+    for (const ChangeSource* source : polled_) fds.push_back({source->descriptor(), POLLIN, 0});
     fds.push_back({stopFd_, POLLIN, 0});
-    const ChangeSource::Report report = [this](uint32_t change) {
+    bool reported = false;
+    const ChangeSource::Report report = [this, &reported](uint32_t change) {
+      reported = true;
       if (!stopping_.load()) callback_(change);
     };
     while (!stopping_.load()) {
@@ -70,19 +94,34 @@ public:
         return;
       }
       if (fds.back().revents != 0) return;
-      for (size_t i = 0; i < sources_.size() && !stopping_.load(); ++i) {
+      for (size_t i = 0; i < polled_.size() && !stopping_.load(); ++i) {
         if (fds[i].revents == 0) continue;
         // A fork waits until this thread is between two drains: a child
         // must not inherit libudev's lock or a handler's lock taken here.
         const zufork::Pass pass;
-        sources_[i]->drain(report);
+        reported = false;
+        polled_[i]->drain(report);
+        if (!reported) continue;
+        for (const auto& source : sources_)
+          if (source.get() != polled_[i]) source->othersChanged();
       }
     }
   }
 
 private:
+  static constexpr int64_t kGapNs = int64_t{kZuSysCheckGapMs} * 1000000;
+
+  static int64_t monotonicNs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  }
+
   std::vector<std::unique_ptr<ChangeSource>> sources_;
+  std::vector<ChangeSource*> polled_;  // those with a descriptor
   const ChangeSource::Report callback_;
+  std::mutex checkLock_;
+  std::atomic<int64_t> lastCheck_{INT64_MIN / 2};
   int stopFd_ = -1;
   std::atomic<bool> stopping_{false};
 };
@@ -94,6 +133,8 @@ ServiceWatcher::ServiceWatcher(std::vector<std::unique_ptr<ChangeSource>> source
   thread_ = std::thread([state = state_] { state->run(); });
   pthread_setname_np(thread_.native_handle(), "zusysapi-watch");
 }
+
+void ServiceWatcher::check() { state_->check(); }
 
 ServiceWatcher::~ServiceWatcher() {
   if (!thread_.joinable()) return;

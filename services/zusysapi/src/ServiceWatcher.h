@@ -20,6 +20,10 @@ public:
   // called from a callback, in which case that was the last one.
   ~ServiceWatcher();
 
+  // Has every source look for the changes it cannot hear, at most once per
+  // kZuSysCheckGapMs for all callers together; reports on this thread.
+  void check();
+
   ServiceWatcher(const ServiceWatcher&) = delete;
   ServiceWatcher& operator=(const ServiceWatcher&) = delete;
 

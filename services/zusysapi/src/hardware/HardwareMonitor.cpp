@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -91,19 +92,18 @@ HardwareMonitor::HardwareMonitor(std::filesystem::path root)
   listed_.rebase(sysfs_.read());
   if (listening_.hearsEvents) return;
 
+  // The timer runs only while vendors are configured (armTimer).
   timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
   poller_ = ::epoll_create1(EPOLL_CLOEXEC);
-  const itimerspec every{{0, kFingerprintIntervalMs * 1000000L}, {0, kFingerprintIntervalMs * 1000000L}};
   epoll_event timerEvent{EPOLLIN, {}};
-  bool ready = timer_ >= 0 && poller_ >= 0 && ::timerfd_settime(timer_, 0, &every, nullptr) == 0 &&
-               ::epoll_ctl(poller_, EPOLL_CTL_ADD, timer_, &timerEvent) == 0;
+  bool ready = timer_ >= 0 && poller_ >= 0 && ::epoll_ctl(poller_, EPOLL_CTL_ADD, timer_, &timerEvent) == 0;
   if (ready && monitor_) {
     epoll_event socketEvent{EPOLLIN, {}};
     ready = ::epoll_ctl(poller_, EPOLL_CTL_ADD, udev_monitor_get_fd(monitor_.get()), &socketEvent) == 0;
   }
-  if (ready) return;
-  traceLine(std::string("cannot take the hardware's fingerprint (") + std::strerror(errno) + "); " +
-            (monitor_ ? "only devices whose events arrive are noticed" : "no notifications when devices come or go"));
+  if (ready && armTimer()) return;
+  traceLine(std::string("cannot time the hardware's fingerprint (") + std::strerror(errno) + "); " +
+            "devices that come or go are noticed when a session asks whether it is current");
   closeIfOpen(timer_);
   closeIfOpen(poller_);
 }
@@ -119,6 +119,21 @@ HardwareMonitor::~HardwareMonitor() {
 int HardwareMonitor::descriptor() const {
   if (poller_ >= 0) return poller_;
   return monitor_ ? udev_monitor_get_fd(monitor_.get()) : -1;
+}
+
+bool HardwareMonitor::vendorsConfigured() const {
+  return config_ && (!config_->pciVendors.empty() || !config_->usbVendors.empty());
+}
+
+bool HardwareMonitor::armTimer() {
+  if (timer_ < 0) return true;
+  const bool wanted = vendorsConfigured();
+  if (wanted == timerArmed_) return true;
+  const long interval = wanted ? kFingerprintIntervalMs * 1000000L : 0;
+  const itimerspec every{{0, interval}, {0, interval}};
+  if (::timerfd_settime(timer_, 0, &every, nullptr) != 0) return false;
+  timerArmed_ = wanted;
+  return true;
 }
 
 bool HardwareMonitor::configChanged() {
@@ -143,20 +158,69 @@ bool HardwareMonitor::configChanged() {
   return true;
 }
 
-void HardwareMonitor::drain(const Report& report) {
-  // The settings watcher reports a change of hardware.ini itself.
-  configChanged();
-  if (timer_ >= 0) {
-    uint64_t expirations = 0;
-    if (::read(timer_, &expirations, sizeof expirations) == sizeof expirations) takeFingerprint(report);
+namespace {
+
+// The changes found under the monitor's lock, reported once it is let go:
+// handlers are called with no lock of the service held.
+class HeldReports {
+public:
+  HeldReports() = default;
+  HeldReports(const HeldReports&) = delete;
+  HeldReports& operator=(const HeldReports&) = delete;
+
+  const ChangeSource::Report& collect() const { return collect_; }
+  void pass(const ChangeSource::Report& report) const {
+    for (const uint32_t change : changes_) report(change);
   }
-  if (monitor_) receiveEvents(report);
+
+private:
+  std::vector<uint32_t> changes_;
+  const ChangeSource::Report collect_ = [this](uint32_t change) { changes_.push_back(change); };
+};
+
+}  // namespace
+
+void HardwareMonitor::drain(const Report& report) {
+  HeldReports held;
+  {
+    const std::lock_guard lock(mutex_);
+    // The settings watcher reports a change of hardware.ini itself.
+    followConfig();
+    if (timer_ >= 0) {
+      uint64_t expirations = 0;
+      if (::read(timer_, &expirations, sizeof expirations) == sizeof expirations) takeFingerprint(held.collect());
+    }
+    if (monitor_) receiveEvents(held.collect());
+  }
+  held.pass(report);
+}
+
+void HardwareMonitor::check(const Report& report) {
+  if (listening_.hearsEvents) return;
+  HeldReports held;
+  {
+    const std::lock_guard lock(mutex_);
+    followConfig();
+    takeFingerprint(held.collect());
+  }
+  held.pass(report);
+}
+
+void HardwareMonitor::othersChanged() {
+  if (listening_.hearsEvents) return;
+  const std::lock_guard lock(mutex_);
+  followConfig();
+}
+
+void HardwareMonitor::followConfig() {
+  if (configChanged() && !armTimer())
+    traceLine(std::string("cannot set the hardware fingerprint's timer (") + std::strerror(errno) +
+              "); devices that come or go are noticed when a session asks whether it is current");
 }
 
 void HardwareMonitor::takeFingerprint(const Report& report) {
-  // Nothing to list, nothing to look at: a machine without hardware.ini
-  // pays one stat of it per interval.
-  if (!config_ || (config_->pciVendors.empty() && config_->usbVendors.empty())) return;
+  // Nothing to list, nothing to look at.
+  if (!vendorsConfigured()) return;
   listed_.update(sysfs_.read(), *config_, report);
 }
 

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Hot-plug: which configured vendors' devices are there, kept up to date
 // from udev's events for the pci and usb subsystems and, where this process
-// cannot hear them (hardwareListening), from a fingerprint taken every
-// kFingerprintIntervalMs as well. A change is reported only when that set
-// changes.
+// cannot hear them (hardwareListening), from a fingerprint taken at each
+// check and, while hardware.ini names vendors, every kFingerprintIntervalMs
+// as well (without vendors the monitor never wakes for it). A change is
+// reported only when that set changes.
+// Threads: drain and othersChanged on the watcher thread, check on any
+// thread at the same time; one lock over the view.
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -33,6 +37,10 @@ public:
   // hardware.ini is read again whenever it changes, so a vendor added to it
   // counts at once.
   void drain(const Report& report) override;
+  // Without events: a fingerprint now. With them: nothing.
+  void check(const Report& report) override;
+  // hardware.ini may have changed: the timer follows its vendors.
+  void othersChanged() override;
 
   // Which way this monitor learns of changes.
   const HardwareListening& listening() const { return listening_; }
@@ -40,6 +48,12 @@ public:
 private:
   // Set when hardware.ini changed since the last call: the vendors now.
   bool configChanged();
+  // configChanged, and the timer armed or stopped as the vendors say.
+  void followConfig();
+  bool vendorsConfigured() const;
+  // Runs the timer while vendors are configured; false (errno set) when
+  // it cannot be set.
+  bool armTimer();
   void receiveEvents(const Report& report);
   void takeFingerprint(const Report& report);
 
@@ -47,7 +61,9 @@ private:
   HardwareListening listening_;
   UdevContext context_;
   UdevMonitor monitor_;
+  std::mutex mutex_;  // over everything below but the descriptors
   int timer_ = -1;
+  bool timerArmed_ = false;
   int poller_ = -1;  // epoll over the socket and the timer
   bool configRead_ = false;
   // hardware.ini's path, size, times of change and inode; nullopt when missing.

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "DescriptionStamp.h"
+
+#include <sys/stat.h>
+
+#include "DescriptionFiles.h"
+#include "ServicePaths.h"
+#include "platform/UnreadablePlace.h"
+
+namespace zusys {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+FileMark markOf(const fs::path& path, const struct stat& info) {
+  return FileMark{path.string(),
+                  0,
+                  uint64_t{info.st_dev},
+                  uint64_t{info.st_ino},
+                  static_cast<uint64_t>(info.st_size),
+                  uint64_t{info.st_mode},
+                  info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec,
+                  info.st_ctim.tv_sec * 1000000000LL + info.st_ctim.tv_nsec};
+}
+
+// A missing file leaves no mark, so its coming and going change the stamp.
+void markFile(const fs::path& path, DescriptionStamp& stamp) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) stamp.push_back(markOf(path, info));
+}
+
+void markEverything(const fs::path& root, DescriptionStamp& stamp) {
+  for (const std::string_view name : kHardwareSettingsFiles)
+    if (const auto file = serviceFile(root, name)) markFile(*file, stamp);
+  const auto dir = resolveBelow(root, kDevicesDirectory);
+  if (!dir) return;
+  markFile(*dir, stamp);
+  for (const DescriptionFile& file : listDescriptionFiles(*dir)) {
+    if (file.gone == 0) stamp.push_back(markOf(file.path, file.info));
+  }
+}
+
+}  // namespace
+
+DescriptionStamp takeDescriptionStamp(const fs::path& root) {
+  DescriptionStamp stamp;
+  try {
+    markEverything(root, stamp);
+  } catch (const zufile::UnreadablePlace& place) {
+    // The readers report the place; here it is one more mark.
+    stamp.push_back(FileMark{place.path(), place.error()});
+  }
+  return stamp;
+}
+
+}  // namespace zusys
