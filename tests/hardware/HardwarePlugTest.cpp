@@ -11,6 +11,7 @@
 #include "HardwareListening.h"
 #include "hardware/HardwareRoot.h"
 #include "support/MockHardware.h"
+#include "zusysapi.h"
 #include "sysapi/InstalledSession.h"
 
 namespace {
@@ -80,6 +81,37 @@ TEST_F(HardwarePlug, WithoutEventsADeviceThatComesOrGoesMakesTheSessionNotCurren
       [&] { hardware.removeWithoutEvent(card); },
   });
   EXPECT_EQ(listed, 1);
+}
+
+// Without events, IsConfigurationCurrent looks itself: the first call
+// after a change sees it, however soon. Looks are at most one per gap for
+// the process, so each change comes a gap after the last call.
+TEST_F(HardwarePlug, WithoutEventsTheFirstCallAfterAChangeSeesIt) {
+  if (zusys::hardwareListening().hearsEvents)
+    GTEST_SKIP() << "this machine hears udev's events, so no fingerprint is taken";
+  const auto pauseAGap = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kZuSysCheckGapMs + 1)); };
+  std::string card, box;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool seen;
+  } steps[] = {
+      {"a card of a configured vendor", [&] { card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1093, 0x7357}); }, true},
+      {"another vendor's card", [&] { hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1}); }, false},
+      {"a configured vendor's bridge", [&] { hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:06:00.0", 0x10B5, 0x8747, 0x1093, 0x7357, "", 0x060400}); }, false},
+      {"a USB device of a configured vendor", [&] { box = hardware.addWithoutEvent(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "S1"}); }, true},
+      {"another vendor's USB device", [&] { hardware.addWithoutEvent(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x046D, 0xC077}); }, false},
+      {"the card removed", [&] { hardware.removeWithoutEvent(card); }, true},
+      {"the USB device removed", [&] { hardware.removeWithoutEvent(box); }, true},
+  };
+  for (const auto& step : steps) {
+    const auto session = currentSession();
+    pauseAGap();
+    step.change();
+    EXPECT_EQ(session->isCurrent(), !step.seen) << step.what;
+    pauseAGap();
+    EXPECT_EQ(session->isCurrent(), !step.seen) << step.what << ", asked again";
+  }
 }
 
 TEST_F(HardwarePlug, AChangeOfEachSettingsFileMakesTheSessionNotCurrent) {

@@ -166,17 +166,35 @@ class MockHardware {
     file("subsystem_vendor", pci.subsystemVendor, "0x%04x");
     file("subsystem_device", pci.subsystemDevice, "0x%04x");
     if (pci.pciClass != 0) file("class", pci.pciClass, "0x%06x");
-    const std::string name = pci.path.substr(pci.path.rfind('/') + 1);
-    fs::create_directories(sysDir() / "bus/pci/devices");
-    fs::create_symlink(fs::relative(sysDir() / "bus/pci", dir), dir / "subsystem");
-    fs::create_symlink(fs::relative(dir, sysDir() / "bus/pci/devices"), sysDir() / "bus/pci/devices" / name);
-    return "/sys/devices/" + pci.path;
+    return linkIntoBus("pci", pci.path);
   }
-  // Takes a PCI function away without an event.
+  // A USB device likewise.
+  std::string addWithoutEvent(const MockUsb& usb) const {
+    const std::filesystem::path dir = sysDir() / "devices" / usb.path;
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "idVendor") << hex4(usb.vendor) << "\n";
+    std::ofstream(dir / "idProduct") << hex4(usb.product) << "\n";
+    return linkIntoBus("usb", usb.path);
+  }
+  // Takes a PCI function or USB device away without an event.
   void removeWithoutEvent(const std::string& syspath) const {
     namespace fs = std::filesystem;
-    fs::remove(sysDir() / "bus/pci/devices" / syspath.substr(syspath.rfind('/') + 1));
+    const std::string name = syspath.substr(syspath.rfind('/') + 1);
+    fs::remove(sysDir() / "bus/pci/devices" / name);
+    fs::remove(sysDir() / "bus/usb/devices" / name);
     fs::remove_all(rootDir() / syspath.substr(1));
+  }
+
+  // The device's entry in /sys/bus/<bus>/devices and its subsystem link;
+  // its syspath.
+  std::string linkIntoBus(const char* bus, const std::string& path) const {
+    namespace fs = std::filesystem;
+    const fs::path dir = sysDir() / "devices" / path;
+    const fs::path busDir = sysDir() / "bus" / bus;
+    fs::create_directories(busDir / "devices");
+    fs::create_symlink(fs::relative(busDir, dir), dir / "subsystem");
+    fs::create_symlink(fs::relative(dir, busDir / "devices"), busDir / "devices" / path.substr(path.rfind('/') + 1));
+    return "/sys/devices/" + path;
   }
 
   std::filesystem::path rootDir() const {

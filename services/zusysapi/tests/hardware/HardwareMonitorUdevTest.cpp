@@ -89,6 +89,47 @@ TEST_F(HardwareMonitorEvents, WithoutEventsAFingerprintNoticesTheConfiguredVendo
   EXPECT_EQ(waitForReports(2), (std::vector<uint32_t>{kZuSysChangeAdded, kZuSysChangeRemoved}));
 }
 
+TEST_F(HardwareMonitorEvents, WithoutEventsACheckSeesAChangeAtOnce) {
+  if (monitor->listening().hearsEvents) GTEST_SKIP() << "this machine hears udev's events: a check does nothing";
+  const auto checked = [&] {
+    std::vector<uint32_t> found;
+    monitor->check([&](uint32_t change) { found.push_back(change); });
+    return found;
+  };
+  const std::string board = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  EXPECT_EQ(checked(), std::vector<uint32_t>{kZuSysChangeAdded});
+  EXPECT_EQ(checked(), std::vector<uint32_t>{}) << "nothing changed since";
+  hardware.addWithoutEvent(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x046D, 0xC077});
+  EXPECT_EQ(checked(), std::vector<uint32_t>{}) << "another vendor's device";
+  hardware.removeWithoutEvent(board);
+  EXPECT_EQ(checked(), std::vector<uint32_t>{kZuSysChangeRemoved});
+}
+
+// The timer runs only while hardware.ini names vendors; each poll waits
+// longer than its interval.
+TEST_F(HardwareMonitorEvents, WithoutVendorsTheMonitorNeverWakes) {
+  if (monitor->listening().hearsEvents) GTEST_SKIP() << "this machine hears udev's events: no timer";
+  const int longerThanTheInterval = kFingerprintIntervalMs + 100;
+  const auto wakes = [&](HardwareMonitor& watched) {
+    pollfd fd{watched.descriptor(), POLLIN, 0};
+    const bool woke = ::poll(&fd, 1, longerThanTheInterval) > 0;
+    if (woke) watched.drain([](uint32_t) {});
+    return woke;
+  };
+  zutest::TempRoot bare;
+  HardwareMonitor unconfigured(bare.path());
+  ASSERT_GE(unconfigured.descriptor(), 0);
+  EXPECT_FALSE(wakes(unconfigured)) << "no hardware.ini";
+
+  bare.write("system/zusysapi/hardware.ini", "usb_vendors = 3923\n");
+  unconfigured.othersChanged();
+  EXPECT_TRUE(wakes(unconfigured)) << "a vendor configured";
+
+  bare.write("system/zusysapi/hardware.ini", "# none\n");
+  unconfigured.othersChanged();
+  EXPECT_FALSE(wakes(unconfigured)) << "no vendor any more";
+}
+
 // Each phase ends in an event of the other kind than a wrong report would
 // be, so a wrong report shows in the list at once.
 TEST_F(HardwareMonitorEvents, HardwareIniIsReadForEachEvent) {
