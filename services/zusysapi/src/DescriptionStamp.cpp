@@ -34,8 +34,8 @@ void markEverything(const fs::path& root, DescriptionStamp& stamp) {
   for (const std::string_view name : kHardwareSettingsFiles)
     if (const auto file = serviceFile(root, name)) markFile(*file, stamp);
   const auto dir = resolveBelow(root, kDevicesDirectory);
+  // Not the directory's own times: other files in it change nothing.
   if (!dir) return;
-  markFile(*dir, stamp);
   for (const DescriptionFile& file : listDescriptionFiles(*dir)) {
     if (file.gone == 0) stamp.push_back(markOf(file.path, file.info));
   }

@@ -2,7 +2,7 @@
 // What the description files and the hardware settings files look like
 // now, for a service that cannot watch them: a file made, removed,
 // renamed, replaced or written, and a directory on the way that comes,
-// goes or turns unreadable, each changes the stamp.
+// goes or turns unreadable, each changes the stamp; other files do not.
 #pragma once
 
 #include <cstdint>
