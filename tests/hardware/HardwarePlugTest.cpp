@@ -96,10 +96,10 @@ TEST_F(HardwarePlug, WithoutEventsTheFirstCallAfterAChangeSeesIt) {
     std::function<void()> change;
     bool seen;
   } steps[] = {
-      {"a card of a configured vendor", [&] { card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1093, 0x7357}); }, true},
+      {"a card of a configured vendor", [&] { card = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1C2D, 0x7357}); }, true},
       {"another vendor's card", [&] { hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1}); }, false},
-      {"a configured vendor's bridge", [&] { hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:06:00.0", 0x10B5, 0x8747, 0x1093, 0x7357, "", 0x060400}); }, false},
-      {"a USB device of a configured vendor", [&] { box = hardware.addWithoutEvent(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "S1"}); }, true},
+      {"a configured vendor's bridge", [&] { hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:06:00.0", 0x1D2E, 0x8747, 0x1C2D, 0x7357, "", 0x060400}); }, false},
+      {"a USB device of a configured vendor", [&] { box = hardware.addWithoutEvent(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x1B01, "S1"}); }, true},
       {"another vendor's USB device", [&] { hardware.addWithoutEvent(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x046D, 0xC077}); }, false},
       {"the card removed", [&] { hardware.removeWithoutEvent(card); }, true},
       {"the USB device removed", [&] { hardware.removeWithoutEvent(box); }, true},

@@ -62,7 +62,7 @@ TEST_P(UnwatchedDescriptions, TheFirstCallAfterAChangeSeesIt) {
       {"a description renamed away", [&] { fs::rename(devices / "dmm2.ini", devices / "dmm2.bak"); }},
       {"a description removed", [&] { fs::remove(devices / "dmm1.ini"); }},
       {"a description added again", [&] { root.device("dmm1", zutest::pxiDevice()); }},
-      {"hardware.ini written", [&] { root.write("system/zusysapi/hardware.ini", "pci_vendors = 1093\n"); }},
+      {"hardware.ini written", [&] { root.write("system/zusysapi/hardware.ini", "pci_vendors = 1c2d\n"); }},
       {"the description directory removed", [&] { fs::remove_all(devices); }},
   };
   for (const auto& step : changes) {

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "DescriptionFiles.h"
+#include "descriptions/DescriptionFiles.h"
 #include "ServicePaths.h"
 #include "platform/UnreadablePlace.h"
 

@@ -96,7 +96,7 @@ TEST_F(HardwareMonitorEvents, WithoutEventsACheckSeesAChangeAtOnce) {
     monitor->check([&](uint32_t change) { found.push_back(change); });
     return found;
   };
-  const std::string board = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1093, 0x7357});
+  const std::string board = hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357});
   EXPECT_EQ(checked(), std::vector<uint32_t>{kZuSysChangeAdded});
   EXPECT_EQ(checked(), std::vector<uint32_t>{}) << "nothing changed since";
   hardware.addWithoutEvent(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-3", 0x046D, 0xC077});
@@ -121,7 +121,7 @@ TEST_F(HardwareMonitorEvents, WithoutVendorsTheMonitorNeverWakes) {
   ASSERT_GE(unconfigured.descriptor(), 0);
   EXPECT_FALSE(wakes(unconfigured)) << "no hardware.ini";
 
-  bare.write("system/zusysapi/hardware.ini", "usb_vendors = 3923\n");
+  bare.write("system/zusysapi/hardware.ini", "usb_vendors = 2c3d\n");
   unconfigured.othersChanged();
   EXPECT_TRUE(wakes(unconfigured)) << "a vendor configured";
 
