@@ -201,6 +201,12 @@ def main():
         table.scaling(f"text getters on {threads} threads, a session each", getters,
                       "TextGetterSessionEach/1000/real_time", "MapFindThreads/1000/real_time", threads)
 
+    checks = r("CurrentBench")
+    table.ratio("zuVarnok_IsConfigurationCurrent without udev events, calls as they come (floor: a supported session's)",
+                checks, "IsCurrent", "IsCurrentOfASupportedSession", 5)
+    table.ratio("zuVarnok_IsConfigurationCurrent without udev events, a look each call (floor: listing sysfs)",
+                checks, "IsCurrentLookingEachTime", "SysfsListings", 3)
+
     texts = r("ErrorTextBench")
     table.ratio("first error text of a fresh process (floor: first Lua state of a fresh process)", texts,
                 "FirstErrorTextOfAProcess/manual_time", "FirstLuaStateOfAProcess/manual_time", 2)
