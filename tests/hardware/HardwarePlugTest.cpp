@@ -3,10 +3,12 @@
 // of the hardware settings, make an open session not current.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "HardwareListening.h"
 #include "hardware/HardwareRoot.h"
@@ -112,6 +114,28 @@ TEST_F(HardwarePlug, WithoutEventsTheFirstCallAfterAChangeSeesIt) {
     pauseAGap();
     EXPECT_EQ(session->isCurrent(), !step.seen) << step.what << ", asked again";
   }
+}
+
+// Threads asking at once share the looks, and each of them sees the change.
+TEST_F(HardwarePlug, WithoutEventsThreadsAskingAtOnceAllSeeTheChange) {
+  if (zusys::hardwareListening().hearsEvents)
+    GTEST_SKIP() << "this machine hears udev's events, so no fingerprint is taken";
+  constexpr int kThreads = 4;
+  std::vector<std::unique_ptr<InstalledSession>> sessions;
+  for (int i = 0; i < kThreads; ++i) sessions.push_back(currentSession());
+  std::atomic<int> asking{0};
+  std::vector<std::thread> threads;
+  for (const auto& session : sessions) {
+    threads.emplace_back([&asking, &session] {
+      ++asking;
+      while (session->isCurrent()) {
+      }
+    });
+  }
+  while (asking.load() < kThreads) std::this_thread::yield();
+  hardware.addWithoutEvent(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x1C2D, 0x7357});
+  // No time limit of its own: ctest's ends a thread that never sees it.
+  for (auto& thread : threads) thread.join();
 }
 
 TEST_F(HardwarePlug, AChangeOfEachSettingsFileMakesTheSessionNotCurrent) {

@@ -11,9 +11,11 @@ inline constexpr const char* kMockHardwareLeaks =
 inline constexpr const char* kMockHardwareRaces =
     "race:libumockdev-preload.so\nrace:libumockdev.so\nrace:libglib-2.0.so\n"
     "race:libgobject-2.0.so\nrace:libudev.so.1\n"
-    // umockdev's preload opens sysfs files with the real open, past
+    // umockdev's preload opens files with the real open, past
     // ThreadSanitizer's interceptor, so a descriptor number the service's
-    // fingerprint reads and another thread later gets looks like one object.
-    "race:SysfsDevices\n";
+    // watcher thread reads (the fingerprint's sysfs files, hardware.ini read
+    // again when the settings change) and another thread later gets looks
+    // like one object.
+    "race:SysfsDevices\nrace:HardwareMonitor::configChanged\n";
 
 }  // namespace zutest
