@@ -52,7 +52,9 @@ SysAPIFactory::SysAPIFactory(const FactoryContext& context) : DeviceFactory(cont
     manager.lookForChanges();
     viewStamp_ = manager.currentViewStamp();
   }
-  refreshExperts();
+  // The service's experts are asked for by the walk alone: a supported open
+  // reads no description file.
+  SysAPIFrameworkMgr::process().getFramework(zuerr::CheckedStatus());
 }
 
 void SysAPIFactory::refreshExperts() {
@@ -80,6 +82,7 @@ void SysAPIFactory::fill(uint32_t& counter) {
   if (store == nullptr) return;
   const bool samplex = store->hasSamplexDevices(zuerr::CheckedStatus());
   if (!samplex && !store->hasSystemAPIDevices(zuerr::CheckedStatus())) return;
+  refreshExperts();
   ImxSysFramework* framework = SysAPIFrameworkMgr::process().getFramework(zuerr::CheckedStatus());
   const ZuSysResult result = walk(*framework, counter);
   // Only failures end the open: a warning raised here would make it

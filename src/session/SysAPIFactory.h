@@ -12,8 +12,8 @@ namespace zuvarnok {
 
 class SysAPIFactory final : public DeviceFactory {
  public:
-  // Makes sure the process's framework exists and takes the service's
-  // expert list as the search scope.
+  // Makes sure the process's framework exists; the walk takes the
+  // service's expert list as its search scope.
   explicit SysAPIFactory(const FactoryContext& context);
   void fill(uint32_t& counter) override;
   // False once the service notified a change after this factory's view.
