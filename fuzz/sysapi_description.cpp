@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary text as a description file of the system configuration
 // service: the parser ends with a device or a problem on a line of the
-// text, a device has its expert and only known properties, and the same
-// text always gives the same answer.
+// text, a device has its expert and only known properties, the same text
+// always gives the same answer, and the cache's encoding of a device gives
+// it back as it was.
 #include <cstdint>
 #include <string>
 #include <variant>
 
 #include "FuzzChecks.h"
 #include "PropertyTable.h"
+#include "descriptions/DescriptionEncoding.h"
 #include "descriptions/DeviceDescription.h"
 
 using fuzzcheck::check;
@@ -29,5 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const auto again = zusys::parseDeviceDescription(text);
   check(std::get<zusys::DeviceDescription>(again).properties.size() == device.properties.size());
+  const auto decoded = zusys::decodeDescription(zusys::encodeDescription(device));
+  check(decoded.has_value() && decoded->expert == device.expert &&
+        decoded->properties.size() == device.properties.size());
+  for (const auto& [id, setting] : device.properties) {
+    const zusys::PropertySetting* kept = decoded->find(id);
+    check(kept != nullptr && kept->failure == setting.failure && kept->value == setting.value);
+  }
   return 0;
 }
