@@ -41,9 +41,4 @@ void ErrorStore::clear() {
   zuerr::clear(record_);
 }
 
-ErrorStore& ErrorStore::instance() {
-  static ErrorStore store;
-  return store;
-}
-
 }  // namespace atat

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The process-wide store of the first failure of the process.
+// The store of the first failure of the process. The process has one, the
+// runtime's (runtime/Runtime.h).
 // Threads: every call may run at once on any threads (one mutex).
 #include <mutex>
 #include <string>

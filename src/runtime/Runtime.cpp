@@ -68,3 +68,9 @@ zuslid::SharedMemRegistry& zuslid::SharedMemRegistry::instance() {
 }
 
 zuslid::DeviceCache& zuslid::DeviceCache::process() { return zuvarnok::runtime::Runtime::process().deviceCache(); }
+
+atat::ErrorStore& atat::ErrorStore::instance() { return zuvarnok::runtime::Runtime::process().errors(); }
+
+zuslid::CfqMgr& zuslid::CfqMgr::process() { return zuvarnok::runtime::Runtime::process().queryLibrary(); }
+
+zuvarnok::VarnokSessionManager& zuvarnok::sessionManager() { return zuvarnok::runtime::Runtime::process().sessions(); }

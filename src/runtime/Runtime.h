@@ -12,12 +12,16 @@
 //
 // Threads: the parts guard themselves; process() may run at once on any
 // threads; putRightInChild only in a forked child, before anything else.
+#include "atat/ErrorStore.h"
+#include "session/Sessions.h"
+#include "zuslid/CfqMgr.h"
 #include "zuslid/DeviceManagement.h"
 #include "zuslid/SysAPIFrameworkMgr.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 #include "zuslid/utilities/SharedMemRegistry.h"
 
 namespace zuvarnok::runtime {
+
 
 class Runtime {
  public:
@@ -28,10 +32,13 @@ class Runtime {
 
   static Runtime& process();
 
+  atat::ErrorStore& errors() { return errors_; }
   zuslid::SharedMemPlaces& sharedMemPlaces() { return sharedMemPlaces_; }
   zuslid::SharedMemRegistry& sharedMemory() { return sharedMemory_; }
   zuslid::DeviceCache& deviceCache() { return deviceCache_; }
   zuslid::SysAPIFrameworkMgr& frameworks() { return frameworks_; }
+  zuslid::CfqMgr& queryLibrary() { return queryLibrary_; }
+  VarnokSessionManager& sessions() { return sessions_; }
 
   // What a forked child puts right before its first call (see
   // platform/ForkGate.h): locks of threads the fork gate does not cover,
@@ -39,6 +46,8 @@ class Runtime {
   void putRightInChild();
 
  private:
+  // The first failure of the process, which any part may store.
+  atat::ErrorStore errors_;
   // Where the cross-process files of each root are, directories open.
   zuslid::SharedMemPlaces sharedMemPlaces_;
   // This process's copies of the shared blocks, files held.
@@ -47,6 +56,10 @@ class Runtime {
   zuslid::DeviceCache deviceCache_{sharedMemPlaces_, sharedMemory_};
   // The framework of the system configuration service.
   zuslid::SysAPIFrameworkMgr frameworks_;
+  // The configuration query library, once bound.
+  zuslid::CfqMgr queryLibrary_;
+  // The open sessions, which hold objects of all the parts above.
+  VarnokSessionManager sessions_;
 };
 
 }  // namespace zuvarnok::runtime

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The process-wide session table and the error handler bound to it.
+// The session table and the error handler bound to it. The process has
+// one table, the runtime's (runtime/Runtime.h).
 #include <cstdint>
 
 #include "atat/ErrorHandler.h"
@@ -18,6 +19,7 @@ using VarnokSessionManager = atat::SessionManager<unsigned long, VarnokSession>;
 using VarnokErrorHandler = atat::ErrorHandler<VarnokSessionManager, VarnokSessionErrorCodes>;
 using VarnokSessionRef = VarnokSessionManager::Reference;
 
+// The process's table.
 VarnokSessionManager& sessionManager();
 
 }  // namespace zuvarnok

@@ -13,11 +13,6 @@ constexpr const char* kSource = "zuslid\\CfqMgr";
 
 }  // namespace
 
-CfqMgr& CfqMgr::process() {
-  static CfqMgr manager;
-  return manager;
-}
-
 void CfqMgr::loadCfq(zuerr::Status& status) {
   if (status.isError() || attempted_.load(std::memory_order_acquire)) return;
   // Two sessions opened at once: the second waits for the first attempt.

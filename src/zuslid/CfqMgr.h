@@ -31,7 +31,8 @@ struct CfqEntryPoints {
 
 class CfqMgr {
  public:
-  // The process's manager, over the library of kConfigurationQueryService.
+  // The process's manager, over the library of kConfigurationQueryService:
+  // the runtime's (runtime/Runtime.h).
   static CfqMgr& process();
 
   explicit CfqMgr(std::string moduleName = kConfigurationQueryService.moduleName)

@@ -12,6 +12,7 @@
 
 #include "runtime/Runtime.h"
 #include "sysapi/SysApiRoot.h"
+#include "zuerr/Failure.h"
 #include "zuerr/Status.h"
 
 namespace {
@@ -117,6 +118,25 @@ TEST_F(RuntimeLife, TeardownGivesUpTheDeviceNumbering) {
     EXPECT_NE(runtime.deviceCache().blockPath(), "");
   }
   EXPECT_EQ(openDescriptors(), before);
+}
+
+// Each runtime keeps a first failure of its own, freed at its teardown.
+TEST(RuntimeParts, EachRuntimeHasAnErrorStoreOfItsOwn) {
+  for (int round = 0; round < 2; ++round) {
+    Runtime runtime;
+    Runtime other;
+    zuerr::Status failure;
+    zuerr::Failure(-52003, "zuapalerr_softwareFaultAPALInternalUseOnly", {"runtime\\RuntimeTest", 7})
+        .recordInto(failure);
+    EXPECT_TRUE(runtime.errors().store(failure));
+    zuerr::Status kept;
+    EXPECT_TRUE(runtime.errors().retrieve(kept));
+    EXPECT_EQ(kept.code, -52003);
+    EXPECT_EQ(runtime.errors().contextText(), failure.contextText());
+    zuerr::Status none;
+    other.errors().retrieve(none);
+    EXPECT_EQ(none.code, 0);
+  }
 }
 
 }  // namespace
