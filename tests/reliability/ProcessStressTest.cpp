@@ -97,14 +97,9 @@ bool told(int stop) {
   return ::poll(&polled, 1, 0) != 0;
 }
 
-// Ends a child without the exit-time leak check: LeakSanitizer's tracer
-// has been seen to crash (signal 11 in the tracer) in children that exit
-// while the service's hardware monitor wakes for its sysfs fingerprint,
-// which ended them with status 6. The parent's own check still runs.
-[[noreturn]] void endChild() {
-  std::fflush(nullptr);
-  std::_Exit(0);
-}
+// Ends a child through exit, so its exit-time leak check runs, with the
+// service's watcher thread stopped by exit first.
+[[noreturn]] void endChild() { std::exit(0); }
 
 // A worker: waits for the start, then opens its driver's sessions and
 // reports each device's identity and number, a line each, until it is

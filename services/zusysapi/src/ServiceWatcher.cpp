@@ -6,6 +6,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "Trace.h"
 #include "platform/ForkGate.h"
@@ -45,10 +47,29 @@ public:
     return true;
   }
 
-  void requestStop() {
-    stopping_.store(true);
-    const uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+  void start(std::shared_ptr<State> self) {
+    thread_ = std::thread([state = std::move(self)] {
+      state->worker_.store(std::this_thread::get_id());
+      state->run();
+    });
+    worker_.store(thread_.get_id());
+    pthread_setname_np(thread_.native_handle(), "zusysapi-watch");
+  }
+
+  // Ends the thread and waits until it is gone; the first of the owner's
+  // destructor and the exit-time stop does it, the other finds it done.
+  // On the thread itself (a handler that releases the framework) it only
+  // asks: whoever joins is waiting for it to return, or else nobody will.
+  void stop() {
+    requestStop();
+    if (worker_.load() == std::this_thread::get_id()) {
+      if (!stopLock_.try_lock()) return;
+      if (thread_.joinable()) thread_.detach();
+      stopLock_.unlock();
+      return;
+    }
+    const std::lock_guard lock(stopLock_);
+    if (thread_.joinable()) thread_.join();
   }
 
   // Nothing may leave a thread's body: that would end the process.
@@ -117,6 +138,12 @@ private:
     return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
   }
 
+  void requestStop() {
+    stopping_.store(true);
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(stopFd_, &one, sizeof one);
+  }
+
   std::vector<std::unique_ptr<ChangeSource>> sources_;
   std::vector<ChangeSource*> polled_;  // those with a descriptor
   const ChangeSource::Report callback_;
@@ -124,26 +151,80 @@ private:
   std::atomic<int64_t> lastCheck_{INT64_MIN / 2};
   int stopFd_ = -1;
   std::atomic<bool> stopping_{false};
+  std::mutex stopLock_;
+  std::thread thread_;
+  std::atomic<std::thread::id> worker_{};
 };
+
+namespace {
+
+// The watchers whose threads run. Their frameworks are usually kept until
+// the process ends, but their threads must not outlive exit: they would
+// run on while the libraries are finalised and while a leak check stops
+// and scans every thread, in a process that is tearing itself down. So
+// exit stops them, when it runs the static destructors (of this library's
+// objects, this one is among the first built, so it goes late in them).
+// Set once exit has stopped them: a watcher destroyed later (by another
+// static object's destructor) has nothing left to take off the list.
+constinit std::atomic<bool> exitStoppedWatchers{false};
+
+class RunningWatchers {
+public:
+  ~RunningWatchers() {
+    std::vector<std::shared_ptr<ServiceWatcher::State>> running;
+    {
+      const std::lock_guard lock(lock_);
+      running.swap(states_);
+      exitStoppedWatchers.store(true);
+    }
+    for (const auto& state : running) state->stop();
+  }
+
+  void add(std::shared_ptr<ServiceWatcher::State> state) {
+    const std::lock_guard lock(lock_);
+    states_.push_back(std::move(state));
+  }
+
+  void remove(const ServiceWatcher::State* state) {
+    const std::lock_guard lock(lock_);
+    std::erase_if(states_, [state](const auto& entry) { return entry.get() == state; });
+  }
+
+private:
+  std::mutex lock_;
+  std::vector<std::shared_ptr<ServiceWatcher::State>> states_;
+};
+
+RunningWatchers& runningWatchers() {
+  static RunningWatchers watchers;
+  return watchers;
+}
+
+}  // namespace
 
 ServiceWatcher::ServiceWatcher(std::vector<std::unique_ptr<ChangeSource>> sources,
                                ChangeSource::Report callback)
     : state_(std::make_shared<State>(std::move(sources), std::move(callback))) {
-  if (!state_->open()) return;
-  thread_ = std::thread([state = state_] { state->run(); });
-  pthread_setname_np(thread_.native_handle(), "zusysapi-watch");
+  // A framework made while exit runs gets no thread.
+  if (exitStoppedWatchers.load() || !state_->open()) return;
+  RunningWatchers& running = runningWatchers();
+  running.add(state_);
+  try {
+    state_->start(state_);
+  } catch (...) {
+    running.remove(state_.get());
+    throw;
+  }
+  started_ = true;
 }
 
 void ServiceWatcher::check() { state_->check(); }
 
 ServiceWatcher::~ServiceWatcher() {
-  if (!thread_.joinable()) return;
-  state_->requestStop();
+  if (!started_) return;
+  if (!exitStoppedWatchers.load()) runningWatchers().remove(state_.get());
   // The thread holds the state itself, so it may finish after a detach.
-  if (thread_.get_id() == std::this_thread::get_id())
-    thread_.detach();
-  else
-    thread_.join();
+  state_->stop();
 }
 
 }  // namespace zusys

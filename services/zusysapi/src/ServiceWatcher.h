@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "ChangeSource.h"
@@ -17,7 +16,8 @@ public:
   // after the constructor returns is missed.
   ServiceWatcher(std::vector<std::unique_ptr<ChangeSource>> sources, ChangeSource::Report callback);
   // Stops the thread; no callback runs after it returns, unless it is
-  // called from a callback, in which case that was the last one.
+  // called from a callback, in which case that was the last one. Exit
+  // stops every watcher's thread too, before static destruction.
   ~ServiceWatcher();
 
   // Has every source look for the changes it cannot hear, at most once per
@@ -27,10 +27,11 @@ public:
   ServiceWatcher(const ServiceWatcher&) = delete;
   ServiceWatcher& operator=(const ServiceWatcher&) = delete;
 
-private:
   class State;
+
+private:
   std::shared_ptr<State> state_;
-  std::thread thread_;
+  bool started_ = false;
 };
 
 }  // namespace zusys

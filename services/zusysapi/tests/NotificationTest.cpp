@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Change notifications from the watcher thread, and its end on release.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <thread>
 
@@ -190,6 +195,38 @@ TEST_F(ZuSysApiNotifications, SearchesOnManyThreadsWhileFilesChange) {
   for (auto& searcher : searchers) searcher.join();
   root.removeDevice("c.ini");
   handler->waitFor(kZuSysChangeRemoved);
+}
+
+// Set in a child that ends with the check below.
+bool checkThreadsAtFinalisation = false;
+
+// Runs when exit finalises this program, after every exit handler and
+// static destructor, as a leak check does.
+__attribute__((destructor)) void endWithWatcherThreadCheck() {
+  if (checkThreadsAtFinalisation) std::_Exit(watcherThreadRuns() ? 3 : 0);
+}
+
+// A framework kept until the process ends (as the core keeps its own) has
+// no watcher thread left once exit finalises the program: no thread runs
+// on into the libraries' finalisation or a leak check.
+TEST(ZuSysApiWatcherAtExit, ExitStopsTheThreadOfAFrameworkNeverReleased) {
+  TempRoot root;
+  root.writeDevice("kept.ini", device("samplex", "Kept"));
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ComRef<ImxSysFramework> framework = instantiate();
+    if (!framework || !watcherThreadRuns()) std::_Exit(2);
+    [[maybe_unused]] ImxSysFramework* kept = framework.detach();
+    checkThreadsAtFinalisation = true;
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the child had no watcher thread to begin with";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the watcher thread still ran when the program was finalised";
 }
 
 }  // namespace
