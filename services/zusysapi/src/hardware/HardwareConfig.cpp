@@ -37,10 +37,10 @@ std::optional<ProductNumberRule> parseRule(std::string_view text) {
 }  // namespace
 
 bool HardwareConfig::takesPci(uint16_t vendor, uint16_t subsystemVendor) const {
-  return pciVendors.count(vendor) != 0 || pciVendors.count(subsystemVendor) != 0;
+  return everyVendor || pciVendors.count(vendor) != 0 || pciVendors.count(subsystemVendor) != 0;
 }
 
-bool HardwareConfig::takesUsb(uint16_t vendor) const { return usbVendors.count(vendor) != 0; }
+bool HardwareConfig::takesUsb(uint16_t vendor) const { return everyVendor || usbVendors.count(vendor) != 0; }
 
 uint32_t HardwareConfig::pciProductNumber(const PciIds& ids) const {
   const auto rule = pciRules.find(ids.vendor);
@@ -49,7 +49,7 @@ uint32_t HardwareConfig::pciProductNumber(const PciIds& ids) const {
     case ProductNumberRule::Subsystem: return ids.subsystemDevice;
     case ProductNumberRule::Automatic: break;
   }
-  return pciVendors.count(ids.subsystemVendor) != 0 ? ids.subsystemDevice : ids.device;
+  return (everyVendor || pciVendors.count(ids.subsystemVendor) != 0) ? ids.subsystemDevice : ids.device;
 }
 
 std::variant<HardwareConfig, TextProblem> parseHardwareConfig(std::string_view text) {

@@ -30,6 +30,12 @@ struct HardwareConfig {
   std::set<uint16_t> pciVendors;
   std::set<uint16_t> usbVendors;
   std::map<uint16_t, ProductNumberRule> pciRules;  // by the device's own vendor id
+  // Every vendor counts, as for the doctor's survey, without 65,536 ids in
+  // each set.
+  bool everyVendor = false;
+
+  bool takesAnyPci() const { return everyVendor || !pciVendors.empty(); }
+  bool takesAnyUsb() const { return everyVendor || !usbVendors.empty(); }
 
   // A PCI device counts when its vendor or its subsystem vendor is configured.
   bool takesPci(uint16_t vendor, uint16_t subsystemVendor) const;

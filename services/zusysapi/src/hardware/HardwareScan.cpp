@@ -99,7 +99,7 @@ std::optional<UsbDeviceData> readUsbDevice(udev& context, const std::string& sys
 
 HardwareInventory scanHardware(const HardwareConfig& config) {
   HardwareInventory inventory;
-  if (config.pciVendors.empty() && config.usbVendors.empty()) return inventory;
+  if (!config.takesAnyPci() && !config.takesAnyUsb()) return inventory;
   const std::lock_guard lock(udevLock());
   UdevContext context(udev_new());
   if (!context) {
@@ -107,7 +107,7 @@ HardwareInventory scanHardware(const HardwareConfig& config) {
               "); no hardware devices are listed");
     return inventory;
   }
-  if (!config.pciVendors.empty()) {
+  if (config.takesAnyPci()) {
     for (const auto& path : listDevices(*context, "pci"))
       if (auto function = readPciFunction(*context, path, config))
         inventory.pci.push_back(std::move(*function));
@@ -115,7 +115,7 @@ HardwareInventory scanHardware(const HardwareConfig& config) {
               [](const auto& a, const auto& b) { return a.address() < b.address(); });
     if (!inventory.pci.empty()) inventory.physicalSlots = readPhysicalSlots();
   }
-  if (!config.usbVendors.empty()) {
+  if (config.takesAnyUsb()) {
     for (const auto& path : listDevices(*context, "usb"))
       if (auto device = readUsbDevice(*context, path, config)) inventory.usb.push_back(std::move(*device));
     std::sort(inventory.usb.begin(), inventory.usb.end(),

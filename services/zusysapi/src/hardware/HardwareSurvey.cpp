@@ -32,10 +32,7 @@ std::string usbLabel(const UsbDeviceData& device) {
 // reads what it would list of each.
 HardwareConfig everyVendor(const HardwareConfig& config) {
   HardwareConfig every = config;
-  for (uint32_t id = 0; id <= 0xFFFF; ++id) {
-    every.pciVendors.insert(static_cast<uint16_t>(id));
-    every.usbVendors.insert(static_cast<uint16_t>(id));
-  }
+  every.everyVendor = true;
   return every;
 }
 
