@@ -11,6 +11,8 @@
 // cleaner removed it, someone replaced it) keeps nobody out: the holder
 // then takes the lock on the file now there, made again if need be, and
 // says so in the trace. The marker is touched whenever a process joins.
+// Threads: lock and unlock may run at once on any threads; unlock on the
+// thread that locked.
 #include <atomic>
 #include <cstdint>
 #include <mutex>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Owning pointers for libudev's reference-counted objects.
+// Threads: any thread may use libudev, holding udevLock() for each use.
 #pragma once
 
 #include <libudev.h>
