@@ -564,8 +564,9 @@ class FailureTest(unittest.TestCase):
         self.assertEqual(len(lines), 1, text(doctor))
         if not os.path.exists("/run/udev/control"):
             self.assertEqual(lines[0], "/run/udev/control: note: no udev daemon runs, so the hardware monitor looks at "
-                             "the configured vendors' devices every 250 ms: a device that comes or goes makes open "
-                             "sessions not current within that time")
+                             "the configured vendors' devices each time a session asks whether it is current (at "
+                             "most once in 2 ms) and every 250 ms for waiting handlers: a device that comes or goes "
+                             "makes open sessions not current at the next question")
         elif not first_namespace:
             self.assertTrue(lines[0].startswith("/proc/self/uid_map: note: this process is in a user namespace"))
         else:

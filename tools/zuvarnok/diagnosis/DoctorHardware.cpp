@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HardwareListening.h"
+#include "zusysapi.h"
 #include "SettingsFiles.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RootLayout.h"
@@ -23,9 +24,12 @@ void checkHardwareListening(Findings& findings) {
                                  "open sessions not current at once");
   } else {
     findings.note(listening.where,
-                  listening.why + ", so the hardware monitor looks at the configured vendors' devices every " +
+                  listening.why + ", so the hardware monitor looks at the configured vendors' devices each time a "
+                                  "session asks whether it is current (at most once in " +
+                      std::to_string(kZuSysCheckGapMs) + " ms) and every " +
                       std::to_string(zusys::kFingerprintIntervalMs) +
-                      " ms: a device that comes or goes makes open sessions not current within that time");
+                      " ms for waiting handlers: a device that comes or goes makes open sessions not current at the "
+                      "next question");
   }
 }
 
