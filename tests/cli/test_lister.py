@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 from rootfixture import DRIVER, PRODUCTS, PXI_DEVICE, PXI_DEVICE_NAME, PXI_DEVICE_RESOURCE, REGISTRATION, TempRoot
@@ -441,6 +442,62 @@ class WatchTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout), (SUCCESS, b""))
 
 
+def took_its_view(root: TempRoot) -> bool:
+    """Whether a lister started on the root has filled its first list: the
+    device cache is written then."""
+    return any(files for _, _, files in os.walk(os.path.join(root.path, "Shared Memory")))
+
+
+class InstalledWatchTest(unittest.TestCase):
+    """installed --watch over description files: one line per device that
+    came, went or changed, a device known by its GUID or, without one, by
+    its location, so that one of two devices alike going away is one line."""
+
+    def test_lines_for_a_change_an_arrival_and_one_of_two_alike_going(self) -> None:
+        root = TempRoot()
+        alike = PXI_DEVICE.replace("guid = {6F1C2A10-3B4D-4E5F-8A9B-0C1D2E3F4A51}\n", "").replace(
+            PXI_DEVICE_NAME, "Twin").replace("bus_number = 2", "bus_number = 7")
+        root.write("system/zusysapi/devices/twin1.ini", alike)
+        root.write("system/zusysapi/devices/twin2.ini", alike)
+
+        def write_at_once(name: str, content: str) -> None:
+            os.rename(root.write(name + ".part", content), os.path.join(root.path, name))
+
+        process = subprocess.Popen([LISTER, "installed", "--watch", "--interval", "50ms", "--count", "3",
+                                    "--timeout", "100", DRIVER], env=root.environment(), stdout=subprocess.PIPE,
+                                   text=True)
+        lines: queue.Queue = queue.Queue()
+        threading.Thread(target=lambda: [lines.put(line) for line in process.stdout], daemon=True).start()
+        try:
+            while not took_its_view(root):
+                self.assertIsNone(process.poll(), "the lister ended before it listed anything")
+                time.sleep(0.01)
+            write_at_once("system/zusysapi/devices/pxi1-slot3.ini", PXI_DEVICE.replace("Model-100", "Model-101"))
+            changed = lines.get(timeout=60)
+            write_at_once("system/zusysapi/devices/extra.ini", PXI_DEVICE.replace(PXI_DEVICE_NAME, "Extra").replace(
+                "4A51", "4A99").replace("socket_number = 13", "socket_number = 14"))
+            added = lines.get(timeout=60)
+            os.remove(os.path.join(root.path, "system/zusysapi/devices/twin2.ini"))
+            removed = lines.get(timeout=60)
+            self.assertEqual(process.wait(timeout=60), NO)
+            self.assertEqual(process.stdout.read() if process.stdout else "", "")
+        finally:
+            process.kill()
+            root.cleanup()
+        stamp = r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d"
+        self.assertRegex(changed, rf"^{stamp} changed {PXI_DEVICE_NAME} {re.escape(PXI_DEVICE_RESOURCE)} "
+                                  r"model: Model-100 -> Model-101\n$")
+        self.assertRegex(added, rf"^{stamp} added Extra PXI2::14::INSTR\n$")
+        self.assertRegex(removed, rf"^{stamp} removed Twin PXI7::13::INSTR\n$")
+
+    def test_options_of_a_list_are_refused_with_watch(self) -> None:
+        for options in (("-o", "name"), ("-n",), ("--width", "80")):
+            with self.subTest(options=options):
+                result = lister("installed", "--watch", *options, DRIVER)
+                self.assertEqual(result.returncode, USAGE)
+                self.assertIn("apply to a list, not to --watch", result.stderr.decode())
+
+
 class ExplainTest(unittest.TestCase):
     def explained(self, *args: str) -> str:
         result = lister("explain", *args, root=_sample)
@@ -481,6 +538,11 @@ class FailureTest(unittest.TestCase):
             (USAGE, ("current", "--watch", "--interval", "inf", DRIVER), "not a duration"),
             (USAGE, ("current", "--watch", "--timeout", "nan", DRIVER), "not a duration"),
             (USAGE, ("current", "--watch", "--timeout", "1e999", DRIVER), "not a duration"),
+            # installed --watch takes the same options, checked the same way.
+            (USAGE, ("installed", "--timeout", "1", DRIVER), "--watch"),
+            (USAGE, ("installed", "--count", "1", DRIVER), "--watch"),
+            (USAGE, ("installed", "--watch", "--interval", "inf", DRIVER), "not a duration"),
+            (USAGE, ("installed", "--watch", "--timeout", "1x", DRIVER), "not a duration"),
             (USAGE, ("explain", "nonsense"), None),
             (USAGE, ("explain", "--lang", "klingon", "DEVICE_NOT_FOUND"), None),
             (LIBRARY, ("resource", DRIVER, "NoSuchDevice"), "-250211 (DEVICE_NOT_FOUND)"),

@@ -188,18 +188,16 @@ Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>&
   return row;
 }
 
+nlohmann::ordered_json jsonValue(const DeviceValues& device, const char* key) {
+  const Value value = valueOf(device, key);
+  if (value.text) return *value.text;
+  if (value.number) return *value.number;
+  return nullptr;
+}
+
 nlohmann::ordered_json jsonObject(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns) {
   nlohmann::ordered_json object = nlohmann::ordered_json::object();
-  for (const DeviceColumn* column : columns) {
-    const Value value = valueOf(device, column->key);
-    if (value.text) {
-      object[column->key] = *value.text;
-    } else if (value.number) {
-      object[column->key] = *value.number;
-    } else {
-      object[column->key] = nullptr;
-    }
-  }
+  for (const DeviceColumn* column : columns) object[column->key] = jsonValue(device, column->key);
   return object;
 }
 

@@ -52,6 +52,8 @@ Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>&
 // A column's value as the table writes it (ids in hexadecimal), without the
 // table's stand-in for unknown: nullopt where the value is not known.
 std::optional<std::string> columnText(const DeviceValues& device, const char* key);
+// A column's JSON value: text, number or null.
+nlohmann::ordered_json jsonValue(const DeviceValues& device, const char* key);
 nlohmann::ordered_json jsonObject(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns);
 
 }  // namespace zucli

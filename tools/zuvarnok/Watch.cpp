@@ -1,32 +1,29 @@
 // SPDX-License-Identifier: MIT
+#include "Watch.h"
+
 #include <time.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <cstring>
 #include <iostream>
 #include <memory>
-#include <stdexcept>
 #include <system_error>
 
-#include "DeviceCommands.h"
 #include "ExitStatus.h"
+#include "Output.h"
 #include "StopSignal.h"
 
 namespace zucli {
 
-namespace {
-
-// RFC 3339: the offset with a colon (+01:00), which strftime's %z lacks.
-std::string localTime() {
+std::string rfc3339Now() {
   char text[64];
   const time_t now = time(nullptr);
   tm parts{};
   localtime_r(&now, &parts);
   const size_t length = strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &parts);
   std::string stamp(text, length);
+  // strftime's %z lacks the colon RFC 3339 wants (+0100 -> +01:00).
   if (stamp.size() >= 5) stamp.insert(stamp.size() - 2, ":");
   return stamp;
 }
@@ -35,21 +32,11 @@ void writeOrThrow() {
   if (!flushOutput()) throw std::system_error(errno, std::generic_category(), "write error");
 }
 
-}  // namespace
-
-int watchCurrent(const std::string& driver, const WatchOptions& options) {
-  auto session = std::make_unique<zuvarnok::Session>(zuvarnok::Session::installed(driver));
-  if (!options.watch) {
-    const bool current = session->configurationCurrent();
-    session->close();
-    if (options.json) {
-      printJson({{"driver", driver}, {"current", current}}, false);
-    } else {
-      std::cout << (current ? "current" : "changed") << '\n';
-    }
-    return current ? kExitSuccess : kExitNo;
-  }
+int watchSessions(const std::string& driver, const WatchOptions& options,
+                  const std::function<void(const zuvarnok::Session&)>& first, const ChangeReport& report) {
   stopOnSignals();
+  auto session = std::make_unique<zuvarnok::Session>(zuvarnok::Session::installed(driver));
+  first(*session);
   using Clock = std::chrono::steady_clock;
   // No timeout: a deadline that never comes.
   const Clock::time_point deadline =
@@ -57,20 +44,15 @@ int watchCurrent(const std::string& driver, const WatchOptions& options) {
                                            std::chrono::duration<double>(*options.timeout))
                       : Clock::time_point::max();
   unsigned reported = 0;
-  while (!stopRequested() && Clock::now() < deadline &&
-         (!options.changes || reported < *options.changes)) {
+  while (!stopRequested() && Clock::now() < deadline && (!options.changes || reported < *options.changes)) {
     if (!session->configurationCurrent()) {
-      // A fresh session takes the new view; its count is what is listed now.
+      // A fresh session takes the new view.
       session->close();
       session.reset();
       session = std::make_unique<zuvarnok::Session>(zuvarnok::Session::installed(driver));
-      ++reported;
-      if (options.json) {
-        printJson({{"time", localTime()}, {"driver", driver}, {"current", false}, {"count", session->size()}}, false);
-      } else {
-        std::cout << localTime() << " changed " << driver << ": " << session->size()
-                  << (session->size() == 1 ? " device" : " devices") << '\n';
-      }
+      const std::optional<unsigned> left =
+          options.changes ? std::optional<unsigned>(*options.changes - reported) : std::nullopt;
+      reported += report(*session, left);
       writeOrThrow();
       continue;
     }
@@ -80,6 +62,32 @@ int watchCurrent(const std::string& driver, const WatchOptions& options) {
   }
   session->close();
   return reported > 0 ? kExitNo : kExitSuccess;
+}
+
+int watchCurrent(const std::string& driver, const WatchOptions& options) {
+  if (!options.watch) {
+    zuvarnok::Session session = zuvarnok::Session::installed(driver);
+    const bool current = session.configurationCurrent();
+    session.close();
+    if (options.json) {
+      printJson({{"driver", driver}, {"current", current}}, false);
+    } else {
+      std::cout << (current ? "current" : "changed") << '\n';
+    }
+    return current ? kExitSuccess : kExitNo;
+  }
+  return watchSessions(
+      driver, options, [](const zuvarnok::Session&) {},
+      [&](const zuvarnok::Session& fresh, std::optional<unsigned>) {
+        // The fresh session's count is what is listed now.
+        if (options.json) {
+          printJson({{"time", rfc3339Now()}, {"driver", driver}, {"current", false}, {"count", fresh.size()}}, false);
+        } else {
+          std::cout << rfc3339Now() << " changed " << driver << ": " << fresh.size()
+                    << (fresh.size() == 1 ? " device" : " devices") << '\n';
+        }
+        return 1u;
+      });
 }
 
 }  // namespace zucli

@@ -21,6 +21,7 @@
 #include "Output.h"
 #include "RootChoice.h"
 #include "Suggest.h"
+#include "Watch.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/Drivers.h"
 #include "diagnosis/Explain.h"
@@ -65,6 +66,15 @@ void addListOptions(CLI::App& command, Options& options) {
   command.add_option("--width", options.width, "fit the table in N characters (default: the terminal's; piped: no limit)")
       ->type_name("N")
       ->check(CLI::Range(size_t{20}, size_t{100000}));
+}
+
+void addWatchOptions(CLI::App& command, Options& options, const char* what) {
+  command.add_flag("-w,--watch", options.watch.watch, what);
+  command.add_option("--interval", options.interval, "time between two checks: 500ms, 1s (the default), 2m")
+      ->type_name("DURATION");
+  command.add_option("--timeout", options.timeout, "stop watching after DURATION (1s, 90s, 1h; a bare number is seconds)")
+      ->type_name("DURATION");
+  command.add_option("--count", options.changes, "stop watching after N lines")->check(CLI::Range(1u, 1000000u));
 }
 
 std::string columnHelp() {
@@ -169,6 +179,19 @@ double durationOption(const char* option, const std::string& text, double least,
   return *seconds;
 }
 
+// --watch, --interval, --timeout and --count of current and installed.
+zucli::WatchOptions watchOptions(const Options& options) {
+  if (!options.watch.watch && (options.timeout || options.changes || options.interval)) {
+    throw UsageError("--interval, --timeout and --count apply to --watch only");
+  }
+  zucli::WatchOptions watch = options.watch;
+  if (options.interval) watch.interval = durationOption("--interval", *options.interval, 0.01, 3600.0);
+  if (options.timeout) watch.timeout = durationOption("--timeout", *options.timeout, 0.0, 1e9);
+  watch.json = options.json;
+  watch.changes = options.changes;
+  return watch;
+}
+
 // A driver that no registration names: said so, with the closest names.
 void requireKnownDriver(const std::string& driver) {
   if (const auto message = zucli::unknownDriverMessage(driver)) throw zucli::UnknownName(*message);
@@ -192,6 +215,8 @@ int main(int argc, char** argv) {
   CLI::App* installed = app.add_subcommand("installed", "list the installed devices of DRIVER (\"\" for every driver)");
   installed->add_option("DRIVER", options.driver, "driver name")->required();
   addListOptions(*installed, options);
+  addWatchOptions(*installed, options,
+                  "keep running and print one line (or JSON object) per device that came, went or changed");
   installed->footer(columnHelp());
   CLI::App* supported = app.add_subcommand("supported", "list the devices DRIVER supports, installed or not");
   supported->add_option("DRIVER", options.driver, "driver name")->required();
@@ -205,12 +230,7 @@ int main(int argc, char** argv) {
   CLI::App* current = app.add_subcommand("current", "tell whether DRIVER's list of installed devices is current");
   current->add_option("DRIVER", options.driver, "driver name")->required();
   current->add_flag("-J,--json", options.json, "print JSON");
-  current->add_flag("-w,--watch", options.watch.watch, "keep running and print one line (or JSON object) per change");
-  current->add_option("--interval", options.interval, "time between two checks: 500ms, 1s (the default), 2m")
-      ->type_name("DURATION");
-  current->add_option("--timeout", options.timeout, "stop watching after DURATION (1s, 90s, 1h; a bare number is seconds)")
-      ->type_name("DURATION");
-  current->add_option("--count", options.changes, "stop watching after N changes")->check(CLI::Range(1u, 1000000u));
+  addWatchOptions(*current, options, "keep running and print one line (or JSON object) per change");
 
   CLI::App* drivers = app.add_subcommand("drivers", "list the drivers the registration files name");
   drivers->add_flag("-J,--json", options.json, "print one JSON document");
@@ -254,7 +274,15 @@ int main(int argc, char** argv) {
 
   int status = zucli::kExitSuccess;
   try {
-    if (installed->parsed() || supported->parsed()) {
+    if (installed->parsed() && options.watch.watch) {
+      if (!options.columns.empty() || options.noHeadings || options.width) {
+        throw UsageError("-o, --no-headings and --width apply to a list, not to --watch");
+      }
+      const zucli::WatchOptions watch = watchOptions(options);
+      requireKnownDriver(options.driver);
+      status = zucli::watchInstalled(options.driver, watch);
+    } else if (installed->parsed() || supported->parsed()) {
+      if (installed->parsed()) watchOptions(options);
       const auto kind = installed->parsed() ? zuvarnok::Session::Kind::Installed : zuvarnok::Session::Kind::Supported;
       zucli::ListOptions list;
       try {
@@ -268,15 +296,9 @@ int main(int argc, char** argv) {
       requireKnownDriver(options.driver);
       status = zucli::printResourceName(options.driver, options.device);
     } else if (current->parsed()) {
-      if (!options.watch.watch && (options.timeout || options.changes)) {
-        throw UsageError("--timeout and --count apply to --watch only");
-      }
-      if (options.interval) options.watch.interval = durationOption("--interval", *options.interval, 0.01, 3600.0);
-      if (options.timeout) options.watch.timeout = durationOption("--timeout", *options.timeout, 0.0, 1e9);
+      const zucli::WatchOptions watch = watchOptions(options);
       requireKnownDriver(options.driver);
-      options.watch.json = options.json;
-      options.watch.changes = options.changes;
-      status = zucli::watchCurrent(options.driver, options.watch);
+      status = zucli::watchCurrent(options.driver, watch);
     } else if (drivers->parsed()) {
       status = zucli::driversCommand(options.json, !options.noHeadings);
     } else if (explain->parsed()) {
