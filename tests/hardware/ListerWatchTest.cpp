@@ -3,65 +3,31 @@
 // hardware: the lister runs in a process of its own under the same test bed
 // and reports what changed after it took its view.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "hardware/HardwareRoot.h"
+#include "hardware/ListerProcess.h"
 #include "support/MockHardware.h"
-#include "support/MockHardwareSanitizers.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using zutest::MockPci;
 
-// name=value with extra appended to the value the variable has now.
-std::string appended(const char* name, const std::string& extra) {
-  const char* now = std::getenv(name);
-  return std::string(name) + "=" + (now != nullptr && *now != 0 ? std::string(now) + ":" : "") + extra;
-}
-
 class ListerWatch : public ::testing::Test {
  protected:
   void SetUp() override {
     ZU_REQUIRE_UMOCKDEV();
     hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
-  }
-
-  // The lister inherits the preload library and the test bed; under the
-  // sanitizers it needs what MockHardwareRuntime.cpp gives this program.
-  std::vector<std::string> listerEnvironment() const {
-    const fs::path leaks = root / "leak-suppressions.txt";
-    const fs::path races = root / "race-suppressions.txt";
-    std::ofstream(leaks) << zutest::kMockHardwareLeaks;
-    std::ofstream(races) << zutest::kMockHardwareRaces;
-    std::vector<std::string> environment;
-    const auto replaced = [](const std::string& entry) {
-      return entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0 ||
-             entry.rfind("TSAN_OPTIONS=", 0) == 0;
-    };
-    for (char** variable = environ; *variable != nullptr; ++variable)
-      if (!replaced(*variable)) environment.emplace_back(*variable);
-    environment.push_back(appended("ASAN_OPTIONS", zutest::kMockHardwareAsanOptions));
-    environment.push_back(appended("LSAN_OPTIONS", "suppressions=" + leaks.string()));
-    environment.push_back(appended("TSAN_OPTIONS", "suppressions=" + races.string()));
-    return environment;
   }
 
   // The device cache is written while the lister fills its first list,
@@ -73,83 +39,20 @@ class ListerWatch : public ::testing::Test {
     return false;
   }
 
-  // Starts the lister with its standard output on a pipe; returns when it
-  // took its view.
+  // Starts the lister; returns when it took its view.
   void startLister(const std::vector<std::string>& options) {
-    const std::string lister = std::string(ZU_BUILD_BIN_DIR) + "/zuvarnok";
-    std::vector<std::string> arguments = {lister};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = listerEnvironment();
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    int output[2];
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    ASSERT_EQ(::posix_spawn(&child_, lister.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    output_ = output[0];
+    lister = std::make_unique<zutest::ListerProcess>(options, root.path());
     while (!listerTookItsView()) {
-      int status = 0;
-      ASSERT_EQ(::waitpid(child_, &status, WNOHANG), 0) << "the lister ended before it listed anything";
+      ASSERT_TRUE(lister->running()) << "the lister ended before it listed anything";
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-
-  // The next line the lister prints, within a minute ("" at its end).
-  std::string nextLine() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    size_t end;
-    while ((end = pending_.find('\n')) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd ready{output_, POLLIN, 0};
-      if (::poll(&ready, 1, 100) <= 0) continue;
-      char buffer[4096];
-      const ssize_t got = ::read(output_, buffer, sizeof buffer);
-      if (got <= 0) break;
-      pending_.append(buffer, static_cast<size_t>(got));
-    }
-    if (end == std::string::npos) return "";
-    std::string line = pending_.substr(0, end + 1);
-    pending_.erase(0, end + 1);
-    return line;
-  }
-
-  // The rest of the output and the exit status.
-  std::pair<std::string, int> finish() {
-    std::string printed = pending_;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(output_, buffer, sizeof buffer)) > 0;) printed.append(buffer, got);
-    ::close(output_);
-    output_ = -1;
-    int status = 0;
-    EXPECT_EQ(::waitpid(child_, &status, 0), child_);
-    child_ = 0;
-    EXPECT_TRUE(WIFEXITED(status));
-    return {printed, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-  }
-
-  void TearDown() override {
-    if (child_ > 0) {
-      ::kill(child_, SIGKILL);
-      ::waitpid(child_, nullptr, 0);
-    }
-    if (output_ >= 0) ::close(output_);
-  }
+  std::string nextLine() { return lister->nextLine(); }
+  std::pair<std::string, int> finish() { return lister->finish(); }
 
   zutest::HardwareRoot root;
   zutest::MockHardware hardware;
-
- private:
-  pid_t child_ = 0;
-  int output_ = -1;
-  std::string pending_;
+  std::unique_ptr<zutest::ListerProcess> lister;
 };
 
 // What Python's json makes of each line: one line per object, its fields

@@ -36,10 +36,11 @@ Value unsignedValue(std::optional<ViInt32> number) {
   return {std::nullopt, number ? std::optional<int64_t>(static_cast<uint32_t>(*number)) : std::nullopt, true};
 }
 
-// The PCI address of a device with a location: bus, device (socket) and
-// function; 0000:00:00.0 is the host bridge, never an instrument, so all
-// zeros is a device without one.
+// A hardware device's own address (its USB port, its PCI address); else
+// the PCI address of a device with a location: bus, device (socket) and
+// function, where all zeros is a device without one.
 Value addressValue(const DeviceValues& d) {
+  if (d.hardwareAddress) return {*d.hardwareAddress, std::nullopt};
   if (!d.bus || !d.socket || !d.function || (*d.bus == 0 && *d.socket == 0 && *d.function == 0)) return {};
   char text[32];
   std::snprintf(text, sizeof text, "0000:%02x:%02x.%x", static_cast<unsigned>(*d.bus) & 0xFF,
@@ -97,7 +98,7 @@ const std::vector<DeviceColumn>& deviceColumns() {
       {"product_id", "PRODUCT", "product number (hexadecimal in the table)", false, 75},
       {"device_number", "NUMBER", "device number, stable while the cache lasts", false, 55},
       {"function", "", "function number", false, 15},
-      {"address", "", "PCI address (0000:02:0d.0) of a device with a bus location", false, 80},
+      {"address", "", "PCI address (0000:02:0d.0) of a device with a bus location, USB port (1-1.2)", false, 80},
       {"service_value_1", "VALUE1", "first service value (hexadecimal in the table)"},
       {"service_value_2", "VALUE2", "second service value (hexadecimal in the table)"},
       {"resource", "", "VISA resource name (installed devices)", true},
@@ -116,26 +117,31 @@ std::vector<const DeviceColumn*> defaultDeviceColumns(bool json) {
   return columns;
 }
 
-std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list) {
+std::vector<const DeviceColumn*> parseColumns(const std::string& list, const std::vector<DeviceColumn>& known,
+                                              const char* command) {
   std::vector<const DeviceColumn*> columns;
   size_t start = 0;
   while (start <= list.size()) {
     const size_t comma = std::min(list.find(',', start), list.size());
     const std::string name = list.substr(start, comma - start);
     const DeviceColumn* found = nullptr;
-    for (const DeviceColumn& column : deviceColumns()) {
+    for (const DeviceColumn& column : known) {
       if (sameNoCase(name, column.key) || (*column.alias != '\0' && sameNoCase(name, column.alias))) found = &column;
     }
     if (found == nullptr) {
       std::vector<std::string> names;
-      for (const DeviceColumn& column : deviceColumns()) names.push_back(headerOf(column));
-      throw std::invalid_argument("unknown column '" + name + "'" + didYouMean(name, names) +
-                                  "; 'zuvarnok installed --help' lists the columns");
+      for (const DeviceColumn& column : known) names.push_back(headerOf(column));
+      throw std::invalid_argument("unknown column '" + name + "'" + didYouMean(name, names) + "; 'zuvarnok " +
+                                  command + " --help' lists the columns");
     }
     columns.push_back(found);
     start = comma + 1;
   }
   return columns;
+}
+
+std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list) {
+  return parseColumns(list, deviceColumns(), "installed");
 }
 
 DeviceValues readDevice(const zuvarnok::Device& device, bool withResource) {

@@ -29,7 +29,11 @@ std::string headerOf(const DeviceColumn& column);
 const std::vector<DeviceColumn>& deviceColumns();
 // The columns listed without -o.
 std::vector<const DeviceColumn*> defaultDeviceColumns(bool json);
-// "NAME,MODEL,..." to columns; throws std::invalid_argument naming an unknown one.
+// "NAME,MODEL,..." to columns of `known` (keys or aliases, any case); throws
+// std::invalid_argument naming an unknown one and the command whose --help
+// lists them.
+std::vector<const DeviceColumn*> parseColumns(const std::string& list, const std::vector<DeviceColumn>& known,
+                                              const char* command);
 std::vector<const DeviceColumn*> parseDeviceColumns(const std::string& list);
 
 // A device's values, read once. Unknown numbers and a version that is not
@@ -44,6 +48,7 @@ struct DeviceValues {
   std::optional<ViInt32> slot, chassis, bus, socket, deviceNumber, function, serviceValue1, serviceValue2;
   uint32_t productId = 0;
   std::optional<std::string> resource;  // read only when a column shows it
+  std::optional<std::string> hardwareAddress;  // "1-1.2", "0001:03:00.0": findHardwareAddresses
 };
 
 DeviceValues readDevice(const zuvarnok::Device& device, bool withResource);

@@ -8,19 +8,24 @@
 #include "FittedTable.h"
 #include "Failure.h"
 #include "Suggest.h"
+#include "hardware/HardwareAddresses.h"
 
 namespace zucli {
 
 int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const ListOptions& options) {
   const std::vector<const DeviceColumn*> columns = options.columns.value_or(defaultDeviceColumns(options.json));
-  bool withResource = false;
-  for (const DeviceColumn* column : columns) withResource = withResource || std::string_view(column->key) == "resource";
+  bool withResource = false, withAddress = false;
+  for (const DeviceColumn* column : columns) {
+    withResource = withResource || std::string_view(column->key) == "resource";
+    withAddress = withAddress || std::string_view(column->key) == "address";
+  }
   std::vector<DeviceValues> devices;
   {
     zuvarnok::Session session(kind, driver);
     for (const zuvarnok::Device& device : session.devices()) devices.push_back(readDevice(device, withResource));
     session.close();
   }
+  if (withAddress && kind == zuvarnok::Session::Kind::Installed) findHardwareAddresses(devices);
   if (options.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const DeviceValues& device : devices) list.push_back(jsonObject(device, columns));
@@ -32,23 +37,28 @@ int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const L
     printJson(document);
     return kExitSuccess;
   }
+  std::vector<Row> rows;
+  for (const DeviceValues& device : devices) rows.push_back(tableRow(device, columns));
+  printCountedTable(columns, rows, options);
+  return kExitSuccess;
+}
+
+void printCountedTable(const std::vector<const DeviceColumn*>& columns, const std::vector<Row>& rows,
+                       const ListOptions& options, const std::string& after) {
   std::vector<TableColumn> table;
+  // Columns chosen with -o are cut to fit, never left out.
   for (const DeviceColumn* column : columns) {
     table.push_back({headerOf(*column), column->shrinks, !options.columns.has_value(), column->keep});
   }
-  std::vector<Row> rows;
-  for (const DeviceValues& device : devices) rows.push_back(tableRow(device, columns));
   const std::vector<std::string> dropped = printFittedTable(table, options.headings, rows, outputWidth(options.width));
-  if (options.headings) {
-    std::cout << devices.size() << (devices.size() == 1 ? " device" : " devices");
-    if (!dropped.empty()) {
-      std::string list;
-      for (const std::string& header : dropped) list += (list.empty() ? "" : ", ") + header;
-      std::cout << " (" << list << " left out to fit the terminal; -o chooses the columns, --width the width)";
-    }
-    std::cout << '\n';
+  if (!options.headings) return;
+  std::cout << rows.size() << (rows.size() == 1 ? " device" : " devices");
+  if (!dropped.empty()) {
+    std::string list;
+    for (const std::string& header : dropped) list += (list.empty() ? "" : ", ") + header;
+    std::cout << " (" << list << " left out to fit the terminal; -o chooses the columns, --width the width)";
   }
-  return kExitSuccess;
+  std::cout << after << '\n';
 }
 
 int printResourceName(const std::string& driver, const std::string& device) {

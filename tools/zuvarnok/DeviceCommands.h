@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeviceColumns.h"
+#include "FittedTable.h"
 
 namespace zucli {
 
@@ -18,6 +19,10 @@ struct ListOptions {
 };
 
 int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const ListOptions& options);
+// The fitted table, then (with headings) the count, the columns left out
+// and `after`.
+void printCountedTable(const std::vector<const DeviceColumn*>& columns, const std::vector<Row>& rows,
+                       const ListOptions& options, const std::string& after = "");
 int printResourceName(const std::string& driver, const std::string& device);
 
 }  // namespace zucli

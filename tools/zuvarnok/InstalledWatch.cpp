@@ -7,6 +7,7 @@
 
 #include "DeviceChanges.h"
 #include "Watch.h"
+#include "hardware/HardwareAddresses.h"
 
 namespace zucli {
 
@@ -15,6 +16,7 @@ namespace {
 std::vector<DeviceValues> readDevices(const zuvarnok::Session& session) {
   std::vector<DeviceValues> devices;
   for (const zuvarnok::Device& device : session.devices()) devices.push_back(readDevice(device, true));
+  findHardwareAddresses(devices);
   return devices;
 }
 

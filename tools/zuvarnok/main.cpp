@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-// zuvarnok: lists the installed or supported devices of a driver, gives a
-// device's VISA resource name, tells whether a configuration is current,
+// zuvarnok: lists the installed or supported devices of a driver, lists the
+// machine's PCI and USB hardware with what names it, gives a device's VISA
+// resource name, tells whether a configuration is current,
 // lists the registered drivers, explains status codes, checks a root and
 // exports the inventory for Prometheus.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "diagnosis/Drivers.h"
 #include "diagnosis/Explain.h"
 #include "export/ExportCommand.h"
+#include "hardware/HardwareCommand.h"
 
 namespace {
 
@@ -51,6 +54,7 @@ struct Options {
   bool noHeadings = false;
   bool debug = false;
   bool listNames = false;
+  bool everyVendor = false;
   std::optional<size_t> width;
   zucli::WatchOptions watch;
   std::optional<std::string> interval, timeout;
@@ -77,22 +81,26 @@ void addWatchOptions(CLI::App& command, Options& options, const char* what) {
   command.add_option("--count", options.changes, "stop watching after N lines")->check(CLI::Range(1u, 1000000u));
 }
 
-std::string columnHelp() {
+std::string columnHelp(const std::vector<zucli::DeviceColumn>& columns = zucli::deviceColumns()) {
   std::string text = "Columns (-o, any case):\n";
-  for (const zucli::DeviceColumn& column : zucli::deviceColumns()) {
+  size_t width = 17;
+  for (const zucli::DeviceColumn& column : columns) width = std::max(width, zucli::headerOf(column).size() + 2);
+  for (const zucli::DeviceColumn& column : columns) {
     const std::string header = zucli::headerOf(column);
-    text += "  " + header + std::string(header.size() < 17 ? 17 - header.size() : 1, ' ') + column.meaning +
+    text += "  " + header + std::string(width - header.size(), ' ') + column.meaning +
             (*column.alias != '\0' ? std::string(" (or ") + column.alias + ")" : "") + "\n";
   }
   return text;
 }
 
-zucli::ListOptions listOptions(const Options& options) {
+zucli::ListOptions listOptions(const Options& options,
+                               const std::vector<zucli::DeviceColumn>& columns = zucli::deviceColumns(),
+                               const char* command = "installed") {
   zucli::ListOptions list;
   list.json = options.json;
   list.headings = !options.noHeadings;
   list.width = options.width;
-  if (!options.columns.empty()) list.columns = zucli::parseDeviceColumns(options.columns);
+  if (!options.columns.empty()) list.columns = zucli::parseColumns(options.columns, columns, command);
   return list;
 }
 
@@ -223,6 +231,12 @@ int main(int argc, char** argv) {
   addListOptions(*supported, options);
   supported->footer(columnHelp());
 
+  CLI::App* hardware = app.add_subcommand(
+      "hardware", "list this machine's PCI functions and USB devices of the configured vendors, with what names them");
+  hardware->add_flag("--all", options.everyVendor, "list every vendor's devices");
+  addListOptions(*hardware, options);
+  hardware->footer(columnHelp(zucli::hardwareColumns()));
+
   CLI::App* resource = app.add_subcommand("resource", "print the VISA resource name of the installed device DEVICE");
   resource->add_option("DRIVER", options.driver, "driver name")->required();
   resource->add_option("DEVICE", options.device, "device name, compared exactly (any device of any driver)")->required();
@@ -292,6 +306,14 @@ int main(int argc, char** argv) {
       }
       requireKnownDriver(options.driver);
       status = zucli::listDevices(kind, options.driver, list);
+    } else if (hardware->parsed()) {
+      zucli::ListOptions list;
+      try {
+        list = listOptions(options, zucli::hardwareColumns(), "hardware");
+      } catch (const std::invalid_argument& error) {
+        throw UsageError(error.what());
+      }
+      status = zucli::hardwareCommand(options.everyVendor, list);
     } else if (resource->parsed()) {
       requireKnownDriver(options.driver);
       status = zucli::printResourceName(options.driver, options.device);

@@ -17,6 +17,7 @@ struct PciFunctionData {
   std::vector<PciAddress> chain;  // from the root bus down to this function (pciChain)
   PciIds ids;
   std::string modelFromDatabase;  // ID_MODEL_FROM_DATABASE, may be empty
+  uint32_t classCode = 0;         // sysfs class: 0x060400 for a PCI-to-PCI bridge
 
   const PciAddress& address() const { return chain.back(); }
 };
@@ -30,6 +31,7 @@ struct UsbDeviceData {
   std::string productText;  // the device's own product string, may be empty
   std::string modelFromDatabase;
   bool usbTmc = false;  // one of its interfaces is USBTMC
+  uint8_t deviceClass = 0;  // bDeviceClass (0: each interface tells its own)
 };
 
 // Physical slot numbers by address with function 0, from /sys/bus/pci/slots;

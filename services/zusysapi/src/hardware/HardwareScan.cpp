@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -56,15 +57,18 @@ std::vector<std::string> listDevices(udev& context, const char* subsystem) {
   return paths;
 }
 
-std::optional<PciFunctionData> readPciFunction(udev& context, const std::string& syspath,
-                                               const HardwareConfig& config) {
+namespace {
+
+// A null config takes every vendor's device, bridges included.
+std::optional<PciFunctionData> readPci(udev& context, const std::string& syspath, const HardwareConfig* config) {
   UdevDevice device(udev_device_new_from_syspath(&context, syspath.c_str()));
   if (!device) return std::nullopt;
   const Attributes attributes(*device);
   const auto vendor = attributes.id("vendor");
   const auto subsystemVendor = attributes.id("subsystem_vendor").value_or(0);
-  if (!vendor || !config.takesPci(*vendor, subsystemVendor)) return std::nullopt;
-  if (isPciBridgeClass(attributes.text("class"))) return std::nullopt;
+  if (!vendor || (config != nullptr && !config->takesPci(*vendor, subsystemVendor))) return std::nullopt;
+  const std::string classCode = attributes.text("class");
+  if (config != nullptr && isPciBridgeClass(classCode)) return std::nullopt;
   const auto deviceId = attributes.id("device");
   if (!deviceId) return std::nullopt;
   PciFunctionData data;
@@ -72,16 +76,16 @@ std::optional<PciFunctionData> readPciFunction(udev& context, const std::string&
   if (data.chain.empty()) return std::nullopt;
   data.ids = {*vendor, *deviceId, subsystemVendor, attributes.id("subsystem_device").value_or(0)};
   data.modelFromDatabase = attributes.property("ID_MODEL_FROM_DATABASE");
+  data.classCode = static_cast<uint32_t>(std::strtoul(classCode.c_str(), nullptr, 16));
   return data;
 }
 
-std::optional<UsbDeviceData> readUsbDevice(udev& context, const std::string& syspath,
-                                           const HardwareConfig& config) {
+std::optional<UsbDeviceData> readUsb(udev& context, const std::string& syspath, const HardwareConfig* config) {
   UdevDevice device(udev_device_new_from_syspath(&context, syspath.c_str()));
   if (!device || trimmed(udev_device_get_devtype(device.get())) != "usb_device") return std::nullopt;
   const Attributes attributes(*device);
   const auto vendor = attributes.id("idVendor");
-  if (!vendor || !config.takesUsb(*vendor)) return std::nullopt;
+  if (!vendor || (config != nullptr && !config->takesUsb(*vendor))) return std::nullopt;
   const auto product = attributes.id("idProduct");
   const char* port = udev_device_get_sysname(device.get());
   if (!product || port == nullptr) return std::nullopt;
@@ -94,7 +98,40 @@ std::optional<UsbDeviceData> readUsbDevice(udev& context, const std::string& sys
   data.productText = attributes.text("product");
   data.modelFromDatabase = attributes.property("ID_MODEL_FROM_DATABASE");
   data.usbTmc = hasUsbTmcInterface(context, *device);
+  data.deviceClass = static_cast<uint8_t>(std::strtoul(attributes.text("bDeviceClass").c_str(), nullptr, 16));
   return data;
+}
+
+void sortInventory(HardwareInventory& inventory) {
+  std::sort(inventory.pci.begin(), inventory.pci.end(),
+            [](const auto& a, const auto& b) { return a.address() < b.address(); });
+  std::sort(inventory.usb.begin(), inventory.usb.end(),
+            [](const auto& a, const auto& b) { return naturalLess(a.port, b.port); });
+}
+
+}  // namespace
+
+std::optional<PciFunctionData> readPciFunction(udev& context, const std::string& syspath,
+                                               const HardwareConfig& config) {
+  return readPci(context, syspath, &config);
+}
+
+std::optional<UsbDeviceData> readUsbDevice(udev& context, const std::string& syspath,
+                                           const HardwareConfig& config) {
+  return readUsb(context, syspath, &config);
+}
+
+HardwareInventory scanEveryDevice() {
+  HardwareInventory inventory;
+  const std::lock_guard lock(udevLock());
+  UdevContext context(udev_new());
+  if (!context) return inventory;
+  for (const auto& path : listDevices(*context, "pci"))
+    if (auto function = readPci(*context, path, nullptr)) inventory.pci.push_back(std::move(*function));
+  for (const auto& path : listDevices(*context, "usb"))
+    if (auto device = readUsb(*context, path, nullptr)) inventory.usb.push_back(std::move(*device));
+  sortInventory(inventory);
+  return inventory;
 }
 
 HardwareInventory scanHardware(const HardwareConfig& config) {
@@ -111,16 +148,13 @@ HardwareInventory scanHardware(const HardwareConfig& config) {
     for (const auto& path : listDevices(*context, "pci"))
       if (auto function = readPciFunction(*context, path, config))
         inventory.pci.push_back(std::move(*function));
-    std::sort(inventory.pci.begin(), inventory.pci.end(),
-              [](const auto& a, const auto& b) { return a.address() < b.address(); });
     if (!inventory.pci.empty()) inventory.physicalSlots = readPhysicalSlots();
   }
   if (config.takesAnyUsb()) {
     for (const auto& path : listDevices(*context, "usb"))
       if (auto device = readUsbDevice(*context, path, config)) inventory.usb.push_back(std::move(*device));
-    std::sort(inventory.usb.begin(), inventory.usb.end(),
-              [](const auto& a, const auto& b) { return naturalLess(a.port, b.port); });
   }
+  sortInventory(inventory);
   return inventory;
 }
 
