@@ -27,16 +27,16 @@ class HardwareCommand : public ::testing::Test {
     ZU_REQUIRE_UMOCKDEV();
     // A configured vendor's card whose subsystem id 0x1A2B dmm registers,
     // that vendor's bridge, and another vendor's network function.
-    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:03:00.0", 0x1093, 0x0001, 0, 0, "Card switch", 0x060400});
-    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:03:00.0/0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B,
+    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:03:00.0", 0x1C2D, 0x0001, 0, 0, "Card switch", 0x060400});
+    hardware.add(MockPci{"pci0000:00/0000:00:1c.0/0000:03:00.0/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B,
                          "PXIe card", 0x118000});
-    hardware.add(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x8086, 0x1234, 0x8086, 0x0001, "Net", 0x020000});
+    hardware.add(MockPci{"pci0000:00/0000:00:1d.0/0000:05:00.0", 0x3E4F, 0x1234, 0x3E4F, 0x0001, "Net", 0x020000});
     // Two boxes with one serial number on ports 1-2 and 1-10 (natural
     // order: 1-2 first), the second named by the hardware database only,
     // and another vendor's mouse.
-    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-10", 0x3923, 0x1B01, "0001", "", "Db Box"});
-    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x3923, 0x1B01, "0001", "USB Box"});
-    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb2/2-1", 0x046D, 0xC077, "", "Mouse"});
+    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-10", 0x2C3D, 0x1B01, "0001", "", "Db Box"});
+    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x1B01, "0001", "USB Box"});
+    hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb2/2-1", 0x4F5A, 0xC077, "", "Mouse"});
   }
 
   json listed(const std::vector<std::string>& arguments) {
@@ -65,12 +65,12 @@ std::vector<Row> rows(const json& document) {
 TEST_F(HardwareCommand, EveryVendorsDevicesWithTheBedsIdsAndWhatNamesThem) {
   const json null;
   const std::vector<Row> expected = {
-      {"pci", "0000:03:00.0", 0x1093, 0x0001, 0, 0, 0x0604, null, false, null, null, "Card switch"},
-      {"pci", "0000:04:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B, 0x1180, 0x1A2B, true, "dmm.mir", "dmm", "PXIe card"},
-      {"pci", "0000:05:00.0", 0x8086, 0x1234, 0x8086, 0x0001, 0x0200, 0x1234, false, null, null, "Net"},
-      {"usb", "1-2", 0x3923, 0x1B01, null, null, 0, 0x1B01, true, "dmm.mir", "dmm", "USB Box"},
-      {"usb", "1-10", 0x3923, 0x1B01, null, null, 0, 0x1B01, true, "dmm.mir", "dmm", "Db Box"},
-      {"usb", "2-1", 0x046D, 0xC077, null, null, 0, 0xC077, false, null, null, "Mouse"},
+      {"pci", "0000:03:00.0", 0x1C2D, 0x0001, 0, 0, 0x0604, null, false, null, null, "Card switch"},
+      {"pci", "0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B, 0x1180, 0x1A2B, true, "dmm.mir", "dmm", "PXIe card"},
+      {"pci", "0000:05:00.0", 0x3E4F, 0x1234, 0x3E4F, 0x0001, 0x0200, 0x1234, false, null, null, "Net"},
+      {"usb", "1-2", 0x2C3D, 0x1B01, null, null, 0, 0x1B01, true, "dmm.mir", "dmm", "USB Box"},
+      {"usb", "1-10", 0x2C3D, 0x1B01, null, null, 0, 0x1B01, true, "dmm.mir", "dmm", "Db Box"},
+      {"usb", "2-1", 0x4F5A, 0xC077, null, null, 0, 0xC077, false, null, null, "Mouse"},
   };
   const json every = listed({"hardware", "--all", "-J"});
   EXPECT_EQ(every.at("count"), expected.size());
@@ -87,24 +87,24 @@ TEST_F(HardwareCommand, TheTableWritesIdsAsLspciDoes) {
   const auto [printed, status] = lister.finish();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(printed,
-            "0000:03:00.0  1093  0001  0604  -       -\n"
-            "0000:04:00.0  1093  7357  1180  0x1A2B  dmm\n"
-            "1-2           3923  1b01  00    0x1B01  dmm\n"
-            "1-10          3923  1b01  00    0x1B01  dmm\n");
+            "0000:03:00.0  1c2d  0001  0604  -       -\n"
+            "0000:04:00.0  1c2d  7357  1180  0x1A2B  dmm\n"
+            "1-2           2c3d  1b01  00    0x1B01  dmm\n"
+            "1-10          2c3d  1b01  00    0x1B01  dmm\n");
 }
 
 // A USB device's port, and a PCI address of a domain past 0000 (whose bus
 // attribute is domain x 256 + bus).
 TEST_F(HardwareCommand, TheAddressOfAnInstalledHardwareDeviceIsItsPortOrItsPciAddress) {
-  hardware.add(MockPci{"pci0001:10/0001:10:00.0", 0x1093, 0x7357, 0x1093, 0x1A2B, "PXIe card", 0x118000});
+  hardware.add(MockPci{"pci0001:10/0001:10:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B, "PXIe card", 0x118000});
   const json installed = listed({"installed", "-J", "-o", "name,address", "dmm"});
   std::vector<std::pair<std::string, std::string>> names;
   for (const json& d : installed.at("devices")) names.emplace_back(d.at("name"), d.at("address"));
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"PCI0000:04:00.0", "0000:04:00.0"},
       {"PCI0001:10:00.0", "0001:10:00.0"},
-      {"USB3923:1b01:0001", "1-2"},
-      {"USB3923:1b01:0001_2", "1-10"}};
+      {"USB2c3d:1b01:0001", "1-2"},
+      {"USB2c3d:1b01:0001_2", "1-10"}};
   EXPECT_EQ(names, expected);
 }
 
