@@ -61,6 +61,14 @@ class MachineHardwareTest(unittest.TestCase):
                 self.assertEqual(device["model"] or "Device", shown["Device"][0])
                 self.assertFalse(device["listed"], "no vendor is configured")
 
+    def test_without_a_configured_vendor_it_says_so_and_what_to_do(self) -> None:
+        result = subprocess.run([LISTER, "hardware", "-J"], env=self.root.environment(), capture_output=True,
+                                timeout=120)
+        self.assertEqual(result.returncode, SUCCESS, result.stderr)
+        self.assertEqual(json.loads(result.stdout)["devices"], [])
+        for words in ("no vendor is configured", "hardware.ini", self.root.path, "--all"):
+            self.assertIn(words, result.stderr.decode())
+
     def test_a_registered_function_of_a_configured_vendor_names_its_driver(self) -> None:
         address, shown = next((a, f) for a, f in sorted(self.functions.items()) if f["Class"][1] != 0x0604)
         vendor = shown["Vendor"][1]

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ExitStatus.h"
+#include "RootChoice.h"
 #include "hardware/HardwareList.h"
 
 namespace zucli {
@@ -85,7 +86,13 @@ int hardwareCommand(bool everyVendor, const ListOptions& options) {
   } else {
     for (const DeviceColumn& column : hardwareColumns()) columns.push_back(&column);
   }
-  const std::vector<HardwareEntry> entries = listHardware(everyVendor);
+  const HardwareListing listing = listHardware(everyVendor);
+  const std::vector<HardwareEntry>& entries = listing.entries;
+  if (!everyVendor && !listing.vendorsConfigured) {
+    std::cerr << "zuvarnok: no vendor is configured: system/zusysapi/hardware.ini of " << rootPhrase()
+              << " names none, so no hardware is listed; name them there (pci_vendors, usb_vendors; see "
+                 "docs/real-hardware.md), or list every vendor's devices with --all\n";
+  }
   if (options.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const HardwareEntry& entry : entries) {

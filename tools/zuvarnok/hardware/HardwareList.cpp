@@ -75,12 +75,14 @@ HardwareEntry usbEntry(const zusys::UsbDeviceData& device, const zusys::Hardware
 
 }  // namespace
 
-std::vector<HardwareEntry> listHardware(bool everyVendor) {
+HardwareListing listHardware(bool everyVendor) {
   // Without hardware.ini no vendor is configured, as for the service.
   const zusys::HardwareConfig config = zusys::loadHardwareConfig(rootDirectory()).value_or(zusys::HardwareConfig{});
   const std::vector<RegistrationFile> files = readRegistrationFiles();
   const zusys::HardwareInventory inventory = zusys::scanEveryDevice();
-  std::vector<HardwareEntry> entries;
+  HardwareListing listing;
+  listing.vendorsConfigured = !config.pciVendors.empty() || !config.usbVendors.empty();
+  std::vector<HardwareEntry>& entries = listing.entries;
   for (const zusys::PciFunctionData& function : inventory.pci) {
     if (everyVendor || config.takesPci(function.ids.vendor, function.ids.subsystemVendor))
       entries.push_back(pciEntry(function, config));
@@ -89,7 +91,7 @@ std::vector<HardwareEntry> listHardware(bool everyVendor) {
     if (everyVendor || config.takesUsb(device.vendor)) entries.push_back(usbEntry(device, config));
   }
   for (HardwareEntry& entry : entries) nameRegistrations(files, entry);
-  return entries;
+  return listing;
 }
 
 }  // namespace zucli

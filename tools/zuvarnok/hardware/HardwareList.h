@@ -23,8 +23,13 @@ struct HardwareEntry {
   std::vector<std::string> registrations, drivers;  // of the SystemAPI products with that number
 };
 
+struct HardwareListing {
+  std::vector<HardwareEntry> entries;  // PCI by address, then USB by port in natural order
+  bool vendorsConfigured = false;      // hardware.ini names a vendor
+};
+
 // The configured vendors' devices (hardware.ini of the root), or every
-// vendor's; PCI by address, then USB by port in natural order.
-std::vector<HardwareEntry> listHardware(bool everyVendor);
+// vendor's.
+HardwareListing listHardware(bool everyVendor);
 
 }  // namespace zucli
