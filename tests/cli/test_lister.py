@@ -11,6 +11,7 @@ import pwd
 import queue
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -489,6 +490,36 @@ class InstalledWatchTest(unittest.TestCase):
                                   r"model: Model-100 -> Model-101\n$")
         self.assertRegex(added, rf"^{stamp} added Extra PXI2::14::INSTR\n$")
         self.assertRegex(removed, rf"^{stamp} removed Twin PXI7::13::INSTR\n$")
+
+    def watch_until_view(self, root: TempRoot, **popen) -> subprocess.Popen:
+        process = subprocess.Popen([LISTER, "installed", "--watch", "--interval", "50ms", DRIVER],
+                                   env=root.environment(), stderr=subprocess.PIPE, **popen)
+        self.addCleanup(process.kill)
+        while not took_its_view(root):
+            self.assertIsNone(process.poll(), "the lister ended before it listed anything")
+            time.sleep(0.01)
+        return process
+
+    def test_it_ends_cleanly_on_sigterm_and_on_a_closed_pipe(self) -> None:
+        root = TempRoot()
+        self.addCleanup(root.cleanup)
+        process = self.watch_until_view(root, stdout=subprocess.DEVNULL)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(timeout=60), SUCCESS, "no change seen")
+        self.assertEqual(process.stderr.read() if process.stderr else b"", b"")
+
+        # A fresh root, whose device cache tells when this lister took its view.
+        root = TempRoot()
+        self.addCleanup(root.cleanup)
+        read, write = os.pipe()
+        os.close(read)
+        # SIGPIPE ignored, as a shell's "trap '' PIPE" leaves it: the line's write fails with EPIPE.
+        process = self.watch_until_view(root, stdout=write, restore_signals=False)
+        os.close(write)
+        root.write("system/zusysapi/devices/extra.ini", PXI_DEVICE.replace(PXI_DEVICE_NAME, "Extra").replace(
+            "4A51", "4A99"))
+        self.assertEqual(process.wait(timeout=60), OUTPUT)
+        self.assertIn("Broken pipe", process.stderr.read().decode() if process.stderr else "")
 
     def test_options_of_a_list_are_refused_with_watch(self) -> None:
         for options in (("-o", "name"), ("-n",), ("--width", "80")):
