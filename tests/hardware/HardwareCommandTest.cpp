@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "hardware/HardwareRoot.h"
-#include "hardware/ListerProcess.h"
+#include "hardware/ListerInBed.h"
 #include "support/MockHardware.h"
 
 namespace {
@@ -40,10 +40,9 @@ class HardwareCommand : public ::testing::Test {
   }
 
   json listed(const std::vector<std::string>& arguments) {
-    zutest::ListerProcess lister(arguments, root.path());
-    const auto [printed, status] = lister.finish();
-    EXPECT_EQ(status, 0) << printed;
-    return json::parse(printed);
+    const zutest::ListerRun run = zutest::runListerInBed(arguments, root.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    return json::parse(run.output);
   }
 
   zutest::HardwareRoot root;
@@ -82,11 +81,10 @@ TEST_F(HardwareCommand, EveryVendorsDevicesWithTheBedsIdsAndWhatNamesThem) {
 }
 
 TEST_F(HardwareCommand, TheTableWritesIdsAsLspciDoes) {
-  zutest::ListerProcess lister({"hardware", "-o", "address,vendor_id,device_id,class,product_id,driver", "-n"},
-                               root.path());
-  const auto [printed, status] = lister.finish();
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(printed,
+  const zutest::ListerRun run =
+      zutest::runListerInBed({"hardware", "-o", "address,vendor_id,device_id,class,product_id,driver", "-n"}, root.path());
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output,
             "0000:03:00.0  1c2d  0001  0604  -       -\n"
             "0000:04:00.0  1c2d  7357  1180  0x1A2B  dmm\n"
             "1-2           2c3d  1b01  00    0x1B01  dmm\n"

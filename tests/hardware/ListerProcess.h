@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The lister run as a program of its own under the test's umockdev test bed:
-// it inherits the preload library and the bed; under the sanitizers it gets
-// what MockHardwareRuntime.cpp gives the test program.
+// The lister under this program's test bed (as runListerInBed runs it),
+// left running, for a test that reads its lines as they come: a watch.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,16 +11,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "support/MockHardwareSanitizers.h"
-
-extern char** environ;
+#include "hardware/ListerInBed.h"
 
 namespace zutest {
 
@@ -105,30 +100,6 @@ class ListerProcess {
   }
 
  private:
-  // name=value with extra appended to the value the variable has now.
-  static std::string appended(const char* name, const std::string& extra) {
-    const char* now = std::getenv(name);
-    return std::string(name) + "=" + (now != nullptr && *now != 0 ? std::string(now) + ":" : "") + extra;
-  }
-
-  static std::vector<std::string> listerEnvironment(const std::filesystem::path& scratch) {
-    const std::filesystem::path leaks = scratch / "leak-suppressions.txt";
-    const std::filesystem::path races = scratch / "race-suppressions.txt";
-    std::ofstream(leaks) << kMockHardwareLeaks;
-    std::ofstream(races) << kMockHardwareRaces;
-    std::vector<std::string> environment;
-    const auto replaced = [](const std::string& entry) {
-      return entry.rfind("ASAN_OPTIONS=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0 ||
-             entry.rfind("TSAN_OPTIONS=", 0) == 0;
-    };
-    for (char** variable = environ; *variable != nullptr; ++variable)
-      if (!replaced(*variable)) environment.emplace_back(*variable);
-    environment.push_back(appended("ASAN_OPTIONS", kMockHardwareAsanOptions));
-    environment.push_back(appended("LSAN_OPTIONS", "suppressions=" + leaks.string()));
-    environment.push_back(appended("TSAN_OPTIONS", "suppressions=" + races.string()));
-    return environment;
-  }
-
   pid_t child_ = 0;
   int output_ = -1;
   std::string pending_;
