@@ -68,8 +68,11 @@ int watchInstalled(const std::string& driver, const WatchOptions& options) {
   std::vector<DeviceValues> listed;
   return watchSessions(
       driver, options, [&](const zuvarnok::Session& first) { listed = readDevices(first); },
-      [&](const zuvarnok::Session& fresh, std::optional<unsigned> left) {
+      [&](const zuvarnok::Session& fresh, std::optional<unsigned> left) -> std::optional<unsigned> {
         std::vector<DeviceValues> now = readDevices(fresh);
+        // What was read while the view went stale (a device going away
+        // while its attributes were read) is looked at again.
+        if (!fresh.configurationCurrent()) return std::nullopt;
         unsigned printed = 0;
         for (const DeviceChange& change : compareDevices(listed, now)) {
           if (left && printed == *left) break;

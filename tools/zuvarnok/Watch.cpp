@@ -44,17 +44,21 @@ int watchSessions(const std::string& driver, const WatchOptions& options,
                                            std::chrono::duration<double>(*options.timeout))
                       : Clock::time_point::max();
   unsigned reported = 0;
+  bool again = false;  // the last look was unsettled: look again after the interval
   while (!stopRequested() && Clock::now() < deadline && (!options.changes || reported < *options.changes)) {
-    if (!session->configurationCurrent()) {
+    if (again || !session->configurationCurrent()) {
       // A fresh session takes the new view.
       session->close();
       session.reset();
       session = std::make_unique<zuvarnok::Session>(zuvarnok::Session::installed(driver));
       const std::optional<unsigned> left =
           options.changes ? std::optional<unsigned>(*options.changes - reported) : std::nullopt;
-      reported += report(*session, left);
+      const std::optional<unsigned> printed = report(*session, left);
       writeOrThrow();
-      continue;
+      again = !printed;
+      reported += printed.value_or(0);
+      // Settled: whether it changed again meanwhile is seen at once.
+      if (!again) continue;
     }
     double wait = options.interval;
     if (options.timeout) wait = std::min(wait, std::chrono::duration<double>(deadline - Clock::now()).count());
@@ -78,7 +82,7 @@ int watchCurrent(const std::string& driver, const WatchOptions& options) {
   }
   return watchSessions(
       driver, options, [](const zuvarnok::Session&) {},
-      [&](const zuvarnok::Session& fresh, std::optional<unsigned>) {
+      [&](const zuvarnok::Session& fresh, std::optional<unsigned>) -> std::optional<unsigned> {
         // The fresh session's count is what is listed now.
         if (options.json) {
           printJson({{"time", rfc3339Now()}, {"driver", driver}, {"current", false}, {"count", fresh.size()}}, false);

@@ -22,8 +22,11 @@ struct WatchOptions {
 };
 
 // Called with the fresh session and how many more lines may be printed
-// (nothing: no limit); returns how many it printed.
-using ChangeReport = std::function<unsigned(const zuvarnok::Session& fresh, std::optional<unsigned> left)>;
+// (nothing: no limit); returns how many it printed, or nothing when what
+// it read was unsettled (a device going away while its attributes were
+// read): the loop then takes another session after the interval.
+using ChangeReport =
+    std::function<std::optional<unsigned>(const zuvarnok::Session& fresh, std::optional<unsigned> left)>;
 
 // Watches until a stop; `first` sees the session the watch starts from.
 // Exit status: 1 when a line was printed, else 0.
