@@ -43,9 +43,11 @@ void ListedDevices::removed(const std::string& key, const HardwareConfig& config
 void ListedDevices::update(const DeviceSnapshot& now, const HardwareConfig& config,
                            const ChangeSource::Report& report) {
   DeviceSnapshot kept = withoutDeparting(now);
-  const auto same = [](const DeviceEntry& before, const DeviceEntry& after) {
-    // An entry an event made has no inode yet: the look gives it one.
-    return before.inode == 0 || before.inode == after.inode;
+  // An entry an event made has no inode yet: the look gives it one. A
+  // device seen while its attributes were still being made (no vendor yet)
+  // is listed once they can be read, without a new inode: that counts too.
+  const auto same = [&config](const DeviceEntry& before, const DeviceEntry& after) {
+    return (before.inode == 0 || before.inode == after.inode) && before.listedFor(config) == after.listedFor(config);
   };
   for (const auto& [key, before] : listed_) {
     const auto after = kept.find(key);

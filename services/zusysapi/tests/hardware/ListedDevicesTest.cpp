@@ -71,5 +71,19 @@ TEST_F(Listed, ALookComparesAndADepartingDeviceStaysGone) {
   EXPECT_EQ(take(), std::vector<uint32_t>{kZuSysChangeRemoved});
 }
 
+// A look that met a device before its attributes could be read, and one
+// after: the device came then, though its entry is the same.
+TEST_F(Listed, ADeviceWhoseAttributesCameLaterIsReportedWhenTheyCan) {
+  listed.rebase({});
+  DeviceEntry unread;
+  unread.inode = 7;
+  listed.update({{"pci 0000:04:00.0", unread}}, config, report());
+  EXPECT_TRUE(take().empty());
+  listed.update({{"pci 0000:04:00.0", pci(0x1C2D, 7)}}, config, report());
+  EXPECT_EQ(take(), std::vector<uint32_t>{kZuSysChangeAdded});
+  listed.update({{"pci 0000:04:00.0", unread}}, config, report());
+  EXPECT_EQ(take(), std::vector<uint32_t>{kZuSysChangeRemoved});
+}
+
 }  // namespace
 }  // namespace zusys
