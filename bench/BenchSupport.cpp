@@ -146,6 +146,26 @@ double runProgramSeconds(const std::vector<std::string>& arguments, long* maxRes
   return seconds;
 }
 
+void measureProgram(benchmark::State& state, const std::vector<std::string>& command) {
+  constexpr int kRuns = 5;
+  for (auto _ : state) {
+    double best = -1;
+    for (int run = 0; run < kRuns; ++run) {
+      const double seconds = runProgramSeconds(command);
+      if (seconds < 0) {
+        best = -1;
+        break;
+      }
+      if (best < 0 || seconds < best) best = seconds;
+    }
+    if (best < 0) {
+      state.SkipWithError((command[0] + " failed").c_str());
+      break;
+    }
+    state.SetIterationTime(best);
+  }
+}
+
 std::string programOutput(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

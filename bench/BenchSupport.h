@@ -57,6 +57,11 @@ size_t listAndReadEvery(const std::filesystem::path& directory);
 // it could not be started or failed. With maxResidentKib, also the most
 // memory the process had resident.
 double runProgramSeconds(const std::vector<std::string>& arguments, long* maxResidentKib = nullptr);
+
+// Each iteration's manual time is the quickest of five runs of the program:
+// a whole process is easily held up by others on a busy machine, and every
+// command is timed alike. A failed run ends the benchmark with an error.
+void measureProgram(benchmark::State& state, const std::vector<std::string>& command);
 // What a program writes to standard output, "" when it could not be
 // started or failed.
 std::string programOutput(const std::vector<std::string>& arguments);

@@ -34,49 +34,27 @@ const zubench::BenchRoot& root(int64_t which) {
   return *made;
 }
 
-// An iteration is the quickest of a few runs: a whole process is easily
-// held up by others on a busy machine, and every command is timed alike.
-void measure(benchmark::State& state, const std::vector<std::string>& command) {
-  constexpr int kRuns = 5;
-  for (auto _ : state) {
-    double best = -1;
-    for (int run = 0; run < kRuns; ++run) {
-      const double seconds = zubench::runProgramSeconds(command);
-      if (seconds < 0) {
-        best = -1;
-        break;
-      }
-      if (best < 0 || seconds < best) best = seconds;
-    }
-    if (best < 0) {
-      state.SkipWithError((command[0] + " failed").c_str());
-      break;
-    }
-    state.SetIterationTime(best);
-  }
-}
-
 std::string lister() { return (zubench::buildDirectory() / "bin/zuvarnok").string(); }
 std::string minimal() { return (zubench::buildDirectory() / "bin/minimal").string(); }
 
 void ListerInstalled(benchmark::State& state) {
   root(state.range(0));
-  measure(state, {lister(), "installed", driverOf(state.range(0))});
+  zubench::measureProgram(state, {lister(), "installed", driverOf(state.range(0))});
 }
 
 void MinimalInstalled(benchmark::State& state) {
   root(state.range(0));
-  measure(state, {minimal(), "installed", driverOf(state.range(0))});
+  zubench::measureProgram(state, {minimal(), "installed", driverOf(state.range(0))});
 }
 
 void ListerSupported(benchmark::State& state) {
   root(state.range(0));
-  measure(state, {lister(), "supported", driverOf(state.range(0))});
+  zubench::measureProgram(state, {lister(), "supported", driverOf(state.range(0))});
 }
 
 void MinimalSupported(benchmark::State& state) {
   root(state.range(0));
-  measure(state, {minimal(), "supported", driverOf(state.range(0))});
+  zubench::measureProgram(state, {minimal(), "supported", driverOf(state.range(0))});
 }
 
 // 200 description-file devices of driver benchDmm, their files settled so
@@ -97,12 +75,12 @@ constexpr const char* kColumns = "NAME,MODEL,SERIAL,SLOT,BUS,SOCKET,NUMBER";
 
 void ListerWithoutResource(benchmark::State& state) {
   useTwoHundredDevices();
-  measure(state, {lister(), "installed", "-o", kColumns, "benchDmm"});
+  zubench::measureProgram(state, {lister(), "installed", "-o", kColumns, "benchDmm"});
 }
 
 void ListerWithResource(benchmark::State& state) {
   useTwoHundredDevices();
-  measure(state, {lister(), "installed", "-o", std::string(kColumns) + ",RESOURCE", "benchDmm"});
+  zubench::measureProgram(state, {lister(), "installed", "-o", std::string(kColumns) + ",RESOURCE", "benchDmm"});
 }
 
 void Lspci(benchmark::State& state) {
@@ -111,7 +89,7 @@ void Lspci(benchmark::State& state) {
     state.SkipWithError("lspci is not installed (Debian package pciutils)");
     return;
   }
-  measure(state, {lspci});
+  zubench::measureProgram(state, {lspci});
 }
 
 void roots(benchmark::internal::Benchmark* benchmark) {

@@ -188,6 +188,10 @@ def main():
                 "ListerInstalled/0/manual_time", "Lspci/manual_time", 0.5)
     table.ratio("the lister over 200 devices with the RESOURCE column (floor: without it)", lister,
                 "ListerWithResource/manual_time", "ListerWithoutResource/manual_time", 1.5)
+    if os.path.exists(os.path.join(options.build, "bin", "MockedListerBench")):
+        mocked = r("MockedListerBench")
+        table.ratio("the lister over 200 mocked hardware devices with the RESOURCE column (floor: without it)",
+                    mocked, "MockedListerWithResource/manual_time", "MockedListerWithoutResource/manual_time", 1.5)
 
     getters = r("GetterBench")
     for kind in ("Integer", "Text"):

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "UmockdevPreload.h"
 #include "zuVarnok.h"
 
 namespace {
@@ -171,13 +172,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* preload = ::getenv("LD_PRELOAD");
-  if (preload == nullptr || std::strstr(preload, "libumockdev-preload") == nullptr) {
-    ::setenv("LD_PRELOAD", UMOCKDEV_PRELOAD, 1);
-    ::execv("/proc/self/exe", argv);
-    std::perror("re-running with umockdev's preload library");
-    return 1;
-  }
+  zubench::runUnderUmockdevPreload(argv);
   makeTestbeds();
   const fs::path root = makeRoot();
   benchmark::Initialize(&argc, argv);
