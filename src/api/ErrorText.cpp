@@ -5,15 +5,15 @@
 #include <cstring>
 #include <memory>
 
-#include "api/RecentAnswers.h"
 #include "platform/BasicString.h"
+#include "zuxlator/RecentAnswers.h"
 #include "zuxlator/TranslateStatus.h"
 
 namespace zuvarnok::api {
 
 void describe(const zuerr::Status& status, unsigned flags, std::string& text) {
   try {
-    if (RecentAnswers::instance().find(flags, status, text)) return;
+    if (zuxlator::RecentAnswers::process().find(flags, status, text)) return;
     auto inputs = std::make_shared<zuxlator::TranslationInputs>();
     zuhtl::BasicString out;
     zuerr::Status failure;
@@ -22,7 +22,7 @@ void describe(const zuerr::Status& status, unsigned flags, std::string& text) {
     // A text that tells of a failure of the translation itself is not
     // given again: the next request may well succeed.
     if (inputs->finish() && !failure.isError() && !text.empty()) {
-      RecentAnswers::instance().keep(flags, status, text, std::move(inputs));
+      zuxlator::RecentAnswers::process().keep(flags, status, text, std::move(inputs));
     }
   } catch (...) {
     // Describing a failure must not become one: the text stays empty.

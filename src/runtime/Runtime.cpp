@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/ForkGate.h"
+#include "zuslid/SysApiEntry.h"
 
 namespace zuvarnok::runtime {
 
@@ -72,5 +73,15 @@ zuslid::DeviceCache& zuslid::DeviceCache::process() { return zuvarnok::runtime::
 atat::ErrorStore& atat::ErrorStore::instance() { return zuvarnok::runtime::Runtime::process().errors(); }
 
 zuslid::CfqMgr& zuslid::CfqMgr::process() { return zuvarnok::runtime::Runtime::process().queryLibrary(); }
+
+zuslid::ServiceLoader& zuslid::sysApiLoader() { return zuvarnok::runtime::Runtime::process().systemService(); }
+
+zuxlator::LocalRegistrations& zuxlator::LocalRegistrations::process() {
+  return zuvarnok::runtime::Runtime::process().translators();
+}
+
+zuxlator::RecentAnswers& zuxlator::RecentAnswers::process() {
+  return zuvarnok::runtime::Runtime::process().recentAnswers();
+}
 
 zuvarnok::VarnokSessionManager& zuvarnok::sessionManager() { return zuvarnok::runtime::Runtime::process().sessions(); }

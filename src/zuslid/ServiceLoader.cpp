@@ -6,6 +6,8 @@
 
 namespace zuslid {
 
+ServiceLoader::ServiceLoader(const ServiceTable& table) : ServiceLoader(table, table.moduleName) {}
+
 ServiceLoader::ServiceLoader(const ServiceTable& table, std::string moduleName)
     : table_(table), moduleName_(std::move(moduleName)) {}
 
@@ -16,6 +18,12 @@ ServiceLoader::Attempt ServiceLoader::bind() {
   if (settled) return {kept_, false};
   kept_ = attempt();
   return {kept_, true};
+}
+
+void ServiceLoader::pointAt(std::string moduleName) {
+  std::lock_guard guard(mutex_);
+  moduleName_ = std::move(moduleName);
+  kept_.reset();
 }
 
 std::shared_ptr<const ServiceBinding> ServiceLoader::attempt() const {

@@ -35,6 +35,8 @@ struct ServiceBinding {
 
 class ServiceLoader {
  public:
+  // Over the table's own module name.
+  explicit ServiceLoader(const ServiceTable& table);
   ServiceLoader(const ServiceTable& table, std::string moduleName);
   ServiceLoader(const ServiceLoader&) = delete;
   ServiceLoader& operator=(const ServiceLoader&) = delete;
@@ -46,12 +48,15 @@ class ServiceLoader {
   // The kept outcome; the first call (and, for a table that looks again,
   // a call after an unloadable outcome) makes the attempt.
   Attempt bind();
+  // Loads moduleName instead, from a fresh attempt at the next bind on
+  // (tests point a service elsewhere to make its binding fail).
+  void pointAt(std::string moduleName);
 
  private:
   std::shared_ptr<const ServiceBinding> attempt() const;
 
   const ServiceTable& table_;
-  const std::string moduleName_;
+  std::string moduleName_;
   std::mutex mutex_;
   std::shared_ptr<const ServiceBinding> kept_;
 };

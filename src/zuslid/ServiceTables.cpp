@@ -19,10 +19,12 @@ static_assert(std::size(kConfigurationQueryEntries) == kCfqGetLastFailure);
 
 }  // namespace
 
+// Constant-initialised: the runtime, which binds through them, may be
+// built while the library's static objects are made.
 // A service installed while the process runs is found by the next open.
-const ServiceTable kSystemConfigurationService{"zusysapi", kSystemConfigurationEntries, {}, true};
+constinit const ServiceTable kSystemConfigurationService{"zusysapi", kSystemConfigurationEntries, {}, true};
 // Optional, and tried once per process.
-const ServiceTable kConfigurationQueryService{"zuicfq32", kConfigurationQueryEntries, kConfigurationQueryOptional,
-                                              false};
+constinit const ServiceTable kConfigurationQueryService{"zuicfq32", kConfigurationQueryEntries,
+                                                        kConfigurationQueryOptional, false};
 
 }  // namespace zuslid

@@ -2,8 +2,8 @@
 #pragma once
 // The framework of the system configuration service: made once on a
 // thread of its own, kept while its owner lives, with the count of the
-// change notifications it reported. The process has one, the runtime's
-// (runtime/Runtime.h).
+// change notifications it reported, bound through the loader it is given.
+// The process has one, the runtime's (runtime/Runtime.h).
 // Threads: every call may run at once on any threads, the service's too;
 // renewLockInChild only in a forked child, before anything else.
 #include <cstdint>
@@ -14,13 +14,15 @@
 #include "platform/zuapal/tThreadController.h"
 #include "zuerr/Status.h"
 #include "zuslid/FrameworkInitThread.h"
+#include "zuslid/ServiceLoader.h"
 #include "zusysapi.h"
 
 namespace zuslid {
 
 class SysAPIFrameworkMgr {
  public:
-  SysAPIFrameworkMgr() = default;
+  // loader binds the service; it outlives the manager.
+  explicit SysAPIFrameworkMgr(ServiceLoader& loader) : loader_(loader) {}
   SysAPIFrameworkMgr(const SysAPIFrameworkMgr&) = delete;
   SysAPIFrameworkMgr& operator=(const SysAPIFrameworkMgr&) = delete;
   // Waits for a running initialisation and releases the framework, which
@@ -57,6 +59,8 @@ class SysAPIFrameworkMgr {
 
   // Called by the notification handler on the service's threads.
   void recordConfigurationChange();
+  // What the initialisation binds the service through.
+  ServiceLoader& loader() { return loader_; }
   // Guards the initialisation run and the change count.
   Toolcrib::CzuCS& lock() { return notificationLock_; }
   // In a forked child: the lock made afresh, as the thread that may have
@@ -66,6 +70,7 @@ class SysAPIFrameworkMgr {
  private:
   void dropFinishedThread();
 
+  ServiceLoader& loader_;
   Toolcrib::CzuCS notificationLock_;
   // Serialises start and getFramework among opening threads. It cannot be
   // the notification lock, which the run holds while an opener waits.

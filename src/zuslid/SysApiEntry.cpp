@@ -6,8 +6,6 @@
 
 namespace zuslid {
 
-const char* sysApiModuleName = kSystemConfigurationService.moduleName;
-
 namespace {
 
 // The platform record's failure with what it cannot carry: the file the
@@ -22,22 +20,17 @@ namespace {
   throw zuerr::Exception(std::move(bridged));
 }
 
-ZuSysInstantiateFramework3Fn bind() {
-  const std::shared_ptr<const ServiceBinding> binding = sysApiLoader().bind().binding;
+ZuSysInstantiateFramework3Fn bind(ServiceLoader& loader) {
+  const std::shared_ptr<const ServiceBinding> binding = loader.bind().binding;
   if (!binding->bound()) raiseBindFailure(*binding);
   return reinterpret_cast<ZuSysInstantiateFramework3Fn>(binding->entries.front());
 }
 
 }  // namespace
 
-ServiceLoader& sysApiLoader() {
-  static ServiceLoader loader(kSystemConfigurationService, sysApiModuleName);
-  return loader;
-}
-
-ZuSysResult zusysInstantiateFramework3(uint32_t versionMajor, uint32_t versionMinor, uint32_t kind,
-                                       const char16_t* experts, ImxSysFramework** out) {
-  return bind()(versionMajor, versionMinor, kind, experts, out);
+ZuSysResult zusysInstantiateFramework3(ServiceLoader& loader, uint32_t versionMajor, uint32_t versionMinor,
+                                       uint32_t kind, const char16_t* experts, ImxSysFramework** out) {
+  return bind(loader)(versionMajor, versionMinor, kind, experts, out);
 }
 
 }  // namespace zuslid

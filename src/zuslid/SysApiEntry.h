@@ -11,18 +11,15 @@
 
 namespace zuslid {
 
-// Throws zuerr::Exception when the module or the entry cannot be found. A
-// module that cannot be loaded is looked for again on the next call; a
-// loaded one without the entry fails the same way again.
-ZuSysResult zusysInstantiateFramework3(uint32_t versionMajor, uint32_t versionMinor, uint32_t kind,
-                                       const char16_t* experts, ImxSysFramework** out);
+// Bound through loader (the runtime's, see sysApiLoader). Throws
+// zuerr::Exception when the module or the entry cannot be found. A module
+// that cannot be loaded is looked for again on the next call; a loaded one
+// without the entry fails the same way again.
+ZuSysResult zusysInstantiateFramework3(ServiceLoader& loader, uint32_t versionMajor, uint32_t versionMinor,
+                                       uint32_t kind, const char16_t* experts, ImxSysFramework** out);
 
-// The process's loader of the service, over sysApiModuleName as it is at
-// the first use.
+// The process's loader of the service, the runtime's, over the module
+// "zusysapi" unless pointed elsewhere (ServiceLoader::pointAt).
 ServiceLoader& sysApiLoader();
-
-// The module the entry is taken from, "zusysapi". Tests point it elsewhere
-// to make the binding fail.
-extern const char* sysApiModuleName;
 
 }  // namespace zuslid

@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The list of translators built into the library. Both entries and the
-// list are constant-initialised, so the list is complete before any
-// dynamic initialisation runs and the scripted host may install itself
-// from its own static objects.
+#include "zuxlator/LocalRegistrations.h"
+
 #include "zuerr/Codes.h"
-#include "zuxlator/Xlator.h"
 #include "zuxlator/XlatorFailure.h"
 
 namespace zuxlator {
@@ -23,26 +20,33 @@ Xlator* createDefault(const char*, const char*, zuerr::Status* status) {
   return status->isError() ? nullptr : defaultXlator();
 }
 
-extern LocalXlatorRegistration gDefault;
-constinit LocalXlatorRegistration gScripted{kScriptedXlatorName, "{}", &createUnavailableScripted, nullptr,
-                                            &gDefault};
-constinit LocalXlatorRegistration gDefault{kDefaultXlatorName, "{}", &createDefault, &gScripted, nullptr};
-constinit LocalXlatorRegistration* gTail = &gDefault;
-
 }  // namespace
 
-LocalXlatorRegistration* firstLocalXlatorRegistration() { return &gScripted; }
+LocalRegistrations::LocalRegistrations()
+    : scripted_{kScriptedXlatorName, "{}", &createUnavailableScripted, nullptr, &default_},
+      default_{kDefaultXlatorName, "{}", &createDefault, &scripted_, nullptr},
+      tail_(&default_) {}
+
+void LocalRegistrations::append(LocalXlatorRegistration& registration) {
+  registration.previous = tail_;
+  registration.next = nullptr;
+  tail_->next = &registration;
+  tail_ = &registration;
+}
+
+void LocalRegistrations::installScripted(CreateXlatorFn create, const char* registrationInfo) {
+  scripted_.create = create != nullptr ? create : &createUnavailableScripted;
+  scripted_.registrationInfo = registrationInfo != nullptr ? registrationInfo : "{}";
+}
+
+LocalXlatorRegistration* firstLocalXlatorRegistration() { return LocalRegistrations::process().first(); }
 
 void appendLocalXlatorRegistration(LocalXlatorRegistration& registration) {
-  registration.previous = gTail;
-  registration.next = nullptr;
-  gTail->next = &registration;
-  gTail = &registration;
+  LocalRegistrations::process().append(registration);
 }
 
 void installScriptedXlator(CreateXlatorFn create, const char* registrationInfo) {
-  gScripted.create = create != nullptr ? create : &createUnavailableScripted;
-  gScripted.registrationInfo = registrationInfo != nullptr ? registrationInfo : "{}";
+  LocalRegistrations::process().installScripted(create, registrationInfo);
 }
 
 }  // namespace zuxlator

@@ -68,7 +68,8 @@ struct LocalXlatorRegistration {
   LocalXlatorRegistration* next = nullptr;
 };
 
-// Head of the list: "mxlator_zuVarnok" first, "zuxlator_default" second.
+// The process's list (zuxlator/LocalRegistrations.h). Head of the list:
+// "mxlator_zuVarnok" first, "zuxlator_default" second.
 LocalXlatorRegistration* firstLocalXlatorRegistration();
 // Appends an entry with static lifetime at the tail.
 void appendLocalXlatorRegistration(LocalXlatorRegistration& registration);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "sysapi/SysApiRoot.h"
 #include "zuerr/Failure.h"
 #include "zuerr/Status.h"
+#include "zuxlator/Xlator.h"
 
 namespace {
 
@@ -58,6 +60,27 @@ TEST_F(RuntimeLife, IsBuiltUsedAndTornDownTwice) {
     root.deviceAtOnce("dmm1", zutest::with(zutest::pxiDevice(), {{"serial_number", std::to_string(round)}}));
     EXPECT_TRUE(becomesStale(frameworks, view));
     EXPECT_EQ(status.code, 0) << status.contextText();
+  }
+}
+
+// A runtime's framework binds the service through that runtime's loader:
+// pointed at a module that is not there, it fails as the process's would,
+// and the next runtime, whose loader is its own, binds the real service.
+TEST_F(RuntimeLife, EachRuntimeBindsTheServiceThroughItsOwnLoader) {
+  for (const bool pointedAway : {true, false, true}) {
+    SCOPED_TRACE(pointedAway);
+    Runtime runtime;
+    if (pointedAway) runtime.systemService().pointAt("zusysapi-not-installed");
+    int64_t view = kUnstamped;
+    zuerr::Status status;
+    ASSERT_TRUE(runtime.frameworks().startFrameworkInitialization(view, u"samplex", status));
+    ImxSysFramework* framework = runtime.frameworks().getFramework(status);
+    EXPECT_EQ(framework == nullptr, pointedAway);
+    EXPECT_EQ(runtime.systemService().bind().binding->bound(), !pointedAway);
+    if (!pointedAway) continue;
+    EXPECT_EQ(status.code, -52003);
+    EXPECT_NE(std::string(status.contextText()).find(R"("nested_error":{"code":-52005,)"), std::string::npos)
+        << status.contextText();
   }
 }
 
@@ -136,6 +159,64 @@ TEST(RuntimeParts, EachRuntimeHasAnErrorStoreOfItsOwn) {
     zuerr::Status none;
     other.errors().retrieve(none);
     EXPECT_EQ(none.code, 0);
+  }
+}
+
+// Each runtime has the translator list of its own, whole from the start:
+// the scripted one (unavailable until its host installs it), the default
+// one, then what is appended; changing it leaves the process's alone.
+TEST(RuntimeParts, EachRuntimeHasTheBuiltInTranslatorsAndWhatIsAppendedToIt) {
+  const zuxlator::CreateXlatorFn processScripted = zuxlator::firstLocalXlatorRegistration()->create;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Runtime runtime;
+    zuxlator::LocalRegistrations& translators = runtime.translators();
+    zuxlator::LocalXlatorRegistration* scripted = translators.first();
+    ASSERT_STREQ(scripted->name, "mxlator_zuVarnok");
+    zuerr::Status status;
+    EXPECT_EQ(scripted->create(scripted->name, scripted->registrationInfo, &status), nullptr);
+    EXPECT_EQ(status.code, -52006);
+    EXPECT_NE(std::string(status.contextText()).find(R"("xlatorName":"mxlator_zuVarnok")"), std::string::npos)
+        << status.contextText();
+    zuxlator::LocalXlatorRegistration* builtIn = scripted->next;
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_STREQ(builtIn->name, "zuxlator_default");
+    EXPECT_EQ(builtIn->previous, scripted);
+    zuerr::Status clear;
+    EXPECT_EQ(builtIn->create(builtIn->name, builtIn->registrationInfo, &clear), zuxlator::defaultXlator());
+
+    zuxlator::LocalXlatorRegistration appended{"runtime_test", "{}", builtIn->create};
+    translators.append(appended);
+    EXPECT_EQ(builtIn->next, &appended);
+    EXPECT_EQ(appended.previous, builtIn);
+    EXPECT_EQ(appended.next, nullptr);
+    translators.installScripted(builtIn->create, "{\"settings\":1}");
+    EXPECT_EQ(translators.first()->create, builtIn->create);
+    EXPECT_STREQ(translators.first()->registrationInfo, "{\"settings\":1}");
+    EXPECT_EQ(zuxlator::firstLocalXlatorRegistration()->create, processScripted);
+  }
+}
+
+// A runtime gives again only the descriptions it kept itself, and frees
+// them at its teardown.
+TEST(RuntimeParts, EachRuntimeKeepsRecentAnswersOfItsOwn) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Runtime runtime;
+    Runtime other;
+    zuerr::Status failure;
+    zuerr::Failure(-52003, "zuapalerr_softwareFaultAPALInternalUseOnly", {"runtime\\RuntimeTest", 9})
+        .recordInto(failure);
+    auto inputs = std::make_shared<zuxlator::TranslationInputs>();
+    ASSERT_TRUE(inputs->finish());
+    const std::string given(200, 'd');  // longer than a short string keeps in place
+    runtime.recentAnswers().keep(0xB, failure, given, std::move(inputs));
+    std::string text;
+    EXPECT_TRUE(runtime.recentAnswers().find(0xB, failure, text));
+    EXPECT_EQ(text, given);
+    std::string none;
+    EXPECT_FALSE(other.recentAnswers().find(0xB, failure, none));
+    EXPECT_EQ(none, "");
   }
 }
 

@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(FrameworkMgr, AServiceThatCannotBeLoadedFailsAsAnException) {
-  zuslid::sysApiModuleName = "zusysapi-not-installed";
+  zuslid::sysApiLoader().pointAt("zusysapi-not-installed");
   int64_t viewStamp = kUnstamped;
   zuerr::Status status;
   EXPECT_EQ(startAndWait(viewStamp, status), nullptr);
@@ -150,7 +150,7 @@ TEST_F(FrameworkMgr, AServiceThatCannotBeLoadedFailsAsAnException) {
 }
 
 TEST_F(FrameworkMgr, AServiceThrowingANonStandardValueFailsAsAnException) {
-  zuslid::sysApiModuleName = "zusysapi_throwing";
+  zuslid::sysApiLoader().pointAt("zusysapi_throwing");
   int64_t viewStamp = kUnstamped;
   zuerr::Status status;
   EXPECT_EQ(startAndWait(viewStamp, status), nullptr);

@@ -3,6 +3,7 @@
 // Descriptions given lately, each with what it was made from: a request
 // for the same status with the same flags gets the same text again while
 // nothing it was made from has changed (zuxlator::TranslationInputs).
+// The process keeps one, the runtime's (runtime/Runtime.h).
 // Threads: find and keep may run at once on any threads (one mutex).
 #include <cstdint>
 #include <list>
@@ -13,16 +14,17 @@
 #include "zuerr/Status.h"
 #include "zuxlator/TranslationInputs.h"
 
-namespace zuvarnok::api {
+namespace zuxlator {
 
 class RecentAnswers {
  public:
   // The text given for the status and flags, if it may be given again.
   bool find(unsigned flags, const zuerr::Status& status, std::string& text);
   void keep(unsigned flags, const zuerr::Status& status, const std::string& text,
-            std::shared_ptr<const zuxlator::TranslationInputs> inputs);
+            std::shared_ptr<const TranslationInputs> inputs);
 
-  static RecentAnswers& instance();
+  // The process's answers.
+  static RecentAnswers& process();
 
  private:
   struct Answer {
@@ -30,7 +32,7 @@ class RecentAnswers {
     int32_t code;
     std::string context;
     std::string text;
-    std::shared_ptr<const zuxlator::TranslationInputs> inputs;
+    std::shared_ptr<const TranslationInputs> inputs;
   };
   static constexpr size_t kKept = 4;
 
@@ -38,4 +40,4 @@ class RecentAnswers {
   std::list<Answer> answers_;  // latest first
 };
 
-}  // namespace zuvarnok::api
+}  // namespace zuxlator

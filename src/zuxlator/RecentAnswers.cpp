@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "api/RecentAnswers.h"
+#include "zuxlator/RecentAnswers.h"
 
 #include <cstring>
 
-namespace zuvarnok::api {
+namespace zuxlator {
 
 bool RecentAnswers::find(unsigned flags, const zuerr::Status& status, std::string& text) {
-  std::shared_ptr<const zuxlator::TranslationInputs> inputs;
+  std::shared_ptr<const TranslationInputs> inputs;
   std::string given;
   {
     std::lock_guard guard(mutex_);
@@ -32,16 +32,11 @@ bool RecentAnswers::find(unsigned flags, const zuerr::Status& status, std::strin
 }
 
 void RecentAnswers::keep(unsigned flags, const zuerr::Status& status, const std::string& text,
-                         std::shared_ptr<const zuxlator::TranslationInputs> inputs) {
+                         std::shared_ptr<const TranslationInputs> inputs) {
   Answer answer{flags, status.code, status.contextText(), text, std::move(inputs)};
   std::lock_guard guard(mutex_);
   answers_.push_front(std::move(answer));
   if (answers_.size() > kKept) answers_.pop_back();
 }
 
-RecentAnswers& RecentAnswers::instance() {
-  static RecentAnswers answers;
-  return answers;
-}
-
-}  // namespace zuvarnok::api
+}  // namespace zuxlator
