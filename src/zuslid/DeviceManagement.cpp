@@ -29,8 +29,6 @@ static_assert(DeviceManagement::kSlots == block::kSlotCount);
 constexpr const char* kSource = "zuslid\\DeviceManagement";
 constexpr const char* kBaseName = "zuVarnok_DevMgmt";
 constexpr const char* kMutexName = "zuVarnok_DevMgmtMutex";
-constexpr int kInconsistentLine = 232;
-constexpr int kRefusedBlockLine = 300;
 
 using Identity = DeviceIdentity;
 static_assert(sizeof(Identity::bytes) == block::kIdentitySize);
@@ -45,7 +43,7 @@ void recordFault(int line, zuerr::Status& status) {
 // no user of the layout would have written.
 void recordRefusedBlock(const std::string& path, const std::string& why, zuerr::Status& status) {
   zuerr::Failure(zuerr::codes::kSoftwareFault, "zuapalerr_softwareFaultAPALInternalUseOnly",
-                 {kSource, kRefusedBlockLine})
+                 {kSource, 300})
       .elaboration("kSidlInitialization")
       .usage("kUsageTypeFilePath", path)
       .usage("kSidlUsageTypeReason", why)
@@ -165,7 +163,7 @@ unsigned char* DeviceCache::getBlock(zuerr::Status& status) {
   }
   if (mutex_ || holder_) {
     if (mutex_ && holder_) return static_cast<unsigned char*>(holder_->data);
-    recordFault(kInconsistentLine, status);
+    recordFault(232, status);
     return nullptr;
   }
   zuhtl::BasicString mutexName(kBaseName, status);

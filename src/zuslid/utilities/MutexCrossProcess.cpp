@@ -17,7 +17,6 @@ namespace zuslid {
 namespace {
 
 constexpr const char* kSource = "zuslid\\utilities\\MutexCrossProcess";
-constexpr int kMarkerLine = 69;
 constexpr uint32_t kTraceLevel = 0x4000;
 
 uint32_t currentThread() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
@@ -35,7 +34,7 @@ MutexCrossProcess::MutexCrossProcess(const char* name, SharedMemPlaces& places, 
     firstPath_ = path_;
     file_ = openCacheFile(*place, name, problem);
   }
-  if (!file_) recordUnusableFile(kSource, kMarkerLine, problem, status);
+  if (!file_) recordUnusableFile(kSource, 69, problem, status);
   if (file_) touch(file_.get());
   valid_ = !status.isError();
 }
