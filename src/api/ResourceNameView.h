@@ -5,6 +5,8 @@
 // session's configuration is current and no registration file (nor the
 // root) has changed, so that naming each device of a list costs a lookup
 // rather than a session of its own.
+// Threads: find may run at once on any threads (one mutex, not held while
+// a session is made or asked).
 #include <memory>
 #include <mutex>
 #include <optional>

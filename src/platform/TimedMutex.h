@@ -5,6 +5,8 @@
 // ThreadSanitizer does not follow (it then takes every unlock for one of
 // a mutex nobody locked). Satisfies TimedLockable, so std::unique_lock
 // works with it.
+// Threads: every call may run at once on any threads; unlock only by the
+// holder, as for any mutex.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

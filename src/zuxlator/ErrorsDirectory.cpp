@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DirectoryListing.h"
 #include "platform/StandardPaths.h"
 #include "zuerr/Codes.h"
-#include "platform/DirectoryListing.h"
 #include "zuxlator/ExplanationFile.h"
 #include "zuxlator/TranslationInputs.h"
 #include "zuxlator/XlatorFailure.h"

@@ -61,6 +61,7 @@ std::string device(const std::string& expert, const std::string& name,
 
 // Records every notification; waits have no time limit (the test's own
 // time-out catches a notification that never comes).
+// Threads: every call may run at once on any threads, the service's too.
 class RecordingHandler final : public ImxSysNotificationHandler {
 public:
   static ComRef<RecordingHandler> make() { return ComRef<RecordingHandler>::adopt(new RecordingHandler); }
