@@ -38,5 +38,27 @@ class MissingKeyTest(unittest.TestCase):
                 self.assertNotEqual(doctor.returncode, SUCCESS)
 
 
+class RefusedChassisTest(unittest.TestCase):
+    def test_the_file_line_and_value_are_named_and_the_other_devices_listed(self) -> None:
+        for chassis in ("MXI1", "PXI0", "PXIx"):
+            with self.subTest(chassis=chassis):
+                root = TempRoot(registration=False, devices=False)
+                self.addCleanup(root.cleanup)
+                root.write("system/shared/zuVarnok/labDmm.mir", REGISTRATION)
+                root.write("system/zusysapi/devices/a-good.ini", description("Good"))
+                pxi = description("Broken").replace("bus_type = 8\n", "bus_type = 1\nbus_number = 4\n")
+                broken = root.write("system/zusysapi/devices/b-broken.ini", pxi + f"chassis = {chassis}\n")
+                line = pxi.count("\n") + 1
+                listing = lister("installed", "labDmm", root=root)
+                self.assertEqual(listing.returncode, SUCCESS, listing.stderr.decode())
+                self.assertIn("Good", text(listing))
+                self.assertNotIn("Broken", text(listing))
+                self.assertIn(f"{broken}:{line}: chassis must be PXI followed by a chassis number other than 0 "
+                              f"(as PXI1), got '{chassis}'", listing.stderr.decode())
+                doctor = lister("doctor", root=root)
+                self.assertIn(f"{broken}:{line}: error: chassis must be PXI", text(doctor))
+                self.assertNotEqual(doctor.returncode, SUCCESS)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Every failure of the system-configuration factory ends the open with its
-// code, and the stored record names the step by its line.
+// code, and the stored record names the step by its line. A chassis text
+// the library refuses comes from a service of another maker: ours leaves
+// such a description file out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
 #include "sysapi/InstalledSession.h"
 #include "sysapi/StoredFailure.h"
 #include "sysapi/SysApiRoot.h"
+#include "zuslid/SysApiEntry.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ struct FailureRow {
   int32_t code;
   const char* errorConstant;
   int line;
+  const char* serviceChassis = nullptr;  // set: the chassis text the other maker's service hands out
 };
 
 void PrintTo(const FailureRow& row, std::ostream* out) { *out << row.what; }
@@ -41,6 +46,10 @@ TEST_P(FactoryFailure, EndsTheOpenWithItsCodeAndLine) {
   const FailureRow& row = GetParam();
   root.device("dmm1", row.device);
   if (*row.switches != '\0') root.switches(row.switches);
+  if (row.serviceChassis != nullptr) {
+    ASSERT_EQ(setenv("ZUTEST_SERVICE_CHASSIS", row.serviceChassis, 1), 0);
+    zuslid::sysApiLoader().pointAt("zusysapi_chassis");
+  }
   zutest::InstalledSession session("dmm");
   EXPECT_EQ(session.status, row.code);
   const zutest::StoredFailure stored = zutest::StoredFailure::read();
@@ -84,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureRow{"slotOfPxi", with(kPxi, {{"slot", "!fail 0x80004005"}}), "", kSoftwareFault, kFault, 354},
         FailureRow{"slotOfBus10", with(kPxi, {{"bus_type", "10"}, {"slot", "!fail 0x80004005"}}), "",
                    kSoftwareFault, kFault, 354},
-        FailureRow{"chassisMXI1", with(kPxi, {{"chassis", "MXI1"}}), "", kSoftwareFault, kFault, 402},
-        FailureRow{"chassisPXI0", with(kPxi, {{"chassis", "PXI0"}}), "", kSoftwareFault, kFault, 415},
-        FailureRow{"chassisPXIx", with(kPxi, {{"chassis", "PXIx"}}), "", kSoftwareFault, kFault, 415},
+        FailureRow{"chassisMXI1", kPxi, "", kSoftwareFault, kFault, 402, "MXI1"},
+        FailureRow{"chassisPXI0", kPxi, "", kSoftwareFault, kFault, 415, "PXI0"},
+        FailureRow{"chassisPXIx", kPxi, "", kSoftwareFault, kFault, 415, "PXIx"},
         FailureRow{"busNumber", with(kPxi, {{"bus_number", "!fail 0x80004005"}}), "", kSoftwareFault, kFault, 428}),
     [](const auto& info) { return std::string(info.param.what); });
 

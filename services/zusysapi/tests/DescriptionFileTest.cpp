@@ -25,6 +25,9 @@ std::string listed(const std::string& keys) {
   return "expert = samplex\nis_device = 1\npresent = 1\nproduct_id = 0x1A1\n" + keys;
 }
 
+// The keys the library reads for a listed PXI device, on lines 5 to 10 of it.
+const std::string kPxiKeys = "name = N\nmodel = M\nserial_number = S\nbus_type = 1\nslot = 2\nbus_number = 3\n";
+
 TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
   struct Case {
     std::string text;
@@ -58,6 +61,15 @@ TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
       {listed("name = N\nmodel = M\nserial_number = S\n"), ": missing 'bus_type'"},
       {listed("name = N\nmodel = M\nserial_number = S\nbus_type = 10\n"), ": missing 'slot'"},
       {listed("name = N\nmodel = M\nserial_number = S\nbus_type = 1\nslot = 2\n"), ": missing 'bus_number'"},
+      // A listed PXI device with a chassis the library refuses.
+      {listed(kPxiKeys + "chassis = MXI1\n"), ":11: chassis must be PXI followed by a chassis number other than 0"},
+      {listed(kPxiKeys + "chassis = \"PXI0\"\n"), ":11: chassis must be PXI followed by a chassis number other than 0 "
+                                                 "(as PXI1), got 'PXI0'"},
+      {listed(kPxiKeys + "chassis = PXIx\n"), ":11: chassis must be PXI followed by a chassis number other than 0 "
+                                           "(as PXI1), got 'PXIx'"},
+      {listed("chassis = pxi2\n" + kPxiKeys), ":5: chassis must be PXI"},
+      // The number is read after the first three characters, wherever "PXI" is.
+      {listed(kPxiKeys + "chassis = xPXI7\n"), ":11: chassis must be PXI"},
   };
   root.writeDevice("good.ini", device("samplex", "Good"));
   for (const auto& c : cases) {
@@ -84,10 +96,19 @@ TEST_F(ZuSysApiDescriptionFiles, KeysTheLibraryNeedsAreAskedOnlyOfDevicesItLists
                                           "bus_type = 8\nslot = !fail 0x80004005\n"));
   // Bus type 0 has no slot, and an alias names the device without name.
   root.writeDevice("usb.ini", listed("alias = Usb\nmodel = M\nserial_number = S\nbus_type = 0\n"));
+  // The library reads the chassis of PXI devices only, and takes an empty
+  // or unreadable one, or a number it reads past, as no chassis.
+  root.writeDevice("bus8.ini", listed("name = Bus8\nmodel = M\nserial_number = S\nbus_type = 8\nslot = 1\n"
+                                      "chassis = MXI1\n"));
+  root.writeDevice("absentchassis.ini", "expert = samplex\nis_device = 1\npresent = 0\nproduct_id = 1\nchassis = PXI0\n");
+  const std::string pxi = "model = M\nserial_number = S\nbus_type = 1\nslot = 2\nbus_number = 3\n";
+  int n = 0;
+  for (const char* chassis : {"\"\"", "!fail 0x80004005", "PXI12", "PXI3abc"})
+    root.writeDevice("chassis" + std::to_string(++n) + ".ini", listed("name = C\n" + pxi + "chassis = " + chassis + "\n"));
   ::testing::internal::CaptureStderr();
   const size_t found = findAll(*framework).size();
   const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(found, 5u);
+  EXPECT_EQ(found, 11u);
   EXPECT_EQ(report, "");
 }
 

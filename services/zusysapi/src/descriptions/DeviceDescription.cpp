@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceDescription.h"
 
+#include <map>
+
 #include "LibraryKeys.h"
 #include "PropertyTable.h"
 #include "ValueParsing.h"
@@ -50,6 +52,7 @@ std::variant<DeviceDescription, TextProblem> parseDeviceDescription(std::string_
   if (lines.problem) return *lines.problem;
 
   DeviceDescription device;
+  std::map<uint32_t, int> lineOf;
   bool hasExpert = false;
   for (const auto& entry : lines.entries) {
     if (entry.key == "expert") {
@@ -79,10 +82,13 @@ std::variant<DeviceDescription, TextProblem> parseDeviceDescription(std::string_
       setting.value = std::move(*value);
     }
     device.properties.emplace(info->id, std::move(setting));
+    lineOf.emplace(info->id, entry.line);
   }
   if (!hasExpert) return TextProblem{0, "missing 'expert = <name>'"};
   if (const auto key = missingLibraryKey(device))
     return TextProblem{0, "missing '" + *key + "', which zuVarnok reads for every device it lists"};
+  if (auto refused = refusedLibraryValue(device))
+    return TextProblem{lineOf[refused->property], std::move(refused->message)};
   return device;
 }
 

@@ -3,6 +3,8 @@
 
 #include <variant>
 
+#include "WideText.h"
+#include "session/ChassisText.h"
 #include "zusysapi.h"
 
 namespace zusys {
@@ -20,6 +22,8 @@ std::optional<T> plainValue(const DeviceDescription& device, uint32_t id) {
 bool given(const DeviceDescription& device, uint32_t id) { return device.find(id) != nullptr; }
 
 bool listable(const DeviceDescription& device) { return listedProduct(device).has_value(); }
+
+bool pxi(const DeviceDescription& device) { return plainValue<uint32_t>(device, kZuSysPropBusType) == kZuSysBusPxi; }
 
 // The name comes from alias first; an absent, failing or empty alias needs name.
 bool aliasNames(const DeviceDescription& device) {
@@ -50,10 +54,20 @@ std::optional<std::string> missingLibraryKey(const DeviceDescription& device) {
   if (!given(device, kZuSysPropSerialNumber)) return "serial_number";
   if (!given(device, kZuSysPropBusType)) return "bus_type";
   const std::optional<uint32_t> busType = plainValue<uint32_t>(device, kZuSysPropBusType);
-  const bool pxi = busType == 1u;
-  if ((pxi || busType == 8u || busType == 10u) && !given(device, kZuSysPropSlot)) return "slot";
-  if (pxi && !given(device, kZuSysPropBusNumber)) return "bus_number";
+  if ((pxi(device) || busType == 8u || busType == 10u) && !given(device, kZuSysPropSlot)) return "slot";
+  if (pxi(device) && !given(device, kZuSysPropBusNumber)) return "bus_number";
   return std::nullopt;
+}
+
+std::optional<RefusedValue> refusedLibraryValue(const DeviceDescription& device) {
+  if (!listable(device) || !pxi(device)) return std::nullopt;
+  // An empty or unreadable chassis is no chassis to the library.
+  const auto chassis = plainValue<std::u16string>(device, kZuSysPropChassis);
+  if (!chassis || chassis->empty()) return std::nullopt;
+  const std::string text = utf16ToUtf8(chassis->c_str());
+  if (!zuvarnok::parseChassisText(text).refused()) return std::nullopt;
+  return RefusedValue{kZuSysPropChassis,
+                      "chassis must be PXI followed by a chassis number other than 0 (as PXI1), got '" + text + "'"};
 }
 
 }  // namespace zusys

@@ -4,6 +4,7 @@
 // when one is absent, so the service leaves such a file out instead.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,15 @@ namespace zusys {
 // product number) needs them; a "!fail" marker counts as given, since it is
 // a deliberate switch.
 std::optional<std::string> missingLibraryKey(const DeviceDescription& device);
+
+// A value the library reads and refuses, ending every open that meets
+// it: the chassis text of a listed PXI device, when it lacks "PXI" or
+// gives chassis number 0.
+struct RefusedValue {
+  uint32_t property;
+  std::string message;  // names the key and the value
+};
+std::optional<RefusedValue> refusedLibraryValue(const DeviceDescription& device);
 
 // The product number of a device the library would list, or nothing.
 std::optional<uint32_t> listedProduct(const DeviceDescription& device);
