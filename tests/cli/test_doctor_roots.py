@@ -101,6 +101,8 @@ CASES: list[tuple[str, Break, str, Line, str]] = [
     ("description without model", lambda r: r.edit(SLOT3, "model = Model-100\n", ""), SLOT3, None, "error"),
     ("description with a bad slot", lambda r: r.edit(SLOT3, "slot = 3\n", "slot = three\n"), SLOT3,
      lambda r: r.line_of(SLOT3, "slot = three"), "error"),
+    ("description with a chassis the library refuses", lambda r: r.edit(SLOT3, "chassis = PXI1\n", "chassis = MXI1\n"),
+     SLOT3, lambda r: r.line_of(SLOT3, "chassis = MXI1"), "error"),
     ("description whose product no registration names",
      lambda r: r.edit(SLOT3, "product_id = 0x1A1", "product_id = 0x7A7"), SLOT3, None, "warning"),
     ("two devices with one name", lambda r: r.write(f"{DEVICES}/zz-twin.ini", open(r.file(SLOT3)).read()),
