@@ -117,7 +117,7 @@ void forget(int fd) {
 
 // The next definition of a function this file defines itself.
 #define REAL(name)                                                         \
-  static std::atomic<decltype(&::name)> real_##name##_slot{nullptr}; \
+  static std::atomic<ZU_PLAIN_POINTER(name)> real_##name##_slot{nullptr}; \
   const auto real_##name = fault::nextDefinition(real_##name##_slot, #name)
 
 int failWith(int error) {

@@ -9,6 +9,15 @@
 
 namespace fault {
 
+// The type of a pointer to a function of the signature of f, without the
+// attributes the C library declares some with (nonnull, ...), which a
+// template argument would drop with a warning.
+template <typename R, typename... A>
+R (*plainPointer(R (*f)(A...)))(A...);
+template <typename R, typename... A>
+R (*plainPointer(R (*f)(A..., ...)))(A..., ...);
+#define ZU_PLAIN_POINTER(name) decltype(::fault::plainPointer(&::name))
+
 template <typename F>
 F nextDefinition(std::atomic<F>& slot, const char* name) {
   F f = slot.load(std::memory_order_acquire);
