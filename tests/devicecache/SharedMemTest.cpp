@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/ChildProcess.h"
@@ -52,6 +54,25 @@ TEST(SharedMem, SameNameTwiceIsOneCountedBlock) {
   EXPECT_TRUE(sharedMem::open(4096, "block", fresh, status));
   EXPECT_TRUE(allZero(fresh));
   sharedMem::close(fresh, status);
+}
+
+// A block made afresh over the file of one no process holds any more is
+// zeros in the file too, whether the file had its size already or not.
+TEST(SharedMem, AFreshBlockIsZerosInItsFile) {
+  zutest::TempRoot root;
+  const std::filesystem::path file = root / "Shared Memory/slid/block";
+  for (const uint32_t size : {12296u, 12296u, 64u}) {
+    zuerr::Status status;
+    SharedMemHolder holder;
+    ASSERT_TRUE(sharedMem::open(size, "block", holder, status)) << size;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string(size, '\0')) << size;
+    std::memset(holder.data, 0x5A, size);
+    sharedMem::store(holder, 0, size, status);
+    ASSERT_EQ(status.code, 0) << status.contextText();
+    sharedMem::close(holder, status);
+  }
 }
 
 TEST(SharedMem, NamesCompareExactly) {

@@ -42,9 +42,27 @@ void recordMemoryFull(zuerr::Status& status) {
       .recordInto(status);
 }
 
+// Zeros over the first `size` bytes of `file`.
+int writeZeros(int file, uint32_t size) {
+  static const unsigned char kZeros[16384] = {};
+  for (uint32_t done = 0; done < size;) {
+    const ssize_t put = ::pwrite(file, kZeros, std::min<size_t>(sizeof kZeros, size - done), done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : EIO;
+    done += static_cast<uint32_t>(put);
+  }
+  return 0;
+}
+
 // Zeros of `size` bytes with their space reserved, so that a full file
-// system shows here (ENOSPC) and not at a later write.
+// system shows here (ENOSPC) and not at a later write. A file of that size
+// whose space is all there gets its zeros written over it: emptying it and
+// reserving its space again costs the file system a journal commit.
 int remake(int file, uint32_t size) {
+  struct stat info {};
+  if (::fstat(file, &info) == 0 && static_cast<uint64_t>(info.st_size) == size &&
+      static_cast<uint64_t>(info.st_blocks) * 512 >= size)
+    return writeZeros(file, size);
   // A signal is no reason to give up either step.
   int result;
   while ((result = ::ftruncate(file, 0)) != 0 && errno == EINTR) {
