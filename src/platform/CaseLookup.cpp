@@ -17,18 +17,24 @@ namespace zusysq {
 
 namespace {
 
-// Calls each(name) for every entry but "." and "..".
-template <typename Each>
-void forEachEntry(const std::string& dir, Each each) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
+using Listing = std::unique_ptr<DIR, int (*)(DIR*)>;
+
+// dir opened for listing; null when it is absent.
+Listing openListing(const std::string& dir) {
+  Listing listing(::opendir(dir.c_str()), &::closedir);
   if (!listing) {
     if (errno == ENOMEM) throw std::bad_alloc();
-    if (zufile::meansAbsent(errno)) return;
-    throw zufile::UnreadablePlace(dir, errno);
+    if (!zufile::meansAbsent(errno)) throw zufile::UnreadablePlace(dir, errno);
   }
+  return listing;
+}
+
+// Calls each(name) for every entry of the open listing but "." and "..".
+template <typename Each>
+void forEachEntry(const std::string& dir, DIR* listing, Each each) {
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(listing.get());
+    const dirent* entry = ::readdir(listing);
     if (entry == nullptr) {
       // A listing cut short is no shorter directory.
       if (errno != 0) throw zufile::UnreadablePlace(dir, errno);
@@ -38,12 +44,26 @@ void forEachEntry(const std::string& dir, Each each) {
   }
 }
 
+// Calls each(name) for every entry but "." and "..".
+template <typename Each>
+void forEachEntry(const std::string& dir, Each each) {
+  const Listing listing = openListing(dir);
+  if (listing) forEachEntry(dir, listing.get(), each);
+}
+
 }  // namespace
 
 std::vector<std::string> entryNames(const std::string& dir) {
   std::vector<std::string> names;
   forEachEntry(dir, [&](const char* name) { names.emplace_back(name); });
   return names;
+}
+
+OpenDirectory openEntryNames(const std::string& dir) {
+  OpenDirectory open;
+  open.listing = openListing(dir);
+  if (open.listing) forEachEntry(dir, open.listing.get(), [&](const char* name) { open.names.emplace_back(name); });
+  return open;
 }
 
 std::optional<std::string> findEntryNoCase(const std::string& dir, std::string_view name) {

@@ -8,6 +8,9 @@
 // (EACCES, ENOTDIR for a file in its place, ELOOP, EMFILE, EIO, ...) throws
 // zufile::UnreadablePlace naming it and the errno: nothing below it can be
 // known. Only ENOENT means absent. Out of memory throws std::bad_alloc.
+#include <dirent.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +20,15 @@ namespace zusysq {
 
 // The names of dir's entries, "." and ".." left out; none when dir is absent.
 std::vector<std::string> entryNames(const std::string& dir);
+
+// The same, with the directory kept open, so that its entries can be looked
+// at and opened by name (fstatat, openat) without walking its path again.
+struct OpenDirectory {
+  std::unique_ptr<DIR, int (*)(DIR*)> listing{nullptr, &::closedir};  // null when dir is absent
+  std::vector<std::string> names;
+  int descriptor() const { return listing ? ::dirfd(listing.get()) : -1; }
+};
+OpenDirectory openEntryNames(const std::string& dir);
 
 // The entry of dir equal to name but for case; none when there is none.
 std::optional<std::string> findEntryNoCase(const std::string& dir, std::string_view name);

@@ -56,8 +56,18 @@ int openAtRetrying(int directory, const char* path, int flags, mode_t mode) {
 }
 
 Descriptor openRegularForReading(const char* path, Problem& problem, struct stat* info) {
+  return openRegularForReading(FileAt{AT_FDCWD, path}, problem, info);
+}
+
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+}  // namespace
+
+Descriptor openRegularForReading(const FileAt& where, Problem& problem, struct stat* info) {
   problem = {};
-  Descriptor file(openRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Descriptor file(openAtRetrying(where.directory, where.name, kReadFlags));
   if (!file) {
     problem.error = errno;
     return {};
@@ -144,22 +154,53 @@ int64_t nanosecondsSince(const struct timespec& then) {
   return (static_cast<int64_t>(now.tv_sec) - then.tv_sec) * 1000000000 + (now.tv_nsec - then.tv_nsec);
 }
 
+void refuseAsNotRegular(Problem& problem) {
+  problem = {};
+  problem.error = EINVAL;
+  problem.notRegular = true;
+}
+
+// The file opened, with its status before the read: the status it was
+// listed with, or its own.
+Descriptor openForRead(const FileAt& where, bool listed, Problem& problem, struct stat& before) {
+  if (!listed) return openRegularForReading(where, problem, &before);
+  problem = {};
+  Descriptor file(openAtRetrying(where.directory, where.name, kReadFlags));
+  if (!file) {
+    problem.error = errno;
+    return {};
+  }
+  before = *where.listed;
+  return file;
+}
+
 // One read of the whole file; `stable` tells whether the file was the same
-// version after the read as before it.
-bool readOnce(const char* path, size_t limit, std::string& out, Problem& problem, struct stat& before,
-              bool& stable) {
+// version after the read as before it. With the status it was listed with,
+// what was opened is known to be that regular file only after the read: a
+// file put in its place meanwhile is told apart then, and what was read of
+// anything but a regular file is refused as the look before the read would
+// have refused it.
+bool readOnce(const FileAt& where, bool listed, size_t limit, std::string& out, Problem& problem,
+              struct stat& before, bool& stable) {
   stable = false;
-  const Descriptor file = openRegularForReading(path, problem, &before);
+  const Descriptor file = openForRead(where, listed, problem, before);
   if (!file) return false;
   if (static_cast<uint64_t>(before.st_size) > limit) {
     problem.error = EFBIG;
     problem.tooLarge = true;
     return false;
   }
-  if (!readExpected(file.get(), static_cast<size_t>(before.st_size), limit, out, problem)) return false;
   struct stat after {};
+  if (!readExpected(file.get(), static_cast<size_t>(before.st_size), limit, out, problem)) {
+    if (listed && ::fstat(file.get(), &after) == 0 && !S_ISREG(after.st_mode)) refuseAsNotRegular(problem);
+    return false;
+  }
   if (::fstat(file.get(), &after) != 0) {
     problem.error = errno;
+    return false;
+  }
+  if (listed && !S_ISREG(after.st_mode)) {
+    refuseAsNotRegular(problem);
     return false;
   }
   stable = sameVersion(before, after);
@@ -183,12 +224,19 @@ bool readOnce(const char* path, size_t limit, std::string& out, Problem& problem
 
 bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
                      struct stat* info) {
+  return readRegularFile(FileAt{AT_FDCWD, path}, limit, out, problem, info);
+}
+
+bool readRegularFile(const FileAt& file, size_t limit, std::string& out, Problem& problem,
+                     struct stat* info) {
   struct stat own {};
   struct stat& status = info != nullptr ? *info : own;
   const size_t start = out.size();
   for (int attempt = 1; attempt <= kStableReadAttempts; ++attempt) {
     bool stable = false;
-    if (!readOnce(path, limit, out, problem, status, stable)) {
+    // Only the first read has a status of the file from before it.
+    const bool listed = attempt == 1 && file.listed != nullptr && S_ISREG(file.listed->st_mode);
+    if (!readOnce(file, listed, limit, out, problem, status, stable)) {
       out.resize(start);
       return false;
     }

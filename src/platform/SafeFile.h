@@ -6,6 +6,7 @@
 // here: the open never waits, only regular files are read, and a read stops
 // at a bound. Shared by the library and the stand-in services, so it depends
 // on nothing but the C library.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -75,11 +76,24 @@ class Descriptor {
 int openRetrying(const char* path, int flags, mode_t mode = 0);
 int openAtRetrying(int directory, const char* path, int flags, mode_t mode = 0);
 
+// A file for a reader that has its directory open: `name` relative to
+// `directory` (AT_FDCWD: a path taken as it is), so that the path is not
+// walked again for each file. `listed`, when given, is the status a stat of
+// that name (following links, as the open does) took just before: the read
+// takes it as the status before the read instead of looking again, and
+// compares it with the status after the read as it would its own look.
+struct FileAt {
+  int directory = AT_FDCWD;
+  const char* name = nullptr;
+  const struct stat* listed = nullptr;
+};
+
 // Opens a regular file for reading. The open itself cannot block (a FIFO or
 // a device is opened non-blocking, then refused); the descriptor keeps
 // O_NONBLOCK, which reads of a regular file ignore. info, when given,
 // receives the file's status.
 Descriptor openRegularForReading(const char* path, Problem& problem, struct stat* info = nullptr);
+Descriptor openRegularForReading(const FileAt& file, Problem& problem, struct stat* info = nullptr);
 
 // Appends the rest of the file to out; more than `limit` bytes is a
 // problem (EFBIG), and out then holds nothing of it.
@@ -94,6 +108,8 @@ bool readBounded(int fd, size_t limit, std::string& out, Problem& problem);
 // file renamed over the old one meanwhile is no change: the old one was
 // read whole. info receives the status of the version read.
 bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
+                     struct stat* info = nullptr);
+bool readRegularFile(const FileAt& file, size_t limit, std::string& out, Problem& problem,
                      struct stat* info = nullptr);
 
 }  // namespace zufile

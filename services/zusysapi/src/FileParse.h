@@ -22,12 +22,14 @@ struct FileFault {
   int error = 0;
 };
 
-// parse: text -> std::variant<Result, TextProblem>.
+// parse: text -> std::variant<Result, TextProblem>. at, when given, names
+// the file in a directory held open (readWholeFile).
 template <class Result, class Parse>
-std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse) {
+std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse,
+                                          const zufile::FileAt* at = nullptr) {
   std::string why;
   int error = 0;
-  const auto text = readWholeFile(file, why, error);
+  const auto text = readWholeFile(file, why, error, at);
   if (!text) return FileFault{TextProblem{0, "cannot be read (" + why + ")"}, true, error};
   auto parsed = parse(std::string_view(*text));
   if (auto* problem = std::get_if<TextProblem>(&parsed)) return FileFault{std::move(*problem)};

@@ -11,10 +11,16 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error) {
+  return readWholeFile(path, why, error, nullptr);
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error,
+                                         const zufile::FileAt* at) {
   std::string text;
   zufile::Problem problem;
   error = 0;
-  if (!zufile::readRegularFile(path.c_str(), zufile::kConfigurationFileLimit, text, problem)) {
+  const zufile::FileAt file = at != nullptr ? *at : zufile::FileAt{AT_FDCWD, path.c_str()};
+  if (!zufile::readRegularFile(file, zufile::kConfigurationFileLimit, text, problem)) {
     why = problem.describe();
     if (problem.placeFault()) error = problem.error;
     return std::nullopt;

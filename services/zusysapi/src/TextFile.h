@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/SafeFile.h"
+
 namespace zusys {
 
 // The bytes of the regular file, or nullopt with the reason in why: it
@@ -16,5 +18,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 // opened or read (0 for one that is missing, not regular, too large or that
 // kept changing while read).
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error);
+// The same for path's file as `at` names it in a directory held open.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error,
+                                         const zufile::FileAt* at);
 
 }  // namespace zusys

@@ -35,7 +35,8 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
   if (!dir) return devices;
   const std::shared_ptr<const DescriptionCache::Contents> kept = cache().contents();
   DescriptionCache::Reading reading;
-  for (const auto& file : listDescriptionFiles(*dir)) {
+  const DescriptionListing listing = listDescriptionDirectory(*dir);
+  for (const auto& file : listing.files) {
     if (!file.regular) {
       const std::string why = file.gone != 0 ? std::strerror(file.gone) : "not a regular file";
       traceLine(file.path.string() + ": " + why + "; description skipped");
@@ -48,7 +49,10 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
     } else {
       // A file that cannot be read or parsed is not kept, so it is read
       // (and reported) again next time.
-      device = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped");
+      // Read by its entry, and with the status it was just listed with as
+      // its status before the read.
+      const zufile::FileAt at{listing.directory.descriptor(), file.name.c_str(), &file.info};
+      device = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped", &at);
       if (!device) continue;
       reading.add(file.info, encodeDescription(*device));
     }
