@@ -162,4 +162,45 @@ TEST(DoctorHardware, HardwareThatMatchesItsSettingsHasNoFinding) {
   EXPECT_NE(run.output.find("lists 2 devices"), std::string::npos) << run.output;
 }
 
+// Whatever a registration's experts clause names, and in whichever section
+// it lists the product, the doctor says the device is not listed only when
+// the library does not list it: the library asks every expert the service
+// offers, and matches a found device's product in the SystemAPI records,
+// then in the Samplex ones.
+TEST(DoctorHardware, ARegisteredDeviceIsNamedUnlistedOnlyWhenNoSessionListsIt) {
+  ZU_REQUIRE_UMOCKDEV();
+  struct Registration {
+    const char* what;
+    const char* products;
+    bool listed;
+  };
+  const Registration registrations[] = {
+      {"experts of the hardware", "(SystemAPIDevices (experts (zu-hardware) 0x1A2B Card))", true},
+      {"no experts clause", "(SystemAPIDevices (0x1A2B Card))", true},
+      {"an empty experts clause", "(SystemAPIDevices (experts () 0x1A2B Card))", true},
+      {"experts of its own", "(SystemAPIDevices (experts (exampleExpert zu-other) 0x1A2B Card))", true},
+      {"a Samplex section", "(SamplexDevices (0x1A2B Card))", true},
+      {"another product", "(SystemAPIDevices (experts (zu-hardware) 0x1A2C Card))", false},
+      {"a traditional DAQ section", "(TraditionalDAQDevices (0x1A2B Card))", false},
+  };
+  for (const Registration& registration : registrations) {
+    SCOPED_TRACE(registration.what);
+    zutest::HardwareRoot root;
+    root.registration("dmm", std::string("(driverRegistration ((version 1) (namesToMatch (dmm)) (driverName dmm)"
+                                         " (products (") +
+                                 registration.products + "))))\n");
+    zutest::MockHardware hardware;
+    hardware.add(MockPci{std::string(kRootPort) + "/0000:04:00.0", 0x1C2D, 0x7357, 0x1C2D, 0x1A2B});
+    const zutest::ListerRun listing = zutest::runListerInBed({"installed", "dmm", "-n", "-o", "name"}, root.path());
+    EXPECT_EQ(listing.status, 0) << listing.output;
+    EXPECT_EQ(!listing.output.empty(), registration.listed) << listing.output;
+    const zutest::ListerRun doctor = zutest::runListerInBed({"doctor"}, root.path());
+    bool saidUnlisted = false;
+    for (const Finding& finding : findingsOf(doctor.output, root.path().string()))
+      saidUnlisted = saidUnlisted || (finding.text.find("0000:04:00.0") != std::string::npos &&
+                                      finding.text.find("no session lists it") != std::string::npos);
+    EXPECT_EQ(saidUnlisted, !registration.listed) << doctor.output;
+  }
+}
+
 }  // namespace

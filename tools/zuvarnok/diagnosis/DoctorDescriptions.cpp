@@ -36,7 +36,7 @@ void checkListedDevices(const std::vector<ListedDevice>& devices, Findings& find
   for (const RegistrationFile& file : files) {
     if (!file.readable || file.failure) return;  // every session fails anyway; said above
   }
-  const std::vector<uint32_t> registered = registeredProducts(files, {"Samplex", "SystemAPI"});
+  const std::vector<uint32_t> registered = productsOfFoundDevices(files);
   std::map<std::string, std::string> firstWithName;
   for (const ListedDevice& device : devices) {
     if (std::find(registered.begin(), registered.end(), device.product) == registered.end()) {

@@ -36,7 +36,7 @@ void checkRegisteredProducts(const zusys::HardwareSurvey& survey, Findings& find
   for (const RegistrationFile& file : files) {
     if (!file.readable || file.failure) return;  // every session fails anyway; said above
   }
-  const std::vector<uint32_t> registered = registeredProducts(files, {"SystemAPI"});
+  const std::vector<uint32_t> registered = productsOfFoundDevices(files);
   const auto isRegistered = [&](uint32_t product) {
     return std::find(registered.begin(), registered.end(), product) != registered.end();
   };

@@ -107,6 +107,10 @@ std::vector<uint32_t> registeredProducts(const std::vector<RegistrationFile>& fi
   return products;
 }
 
+std::vector<uint32_t> productsOfFoundDevices(const std::vector<RegistrationFile>& files) {
+  return registeredProducts(files, {"SystemAPI", "Samplex"});
+}
+
 std::string hexNumber(uint32_t number) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%X", number);

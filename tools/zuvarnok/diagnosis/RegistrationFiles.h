@@ -47,6 +47,13 @@ namespace zucli {
 std::vector<uint32_t> registeredProducts(const std::vector<RegistrationFile>& files,
                                          const std::vector<std::string>& categories);
 
+// The product numbers under which a session lists a device the system
+// configuration service finds, as the library matches it: in the SystemAPI
+// records, then in the Samplex ones, whatever expert found the device and
+// whatever experts a registration names (they are only handed to the
+// service, which asks every expert it offers).
+std::vector<uint32_t> productsOfFoundDevices(const std::vector<RegistrationFile>& files);
+
 // "0x1A1", as registration files write product numbers.
 std::string hexNumber(uint32_t number);
 
