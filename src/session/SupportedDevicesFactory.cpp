@@ -13,13 +13,11 @@ void SupportedDevicesFactory::fill(uint32_t& counter) {
   if (context_.registrations == nullptr) return;
   const zuslid::MirProductRegistration& store = *context_.registrations;
   const zuslid::Registrations* registrations = store.getRegistrations(zuerr::CheckedStatus());
+  const zuslid::MirProductRegistration::DriverMatch driver = store.matchFor(context_.driverName.c_str());
   std::vector<zuslid::RegistrationRecord> records;
   for (const auto& entry : *registrations) {
     const uint32_t productNumber = entry.first;
-    if (!store.findRegistrations(productNumber, context_.driverName.c_str(), zuslid::kAnyCategory, records,
-                                 zuerr::CheckedStatus())) {
-      continue;
-    }
+    if (!store.findRegistrations(entry, driver, zuslid::kAnyCategory, records)) continue;
     for (const zuslid::RegistrationRecord& record : records) {
       DeviceRecord& device = appendRecord(counter);
       device.setUnsigned(attr::kProductId, productNumber);

@@ -145,7 +145,8 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
       break;
   }
   size_t count = 0;
-  while (classOf(position_[count]) == kIdentifierByte) ++count;
+  unsigned char bytesOr = 0;
+  for (; classOf(position_[count]) == kIdentifierByte; ++count) bytesOr |= static_cast<unsigned char>(position_[count]);
   const uint8_t stop = classOf(position_[count]);
   if (stop == kInvalidByte) {
     reportMirError(status, zuerr::codes::kRegistrationInvalidCharacter,
@@ -167,7 +168,7 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
     token.type = kTokenNumber;
     token.number = hexValue(token.text + 2);
   } else {
-    token.type = keywordType(token.text);
+    token.type = keywordType(std::string_view(token.text, count), bytesOr < 0x80);
   }
   token.line = line_;
   token.column = column_;

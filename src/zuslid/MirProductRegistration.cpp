@@ -88,19 +88,33 @@ bool MirProductRegistration::findRegistrations(uint32_t productNumber, const cha
                                                std::vector<RegistrationRecord>& out,
                                                zuerr::Status& status) const {
   if (status.isError()) return false;
-  if (driverName == nullptr) driverName = "";
   out.clear();
   const Registrations::Entry* found = registrations_.find(productNumber);
   if (found == registrations_.end()) return false;
+  return findRegistrations(*found, matchFor(driverName), category, out);
+}
+
+MirProductRegistration::DriverMatch MirProductRegistration::matchFor(const char* driverName) const {
+  if (driverName == nullptr || *driverName == '\0') return {true, NameTable::kAbsent};
+  // The table keeps one entry per name equal but for case, so one index
+  // stands for every spelling compareNoCase takes as this name.
+  return {false, names_.find(driverName)};
+}
+
+bool MirProductRegistration::findRegistrations(const Registrations::Entry& entry, DriverMatch driver,
+                                               RegistrationCategory category,
+                                               std::vector<RegistrationRecord>& out) const {
+  out.clear();
+  if (!driver.firstOfCategory && driver.name == NameTable::kAbsent) return false;
   bool any = false;
-  for (const RegistrationRecord& record : found->second) {
+  for (const RegistrationRecord& record : entry.second) {
     if (category != kAnyCategory && category != record.category) continue;
-    if (*driverName == '\0') {
+    if (driver.firstOfCategory) {
       out.push_back(record);
       return true;
     }
     for (const uint32_t name : record.namesToMatch) {
-      if (zuhtl::compareNoCase(driverName, names_.at(name).c_str()) != 0) continue;
+      if (name != driver.name) continue;
       out.push_back(record);
       any = true;
     }

@@ -26,6 +26,15 @@ class MirProductRegistration {
   // per matching name); with "" only the first record of the category.
   bool findRegistrations(uint32_t productNumber, const char* driverName, RegistrationCategory category,
                          std::vector<RegistrationRecord>& out, zuerr::Status& status) const;
+  // A driver name looked up once for many findRegistrations over entries.
+  struct DriverMatch {
+    bool firstOfCategory;  // the name was ""
+    uint32_t name;         // NameTable::kAbsent: no record can name it
+  };
+  DriverMatch matchFor(const char* driverName) const;
+  // findRegistrations for one entry of getRegistrations().
+  bool findRegistrations(const Registrations::Entry& entry, DriverMatch driver, RegistrationCategory category,
+                         std::vector<RegistrationRecord>& out) const;
   // "N/A" for kNoName, an index the table does not hold, or an earlier error.
   std::string getName(uint32_t index, zuerr::Status& status) const;
   // The expert names joined by commas.

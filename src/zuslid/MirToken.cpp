@@ -28,6 +28,15 @@ constexpr Keyword kKeywords[] = {
     {kTokenExperts, "experts"},
 };
 
+constexpr uint32_t keywordLengths() {
+  uint32_t lengths = 0;
+  for (const Keyword& keyword : kKeywords) lengths |= 1u << keyword.text.size();
+  return lengths;
+}
+
+// Bit n is set when some keyword has n bytes (every one has fewer than 32).
+constexpr uint32_t kKeywordLengths = keywordLengths();
+
 char lowered(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch; }
 
 // An ASCII text equals an (ASCII) keyword but for case exactly when it has
@@ -58,22 +67,19 @@ const char* tokenText(MirTokenType type) {
   return nullptr;
 }
 
-MirTokenType keywordType(const char* text) {
-  size_t length = 0;
-  bool ascii = true;
-  for (; text[length] != '\0'; ++length) ascii = ascii && static_cast<unsigned char>(text[length]) < 0x80;
-  const std::string_view view(text, length);
+MirTokenType keywordType(std::string_view text, bool ascii) {
   if (ascii) {
-    if (length == 0) return kTokenIdentifier;
+    // Most identifiers are product names of no keyword's length.
+    if (text.size() >= 32 || (kKeywordLengths & (1u << text.size())) == 0) return kTokenIdentifier;
     for (const Keyword& keyword : kKeywords) {
-      if (equalsAsciiKeyword(view, keyword.text)) return keyword.type;
+      if (equalsAsciiKeyword(text, keyword.text)) return keyword.type;
     }
     return kTokenIdentifier;
   }
   // Other characters fold too (U+017F to s, U+FB01 to fi), so a keyword
   // can be written in more or fewer bytes.
   for (const Keyword& keyword : kKeywords) {
-    if (compareNames(view, keyword.text) == 0) return keyword.type;
+    if (compareNames(text, keyword.text) == 0) return keyword.type;
   }
   return kTokenIdentifier;
 }

@@ -2,6 +2,7 @@
 #pragma once
 // Tokens of a driver registration file.
 #include <cstdint>
+#include <string_view>
 
 namespace zuslid {
 
@@ -38,7 +39,8 @@ struct MirToken {
 // null for identifiers and numbers.
 const char* tokenText(MirTokenType type);
 
-// The keyword type of `text` in any case, else kTokenIdentifier.
-MirTokenType keywordType(const char* text);
+// The keyword type of `text` in any case, else kTokenIdentifier; `ascii`
+// says that no byte of it is 0x80 or above.
+MirTokenType keywordType(std::string_view text, bool ascii);
 
 }  // namespace zuslid

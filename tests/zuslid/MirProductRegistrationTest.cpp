@@ -141,6 +141,41 @@ TEST_F(RegistrationStore, QueriesAcrossFilesInListingOrder) {
   EXPECT_EQ(status.code, 0);
 }
 
+// A driver name is looked up once for a whole listing; it must match
+// exactly the records that comparing it with each name would.
+TEST_F(RegistrationStore, ADriverNameLookedUpOnceMatchesAsEachComparisonWould) {
+  file("a.mir", block("\xEF\xAC\x81lterDmm other", "(SamplexDevices (0x10 A 0x11 B))") +
+                    block("FilterDMM", "(SystemAPIDevices (0x11 C))"));
+  MirProductRegistration store;
+  zuerr::Status status;
+  const struct {
+    const char* driver;
+    size_t records;  // over both products
+  } cases[] = {
+      {"filterdmm", 3},                // the ligature folds to "fi"
+      {"\xEF\xAC\x81LTERdmm", 3},  // written with it
+      {"OTHER", 2},
+      {"filterdm", 0},                 // a prefix is no match
+      {"", 2},                         // the first record of each product
+      {"absent", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    size_t byEntry = 0;
+    size_t byNumber = 0;
+    std::vector<RegistrationRecord> out;
+    for (const auto& entry : *store.getRegistrations(status)) {
+      const bool found = store.findRegistrations(entry, store.matchFor(c.driver), kAnyCategory, out);
+      EXPECT_EQ(found, !out.empty());
+      byEntry += out.size();
+      store.findRegistrations(entry.first, c.driver, kAnyCategory, out, status);
+      byNumber += out.size();
+    }
+    EXPECT_EQ(byEntry, c.records);
+    EXPECT_EQ(byNumber, c.records);
+  }
+}
+
 TEST_F(RegistrationStore, AnEarlierErrorGivesTheNeutralAnswers) {
   file("a.mir", block("a", "(SamplexDevices (0x1 m))"));
   const MirProductRegistration store;
