@@ -70,6 +70,8 @@ TEST_F(ZuSysApiDescriptionFiles, MalformedFileIsReportedInOneLineAndSkipped) {
       {listed("chassis = pxi2\n" + kPxiKeys), ":5: chassis must be PXI"},
       // The number is read after the first three characters, wherever "PXI" is.
       {listed(kPxiKeys + "chassis = xPXI7\n"), ":11: chassis must be PXI"},
+      // A number whose low 32 bits are 0 is chassis 0 to the library.
+      {listed(kPxiKeys + "chassis = PXI4294967296\n"), ":11: chassis must be PXI"},
   };
   root.writeDevice("good.ini", device("samplex", "Good"));
   for (const auto& c : cases) {
