@@ -35,12 +35,21 @@ std::vector<std::string> offeredExperts(const std::filesystem::path& root) {
 }  // namespace
 
 Framework::Framework(std::filesystem::path root)
-    : root_(std::move(root)), hub_(std::make_shared<NotificationHub>()) {
+    : root_(std::move(root)),
+      hub_(std::make_shared<NotificationHub>()),
+      changes_(std::make_shared<std::atomic<uint64_t>>(0)) {
   std::vector<std::unique_ptr<ChangeSource>> sources;
   sources.push_back(std::make_unique<DescriptionWatcher>(root_));
-  sources.push_back(std::make_unique<HardwareMonitor>(root_));
+  auto monitor = std::make_unique<HardwareMonitor>(root_);
+  hardware_ = std::make_unique<HardwareExpert>(*monitor, *changes_);
+  sources.push_back(std::move(monitor));
+  // Counted before the handlers hear of it: a search that follows their
+  // handling never takes the hardware expert's scan from before it.
   watcher_ = std::make_unique<ServiceWatcher>(
-      std::move(sources), [hub = hub_](uint32_t change) { hub->notifyAll(change); });
+      std::move(sources), [hub = hub_, changes = changes_](uint32_t change) {
+        changes->fetch_add(1);
+        hub->notifyAll(change);
+      });
 }
 
 ZuSysResult Framework::QueryInterface(const ZuSysGuid& iid, void** out) {
@@ -84,7 +93,7 @@ ZuSysResult Framework::findResources(const char16_t* scope, uint32_t mode, ImxSy
 
     auto devices = loadDevices(root_);
     if (admits(*experts, kHardwareExpert)) {
-      auto hardware = loadHardwareDevices(root_);
+      auto hardware = hardware_->devices(root_);
       devices.insert(devices.end(), std::make_move_iterator(hardware.begin()),
                      std::make_move_iterator(hardware.end()));
     }

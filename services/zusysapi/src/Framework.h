@@ -4,12 +4,15 @@
 // handlers. It is its own ImxSysChangeCheck as well.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
 #include "ComObject.h"
 #include "NotificationHub.h"
 #include "ServiceWatcher.h"
+#include "hardware/HardwareExpert.h"
 
 namespace zusys {
 
@@ -36,6 +39,10 @@ private:
 
   const std::filesystem::path root_;
   const std::shared_ptr<NotificationHub> hub_;
+  // Changes reported to the handlers so far; shared with the watcher's
+  // callback, which may outlast the framework's destructor.
+  const std::shared_ptr<std::atomic<uint64_t>> changes_;
+  std::unique_ptr<HardwareExpert> hardware_;  // looks at the watcher's hardware monitor
   std::unique_ptr<ServiceWatcher> watcher_;
 };
 

@@ -41,6 +41,7 @@ struct HardwareConfig {
   bool takesPci(uint16_t vendor, uint16_t subsystemVendor) const;
   bool takesUsb(uint16_t vendor) const;
   uint32_t pciProductNumber(const PciIds& ids) const;
+  bool operator==(const HardwareConfig&) const = default;
 };
 
 // Keys: pci_vendors and usb_vendors (hexadecimal ids separated by commas or

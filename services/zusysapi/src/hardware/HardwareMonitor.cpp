@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "HardwareMonitor.h"
 
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -212,6 +213,18 @@ void HardwareMonitor::othersChanged() {
   followConfig();
 }
 
+MonitorLook HardwareMonitor::look() {
+  const std::lock_guard lock(mutex_);
+  MonitorLook look;
+  look.events = events_;
+  if (monitor_) {
+    pollfd socket{udev_monitor_get_fd(monitor_.get()), POLLIN, 0};
+    look.eventsPending = ::poll(&socket, 1, 0) != 0;  // an error as well: nothing known
+  }
+  look.devices = sysfs_.read();
+  return look;
+}
+
 void HardwareMonitor::followConfig() {
   if (configChanged() && !armTimer())
     traceLine(std::string("cannot set the hardware fingerprint's timer (") + std::strerror(errno) +
@@ -237,6 +250,7 @@ void HardwareMonitor::receiveEvents(const Report& report) {
     while (true) {
       errno = 0;
       UdevDevice device{udev_monitor_receive_device(monitor_.get())};
+      if (device || (errno != 0 && errno != EAGAIN && errno != EWOULDBLOCK)) ++events_;
       if (!device) {
         // EAGAIN: nothing more. ENOBUFS: the socket overran and events are
         // lost, so what is there now is not known from them.

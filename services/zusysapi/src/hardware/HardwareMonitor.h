@@ -17,6 +17,7 @@
 
 #include "ChangeSource.h"
 #include "HardwareConfig.h"
+#include "HardwareFingerprint.h"
 #include "HardwareListening.h"
 #include "ListedDevices.h"
 #include "SysfsDevices.h"
@@ -44,6 +45,10 @@ public:
 
   // Which way this monitor learns of changes.
   const HardwareListening& listening() const { return listening_; }
+  // Every PCI function and USB device in sysfs now, with their ids, read
+  // as the fingerprint reads them (the ids of an entry seen before are not
+  // read again), and the events so far. Any thread.
+  MonitorLook look();
 
 private:
   // Set when hardware.ini changed since the last call: the vendors now.
@@ -71,6 +76,7 @@ private:
   std::optional<HardwareConfig> config_;
   SysfsDevices sysfs_;
   ListedDevices listed_;
+  uint64_t events_ = 0;  // received, and receive errors
 };
 
 }  // namespace zusys

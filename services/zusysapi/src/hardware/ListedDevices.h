@@ -27,6 +27,7 @@ struct DeviceEntry {
 
   // Whether the expert lists it.
   bool listedFor(const HardwareConfig& config) const;
+  bool operator==(const DeviceEntry&) const = default;
 };
 
 // By "pci 0000:03:00.0" or "usb 1-2".

@@ -43,24 +43,30 @@ DeviceEntry readEntry(bool usb, const fs::path& entry, uint64_t inode) {
 
 }  // namespace
 
-void SysfsDevices::readBus(const char* bus, DeviceSnapshot& snapshot) const {
-  const bool usb = std::string_view(bus) == "usb";
-  const fs::path dir = fs::path("/sys/bus") / bus / "devices";
+void forEachEntry(const fs::path& dir, const std::function<void(const std::string& name, uint64_t inode)>& visit) {
   std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(dir.c_str()), &::closedir);
   while (listing) {
     const dirent* entry = ::readdir(listing.get());
     if (entry == nullptr) break;
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || (usb && name.find(':') != std::string::npos)) continue;
+    if (name != "." && name != "..") visit(name, entry->d_ino);
+  }
+}
+
+void SysfsDevices::readBus(const char* bus, DeviceSnapshot& snapshot) const {
+  const bool usb = std::string_view(bus) == "usb";
+  const fs::path dir = fs::path("/sys/bus") / bus / "devices";
+  forEachEntry(dir, [&](const std::string& name, uint64_t inode) {
+    if (usb && name.find(':') != std::string::npos) return;
     const std::string key = std::string(bus) + " " + name;
     const auto known = known_.find(key);
     // Another device at the same place has another inode; ids that could
     // not be read yet (a device being added) are tried again.
-    if (known != known_.end() && known->second.inode == entry->d_ino && known->second.readable)
+    if (known != known_.end() && known->second.inode == inode && known->second.readable)
       snapshot.emplace(key, known->second);
     else
-      snapshot.emplace(key, readEntry(usb, dir / name, entry->d_ino));
-  }
+      snapshot.emplace(key, readEntry(usb, dir / name, inode));
+  });
 }
 
 DeviceSnapshot SysfsDevices::read() {

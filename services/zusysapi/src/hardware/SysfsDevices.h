@@ -4,12 +4,20 @@
 // whose ids are read once per entry and remembered.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ListedDevices.h"
 
 namespace zusys {
+
+// Calls visit with the name and inode of each entry of dir but "." and
+// "..", in the order the directory gives them; nothing when it cannot be
+// read.
+void forEachEntry(const std::filesystem::path& dir,
+                  const std::function<void(const std::string& name, uint64_t inode)>& visit);
 
 class SysfsDevices {
 public:
