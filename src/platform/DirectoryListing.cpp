@@ -25,6 +25,20 @@ bool listedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
   return std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
 }
 
+// What the listing says the entry is, else what it leads to: a link is
+// followed, as stat follows it, and one leading nowhere is neither.
+void typeOf(DIR* dir, const dirent& found, DirectoryEntry& entry) {
+  if (found.d_type == DT_DIR || found.d_type == DT_REG) {
+    entry.isDirectory = found.d_type == DT_DIR;
+    entry.isRegular = found.d_type == DT_REG;
+    return;
+  }
+  struct stat info {};
+  if (::fstatat(::dirfd(dir), found.d_name, &info, 0) != 0) return;
+  entry.isDirectory = S_ISDIR(info.st_mode);
+  entry.isRegular = S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 std::string entryPath(const std::string& nativeDir, const std::string& name) {
@@ -62,8 +76,8 @@ std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const ch
     const char* name = found->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     if (::fnmatch(pattern, name, FNM_CASEFOLD) != 0) continue;
-    const std::string path = entryPath(nativeDir, name);
-    entries.push_back({name, isDirectory(path), isRegularFile(path)});
+    entries.push_back({name, false, false});
+    typeOf(dir.get(), *found, entries.back());
   }
   std::sort(entries.begin(), entries.end(), listedBefore);
   return entries;

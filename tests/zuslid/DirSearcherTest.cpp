@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,34 @@ TEST_F(DirSearcherTest, ListsMatchesInCaseInsensitiveOrderWithDirectories) {
   EXPECT_FALSE(entries.back().isRegular);
   EXPECT_TRUE(entries[1].isRegular);
   EXPECT_FALSE(entries[1].isDirectory);
+}
+
+// Links are taken for what they lead to, as stat would; a link leading
+// nowhere and a FIFO are neither file nor directory.
+TEST_F(DirSearcherTest, EntriesAreWhatTheyLeadTo) {
+  const std::filesystem::path dir = root / "kinds";
+  std::filesystem::create_directories(dir / "folder");
+  root.write("kinds/file", "x");
+  std::filesystem::create_symlink("file", dir / "to-file");
+  std::filesystem::create_symlink("folder", dir / "to-folder");
+  std::filesystem::create_symlink("nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    bool isDirectory;
+    bool isRegular;
+  } expected[] = {
+      {"dangling", false, false}, {"file", false, true},     {"folder", true, false},
+      {"pipe", false, false},     {"to-file", false, true}, {"to-folder", true, false},
+  };
+  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory(dir.string(), "*");
+  ASSERT_EQ(entries.size(), std::size(expected));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(expected[i].name);
+    EXPECT_EQ(entries[i].name, expected[i].name);
+    EXPECT_EQ(entries[i].isDirectory, expected[i].isDirectory);
+    EXPECT_EQ(entries[i].isRegular, expected[i].isRegular);
+  }
 }
 
 TEST_F(DirSearcherTest, SearchTakesATargetPathAndClearsTheList) {
