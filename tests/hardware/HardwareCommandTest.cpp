@@ -91,6 +91,24 @@ TEST_F(HardwareCommand, TheTableWritesIdsAsLspciDoes) {
             "1-10          2c3d  1b01  00    0x1B01  dmm\n");
 }
 
+// A session lists a found device under a Samplex record too, so such a
+// registration names it; the library's own listing is the judge.
+TEST_F(HardwareCommand, ARegistrationListingTheProductAsSamplexNamesTheDevice) {
+  root.registration("scope", "(driverRegistration ((version 1) (namesToMatch (scope))"
+                             " (products ((SamplexDevices (0x1A2B Card-B))))))\n");
+  const json installed = listed({"installed", "-J", "-o", "address", "scope"});
+  ASSERT_EQ(installed.at("count"), 1) << installed.dump(1);
+  EXPECT_EQ(installed.at("devices").at(0).at("address"), "0000:04:00.0");
+  const json every = listed({"hardware", "-J", "-o", "address,registration,driver"});
+  for (const json& d : every.at("devices")) {
+    if (d.at("address") != "0000:04:00.0") continue;
+    EXPECT_EQ(d.at("registration"), "dmm.mir,scope.mir");
+    EXPECT_EQ(d.at("driver"), "dmm,scope");
+    return;
+  }
+  ADD_FAILURE() << every.dump(1);
+}
+
 // A USB device's port, and a PCI address of a domain past 0000 (whose bus
 // attribute is domain x 256 + bus).
 TEST_F(HardwareCommand, TheAddressOfAnInstalledHardwareDeviceIsItsPortOrItsPciAddress) {

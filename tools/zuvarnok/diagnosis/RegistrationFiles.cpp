@@ -108,7 +108,19 @@ std::vector<uint32_t> registeredProducts(const std::vector<RegistrationFile>& fi
 }
 
 std::vector<uint32_t> productsOfFoundDevices(const std::vector<RegistrationFile>& files) {
-  return registeredProducts(files, {"SystemAPI", "Samplex"});
+  std::vector<uint32_t> products;
+  for (const RegistrationFile& file : files) {
+    for (const RegisteredDriver& driver : file.drivers) {
+      for (const RegisteredProduct& product : driver.products) {
+        if (namesFoundDevices(product)) products.push_back(product.productNumber);
+      }
+    }
+  }
+  return products;
+}
+
+bool namesFoundDevices(const RegisteredProduct& product) {
+  return product.category == "SystemAPI" || product.category == "Samplex";
 }
 
 std::string hexNumber(uint32_t number) {

@@ -53,6 +53,8 @@ std::vector<uint32_t> registeredProducts(const std::vector<RegistrationFile>& fi
 // whatever experts a registration names (they are only handed to the
 // service, which asks every expert it offers).
 std::vector<uint32_t> productsOfFoundDevices(const std::vector<RegistrationFile>& files);
+// Whether a record is of a category under which such a device is listed.
+bool namesFoundDevices(const RegisteredProduct& product);
 
 // "0x1A1", as registration files write product numbers.
 std::string hexNumber(uint32_t number);

@@ -72,7 +72,7 @@ const std::vector<DeviceColumn>& hardwareColumns() {
       {"class", "", "PCI class and subclass (0604: a bridge); USB device class", false, 70},
       {"product_id", "PRODUCT", "the product number the hardware expert gives it, as registrations write it", false, 96},
       {"listed", "", "whether installed sessions list it: a configured vendor's, not a bridge", false, 90},
-      {"registration", "", "the registration files whose SystemAPI products hold that number", true, 85},
+      {"registration", "", "the registration files whose SystemAPI or Samplex products hold that number", true, 85},
       {"driver", "", "the drivers those registrations name", true, 86},
       {"model", "", "model name (udev hardware database, pci.ids, the USB product string)", true, 80},
   };

@@ -24,7 +24,8 @@ std::optional<std::string> knownText(const std::string& text) {
   return zusys::cleanDeviceText(text);
 }
 
-// The registrations and drivers whose SystemAPI products hold the number.
+// The registrations and drivers whose products a session lists found
+// devices under (SystemAPI or Samplex) hold the number.
 void nameRegistrations(const std::vector<RegistrationFile>& files, HardwareEntry& entry) {
   if (!entry.productId) return;
   const auto add = [](std::vector<std::string>& list, const std::string& name) {
@@ -33,7 +34,7 @@ void nameRegistrations(const std::vector<RegistrationFile>& files, HardwareEntry
   for (const RegistrationFile& file : files) {
     for (const RegisteredDriver& driver : file.drivers) {
       for (const RegisteredProduct& product : driver.products) {
-        if (product.category != "SystemAPI" || product.productNumber != *entry.productId) continue;
+        if (!namesFoundDevices(product) || product.productNumber != *entry.productId) continue;
         add(entry.registrations, file.name);
         if (!driver.namesToMatch.empty()) add(entry.drivers, driver.namesToMatch.front());
       }

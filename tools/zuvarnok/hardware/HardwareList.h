@@ -20,7 +20,7 @@ struct HardwareEntry {
   std::optional<std::string> model;
   bool listed = false;  // the hardware expert offers it: a configured vendor's, not a bridge
   std::optional<uint32_t> productId;  // nothing for a bridge, which is never a device
-  std::vector<std::string> registrations, drivers;  // of the SystemAPI products with that number
+  std::vector<std::string> registrations, drivers;  // of the SystemAPI or Samplex products with that number
 };
 
 struct HardwareListing {
