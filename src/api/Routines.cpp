@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "api/ResourceNameView.h"
 #include "platform/zuapal/OwnModule.h"
 #include "session/DeviceRecord.h"
+#include "session/ResourceNameView.h"
 #include "session/TextOutput.h"
 #include "session/VisaResource.h"
 #include "zuerr/Codes.h"
@@ -97,7 +97,7 @@ ViStatus getVisaResourceName(VarnokErrorHandler&, ViConstString driver, ViConstS
         .usage("kUsageTypeBadValue", "deviceName")
         .raise();
   }
-  const std::optional<VisaResourceName> resource = ResourceNameView::instance().find(deviceName);
+  const std::optional<VisaResourceName> resource = ResourceNameView::process().find(deviceName);
   if (!resource) zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 111}).raise();
   if (resource->name.empty()) {
     zuerr::Failure(zuerr::codes::kDeviceNotFound, "-250211", {kSource, 112})

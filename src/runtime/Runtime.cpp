@@ -68,6 +68,10 @@ zuslid::SharedMemRegistry& zuslid::SharedMemRegistry::instance() {
   return zuvarnok::runtime::Runtime::process().sharedMemory();
 }
 
+zuvarnok::ResourceNameView& zuvarnok::ResourceNameView::process() {
+  return zuvarnok::runtime::Runtime::process().resourceNames();
+}
+
 zuslid::DeviceCache& zuslid::DeviceCache::process() { return zuvarnok::runtime::Runtime::process().deviceCache(); }
 
 atat::ErrorStore& atat::ErrorStore::instance() { return zuvarnok::runtime::Runtime::process().errors(); }

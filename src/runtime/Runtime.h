@@ -15,6 +15,7 @@
 // Threads: the parts guard themselves; process() may run at once on any
 // threads; putRightInChild only in a forked child, before anything else.
 #include "atat/ErrorStore.h"
+#include "session/ResourceNameView.h"
 #include "session/Sessions.h"
 #include "zuslid/CfqMgr.h"
 #include "zuslid/DeviceManagement.h"
@@ -46,6 +47,7 @@ class Runtime {
   zuslid::SysAPIFrameworkMgr& frameworks() { return frameworks_; }
   zuslid::CfqMgr& queryLibrary() { return queryLibrary_; }
   VarnokSessionManager& sessions() { return sessions_; }
+  ResourceNameView& resourceNames() { return resourceNames_; }
   zuxlator::RecentAnswers& recentAnswers() { return recentAnswers_; }
 
   // What a forked child puts right before its first call (see
@@ -72,6 +74,9 @@ class Runtime {
   zuslid::CfqMgr queryLibrary_;
   // The open sessions, which hold objects of all the parts above.
   VarnokSessionManager sessions_;
+  // The devices resource names are looked up in: a session of its own,
+  // kept while current, which holds objects of the parts above.
+  ResourceNameView resourceNames_;
   // Descriptions given lately, of failures any part above raised.
   zuxlator::RecentAnswers recentAnswers_;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -217,6 +218,19 @@ TEST(RuntimeParts, EachRuntimeKeepsRecentAnswersOfItsOwn) {
     std::string none;
     EXPECT_FALSE(other.recentAnswers().find(0xB, failure, none));
     EXPECT_EQ(none, "");
+  }
+}
+
+// A runtime's resource-name view keeps the session it looked names up in,
+// and its teardown gives that session up (LeakSanitizer checks the rest).
+TEST_F(RuntimeLife, EachRuntimeKeepsAResourceNameViewOfItsOwn) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Runtime runtime;
+    const std::optional<zuvarnok::VisaResourceName> found = runtime.resourceNames().find("DMM1");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->name, "PXI2::13::4::INSTR");
+    EXPECT_FALSE(runtime.resourceNames().find("nobody").has_value());
   }
 }
 

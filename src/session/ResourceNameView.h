@@ -13,11 +13,16 @@
 
 #include "session/VisaResource.h"
 
-namespace zuvarnok::api {
+namespace zuvarnok {
 
 class ResourceNameView {
  public:
-  static ResourceNameView& instance();
+  ResourceNameView() = default;
+  ResourceNameView(const ResourceNameView&) = delete;
+  ResourceNameView& operator=(const ResourceNameView&) = delete;
+
+  // The process's view, a part of its runtime.
+  static ResourceNameView& process();
 
   // The resource name of the first listed device called deviceName (names
   // compared exactly); nullopt when none is. Raises what opening the
@@ -33,4 +38,4 @@ class ResourceNameView {
   std::shared_ptr<const Snapshot> kept_;
 };
 
-}  // namespace zuvarnok::api
+}  // namespace zuvarnok

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "api/ResourceNameView.h"
+#include "session/ResourceNameView.h"
 
 #include <string>
 #include <unordered_map>
@@ -11,7 +11,7 @@
 #include "zuslid/MirProductRegistration.h"
 #include "zuxlator/TranslationInputs.h"
 
-namespace zuvarnok::api {
+namespace zuvarnok {
 
 struct ResourceNameView::Snapshot {
   VarnokSessionRef session;  // asked whether its list is still current
@@ -34,13 +34,6 @@ void noteRegistrationFiles() {
 }
 
 }  // namespace
-
-ResourceNameView& ResourceNameView::instance() {
-  // Never destroyed: the session it keeps must not outlive the framework
-  // and the device cache at exit.
-  static ResourceNameView* view = new ResourceNameView;
-  return *view;
-}
 
 std::shared_ptr<const ResourceNameView::Snapshot> ResourceNameView::take() {
   auto snapshot = std::make_shared<Snapshot>();
@@ -87,4 +80,4 @@ std::optional<VisaResourceName> ResourceNameView::find(const char* deviceName) {
   return found->second;
 }
 
-}  // namespace zuvarnok::api
+}  // namespace zuvarnok
