@@ -11,7 +11,8 @@ endif()
 find_package(benchmark QUIET)
 # The hardware expert of the system configuration service.
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
-# pciutils' libpci: model names from the PCI ID database (pci.ids), as lspci prints them.
+# pciutils' libpci: model names from the PCI ID database (pci.ids), as lspci prints
+# them; its header at build time, the library loaded at run time (PciNames).
 pkg_check_modules(LIBPCI REQUIRED IMPORTED_TARGET libpci)
 # Mocked hardware for the tests and the benchmark; without it they are not built.
 pkg_check_modules(UMOCKDEV QUIET IMPORTED_TARGET umockdev-1.0)
