@@ -32,6 +32,7 @@ void* tThread::trampoline(void* record) {
   auto* thread = static_cast<tThread*>(record);
   Routine routine = nullptr;
   void* argument = nullptr;
+  char name[sizeof thread->name_] = {};
   {
     std::unique_lock lock(thread->gateLock_);
     thread->threadId = currentThreadId();
@@ -41,10 +42,13 @@ void* tThread::trampoline(void* record) {
     if (thread->gate_ == Gate::Run) {
       routine = thread->routine;
       argument = thread->argument;
+      std::memcpy(name, thread->name_, sizeof name);
     }
   }
   // The record may be reused once the gate opened; only the copies are used.
-  if (routine != nullptr) routine(argument);
+  if (routine == nullptr) return nullptr;
+  ::pthread_setname_np(::pthread_self(), name);
+  routine(argument);
   return nullptr;
 }
 
@@ -72,12 +76,11 @@ void tThread::create(Routine routineToRun, void* routineArgument, int32_t priori
     gateChanged_.wait(lock, [this] { return started_; });
   }
   if (getPriority() != priority) setPriority(priority, status);
-  char shortName[kMaxNameLength + 1] = {};
-  std::strncpy(shortName, name != nullptr ? name : "", kMaxNameLength);
-  ::pthread_setname_np(handle, shortName);
   const bool ok = !status.isError();
   {
     std::lock_guard lock(gateLock_);
+    std::memset(name_, 0, sizeof name_);
+    std::strncpy(name_, name != nullptr ? name : "", kMaxNameLength);
     gate_ = ok ? Gate::Run : Gate::Cancel;
   }
   gateChanged_.notify_all();

@@ -37,7 +37,7 @@ struct tThread {
 
   // Starts routine(argument) named `name` (cut to 15 characters). A failed
   // create never runs the routine: the new thread waits at a gate until
-  // the priority and name are settled.
+  // its priority is settled, and names itself before the routine runs.
   void create(Routine routine, void* argument, int32_t priority, const char* name,
               tStatus& status);
   void join();
@@ -57,6 +57,9 @@ struct tThread {
   // Priority 0 is the nice value of the creating thread, which a new thread
   // inherits: a caller that runs niced still gets threads at priority 0.
   int baselineNice_ = 0;
+  // Set by the thread itself before its routine: naming oneself is one
+  // system call, naming another thread a file of /proc opened and written.
+  char name_[16] = {};
 };
 
 }  // namespace nZUVARNOK100::nZUAPAL000
