@@ -60,9 +60,14 @@ void tThread::create(Routine routineToRun, void* routineArgument, int32_t priori
   argument = routineArgument;
   routine = routineToRun;
   baselineNice_ = callingThreadNice();
+  // Priority 0 is the one a new thread inherits: nothing to settle, so it
+  // passes its gate at once, and create waits only until it has started.
+  const bool settled = priority == 0;
   {
     std::lock_guard lock(gateLock_);
-    gate_ = Gate::Waiting;
+    std::memset(name_, 0, sizeof name_);
+    std::strncpy(name_, name != nullptr ? name : "", kMaxNameLength);
+    gate_ = settled ? Gate::Run : Gate::Waiting;
     started_ = false;
   }
   startError = ::pthread_create(&handle, nullptr, &tThread::trampoline, this);
@@ -75,12 +80,14 @@ void tThread::create(Routine routineToRun, void* routineArgument, int32_t priori
     std::unique_lock lock(gateLock_);
     gateChanged_.wait(lock, [this] { return started_; });
   }
+  if (settled) {
+    joinable = true;
+    return;
+  }
   if (getPriority() != priority) setPriority(priority, status);
   const bool ok = !status.isError();
   {
     std::lock_guard lock(gateLock_);
-    std::memset(name_, 0, sizeof name_);
-    std::strncpy(name_, name != nullptr ? name : "", kMaxNameLength);
     gate_ = ok ? Gate::Run : Gate::Cancel;
   }
   gateChanged_.notify_all();
