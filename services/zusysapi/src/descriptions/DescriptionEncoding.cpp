@@ -167,7 +167,7 @@ std::optional<DeviceDescription> decodeDescription(std::string_view bytes) {
       }
     }
     if (!read) return std::nullopt;
-    device.properties.emplace_hint(device.properties.end(), id, std::move(setting));
+    device.properties.emplace(id, std::move(setting));
   }
   return device;
 }

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "DeviceDescription.h"
 
-#include <map>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "LibraryKeys.h"
 #include "PropertyTable.h"
@@ -42,17 +44,37 @@ const char* kindName(PropertyKind kind) {
 
 }  // namespace
 
-const PropertySetting* DeviceDescription::find(uint32_t id) const {
-  const auto it = properties.find(id);
-  return it == properties.end() ? nullptr : &it->second;
+std::vector<PropertyMap::value_type>::iterator PropertyMap::lowerBound(uint32_t id) {
+  if (entries_.empty() || entries_.back().first < id) return entries_.end();
+  return std::lower_bound(entries_.begin(), entries_.end(), id,
+                          [](const value_type& entry, uint32_t wanted) { return entry.first < wanted; });
 }
+
+const PropertySetting* PropertyMap::find(uint32_t id) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                   [](const value_type& entry, uint32_t wanted) { return entry.first < wanted; });
+  return at != entries_.end() && at->first == id ? &at->second : nullptr;
+}
+
+void PropertyMap::emplace(uint32_t id, PropertySetting setting) {
+  const auto at = lowerBound(id);
+  if (at == entries_.end() || at->first != id) entries_.emplace(at, id, std::move(setting));
+}
+
+PropertySetting& PropertyMap::operator[](uint32_t id) {
+  auto at = lowerBound(id);
+  if (at == entries_.end() || at->first != id) at = entries_.emplace(at, id, PropertySetting{});
+  return at->second;
+}
+
+const PropertySetting* DeviceDescription::find(uint32_t id) const { return properties.find(id); }
 
 std::variant<DeviceDescription, TextProblem> parseDeviceDescription(std::string_view text) {
   KeyValueText lines = readKeyValueText(text);
   if (lines.problem) return *lines.problem;
 
   DeviceDescription device;
-  std::map<uint32_t, int> lineOf;
+  std::vector<std::pair<uint32_t, int>> lineOf;  // each property's first line
   bool hasExpert = false;
   for (const auto& entry : lines.entries) {
     if (entry.key == "expert") {
@@ -82,13 +104,16 @@ std::variant<DeviceDescription, TextProblem> parseDeviceDescription(std::string_
       setting.value = std::move(*value);
     }
     device.properties.emplace(info->id, std::move(setting));
-    lineOf.emplace(info->id, entry.line);
+    lineOf.emplace_back(info->id, entry.line);
   }
   if (!hasExpert) return TextProblem{0, "missing 'expert = <name>'"};
   if (const auto key = missingLibraryKey(device))
     return TextProblem{0, "missing '" + *key + "', which zuVarnok reads for every device it lists"};
-  if (auto refused = refusedLibraryValue(device))
-    return TextProblem{lineOf[refused->property], std::move(refused->message)};
+  if (auto refused = refusedLibraryValue(device)) {
+    const auto line = std::find_if(lineOf.begin(), lineOf.end(),
+                                   [&](const std::pair<uint32_t, int>& at) { return at.first == refused->property; });
+    return TextProblem{line != lineOf.end() ? line->second : 0, std::move(refused->message)};
+  }
   return device;
 }
 

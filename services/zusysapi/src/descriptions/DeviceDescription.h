@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "KeyValueText.h"
 #include "zusysapi.h"
@@ -20,9 +21,33 @@ struct PropertySetting {
   PropertyValue value;
 };
 
+// The settings by property id, in id order, in one block: a device has a
+// dozen, read by id at each open, where a tree costs a node each.
+class PropertyMap {
+public:
+  using value_type = std::pair<uint32_t, PropertySetting>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+  void reserve(size_t count) { entries_.reserve(count); }
+
+  const PropertySetting* find(uint32_t id) const;
+  // As std::map's: a setting already there for the id is kept. Ids given
+  // in order are appended.
+  void emplace(uint32_t id, PropertySetting setting);
+  PropertySetting& operator[](uint32_t id);
+
+private:
+  std::vector<value_type>::iterator lowerBound(uint32_t id);
+
+  std::vector<value_type> entries_;
+};
+
 struct DeviceDescription {
   std::string expert;
-  std::map<uint32_t, PropertySetting> properties;
+  PropertyMap properties;
 
   const PropertySetting* find(uint32_t id) const;
 };
