@@ -69,17 +69,19 @@ ViStatus closeSession(VarnokErrorHandler&, ViSession handle) {
 ViStatus getAttributeViInt32(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
                              ViInt32 attributeId, ViInt32* attributeValue) {
   if (attributeValue == nullptr) raiseNullOutput("attributeValue", 69);
-  const VarnokSessionRef& session = handler.resolveSession(handle);
   ViInt32 value = 0;
-  session->getDeviceAttributeViInt32(index, attributeId, &value);
+  handler.readSession(handle, [&](VarnokSession& session) {
+    session.getDeviceAttributeViInt32(index, attributeId, &value);
+  });
   *attributeValue = value;
   return 0;
 }
 
 ViStatus getAttributeViString(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
                               ViInt32 attributeId, ViInt32 bufferSize, ViChar* attributeValue) {
-  const VarnokSessionRef& session = handler.resolveSession(handle);
-  return session->getDeviceAttributeViString(index, attributeId, bufferSize, attributeValue);
+  return handler.readSession(handle, [&](VarnokSession& session) {
+    return session.getDeviceAttributeViString(index, attributeId, bufferSize, attributeValue);
+  });
 }
 
 ViStatus isConfigurationCurrent(VarnokErrorHandler& handler, ViSession handle, ViBoolean* isCurrent) {

@@ -24,12 +24,19 @@ class ErrorHandler {
   // call; -250200 when the handle names no open session.
   const Reference& resolveSession(uint32_t handle) {
     if (!session_) session_ = manager_.lookup(handle);
-    if (!session_) {
-      zuerr::Failure(Codes::kInvalidSessionHandle, "Errors::invalidSessionHandleError",
-                     {"atat/session/ErrorHandler", 28})
-          .raise();
-    }
+    if (!session_) raiseInvalidSession();
     return session_;
+  }
+
+  // use(session) for a short read, the handle resolved as above; no
+  // reference is taken: the table keeps the session (Manager::read).
+  template <typename Use>
+  decltype(auto) readSession(uint32_t handle, Use&& use) {
+    if (session_) return use(*session_);
+    return manager_.read(handle, [&](auto* session) -> decltype(auto) {
+      if (session == nullptr) raiseInvalidSession();
+      return use(*session);
+    });
   }
 
   // Call from inside a catch block.
@@ -45,6 +52,12 @@ class ErrorHandler {
   int32_t code() const { return code_; }
 
  private:
+  [[noreturn]] static void raiseInvalidSession() {
+    zuerr::Failure(Codes::kInvalidSessionHandle, "Errors::invalidSessionHandleError",
+                   {"atat/session/ErrorHandler", 28})
+        .raise();
+  }
+
   Reference session_;
   Manager& manager_;
   zuerr::Status& status_;

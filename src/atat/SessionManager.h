@@ -3,7 +3,6 @@
 // The process-wide table from handles to sessions.
 // Threads: add, remove and lookup may run at once on any threads; lookups
 // share the table, add and remove hold it alone.
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -15,6 +14,7 @@
 
 #include "atat/Session.h"
 #include "platform/AsciiCase.h"
+#include "platform/ReaderGate.h"
 
 namespace atat {
 
@@ -26,22 +26,20 @@ class SessionManager {
 
   // The table's lock is a reader-writer lock: open and close take it
   // exclusively here (recursively, as a recursive mutex would be taken),
-  // lookups share it, each entering on a stripe of its own thread, so that
-  // getters on many threads do not all write to one lock word.
+  // lookups share it by passing the readers' gate, which costs a getter
+  // no locked instruction (platform/ReaderGate.h).
   void lock() {
     writer_.lock();
     if (depth_++ == 0) {
       owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
-      writing_.store(true, std::memory_order_seq_cst);
-      for (const ReaderStripe& stripe : readers_) {
-        while (stripe.readers.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
-      }
+      readers_.shut();
+      while (readers_.inside() != 0) std::this_thread::yield();
     }
   }
   void unlock() {
     if (--depth_ == 0) {
       owner_.store(std::thread::id(), std::memory_order_relaxed);
-      writing_.store(false, std::memory_order_release);
+      readers_.reopen();
     }
     writer_.unlock();
   }
@@ -70,19 +68,27 @@ class SessionManager {
 
   // A borrowed reference (Session::borrow), taken while the lock is shared.
   Reference lookup(uint32_t handle) {
-    if (owner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return find(handle);
-    const size_t index = borrowStripe();
-    ReaderStripe& stripe = readers_[index];
-    for (;;) {
-      stripe.readers.fetch_add(1, std::memory_order_seq_cst);
-      if (!writing_.load(std::memory_order_seq_cst)) break;
+    return read(handle, [](S* session) { return Reference::borrowed(session); });
+  }
+
+  // use(session), or use(nullptr) when the handle names no session, while
+  // the lock is shared: the session stays in the table, and so alive,
+  // until use returns, without a reference of its own. use must not open
+  // or close sessions.
+  template <typename Use>
+  decltype(auto) read(uint32_t handle, Use&& use) {
+    if (owner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return use(find(handle));
+    const size_t slot = zusync::threadSlot();
+    while (!readers_.tryEnter(slot)) {
       // A writer holds the table: wait for it without holding it up.
-      stripe.readers.fetch_sub(1, std::memory_order_release);
       std::lock_guard wait(writer_);
     }
-    Reference found = find(handle, index);
-    stripe.readers.fetch_sub(1, std::memory_order_release);
-    return found;
+    struct Leave {
+      zusync::ReaderGate& gate;
+      size_t slot;
+      ~Leave() { gate.leave(slot); }
+    } leave{readers_, slot};
+    return use(find(handle));
   }
 
   // Caller holds the lock.
@@ -115,17 +121,12 @@ class SessionManager {
   }
 
  private:
-  struct alignas(64) ReaderStripe {
-    std::atomic<uint32_t> readers{0};
-  };
-
-  // The first entry with the handle (there is at most one), borrowed on
-  // the stripe given.
-  Reference find(uint32_t handle, size_t stripe = borrowStripe()) const {
+  // The session of the first entry with the handle (there is at most one).
+  S* find(uint32_t handle) const {
     for (const auto& entry : entries_) {
-      if (entry.first == handle) return Reference::borrowed(entry.second.get(), stripe);
+      if (entry.first == handle) return entry.second.get();
     }
-    return {};
+    return nullptr;
   }
 
   bool inUse(uint32_t handle) const {
@@ -142,8 +143,7 @@ class SessionManager {
   std::recursive_mutex writer_;
   int depth_ = 0;  // the writer's recursion, changed only by the writer
   std::atomic<std::thread::id> owner_{};
-  std::atomic<bool> writing_{false};
-  std::array<ReaderStripe, kBorrowStripes> readers_;
+  zusync::ReaderGate readers_;
   uint32_t nextHandle_ = 1;
   std::vector<std::pair<uint32_t, Reference>> entries_;
 };

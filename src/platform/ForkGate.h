@@ -14,16 +14,41 @@
 // calls inside end within it. Should one still be inside then (stuck in
 // something no limit covers), fork goes on, and the child may find a lock
 // of that call taken.
+#include <cstddef>
+
+#include "platform/ReaderGate.h"
 #include "platform/WaitLimit.h"
 
 namespace zufork {
 
+namespace detail {
+// This thread's passes and the slot of its outermost one.
+struct Passes {
+  int depth = 0;
+  size_t slot = 0;
+};
+extern constinit thread_local Passes passes;
+// The passes held: fork shuts the gate and waits until it is empty.
+extern zusync::ReaderGate gate;
+// Waits while fork holds the gate shut, then passes.
+void enterAfterFork(size_t slot);
+}  // namespace detail
+
 // One stretch of work under the gate: one call, whose waits share one
-// deadline. Nested passes on one thread count once.
+// deadline. Nested passes on one thread count once. Inline: every
+// exported call makes one.
 class Pass {
  public:
-  Pass();
-  ~Pass();
+  Pass() {
+    detail::Passes& own = detail::passes;
+    if (own.depth++ > 0) return;
+    own.slot = zusync::threadSlot();
+    if (!detail::gate.tryEnter(own.slot)) detail::enterAfterFork(own.slot);
+  }
+  ~Pass() {
+    detail::Passes& own = detail::passes;
+    if (--own.depth == 0) detail::gate.leave(own.slot);
+  }
   Pass(const Pass&) = delete;
   Pass& operator=(const Pass&) = delete;
 

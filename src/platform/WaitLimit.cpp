@@ -5,13 +5,7 @@
 
 namespace zuwait {
 
-namespace {
-
-thread_local int callDepth = 0;
-thread_local bool deadlineSet = false;
-thread_local Clock::time_point callDeadline;
-
-}  // namespace
+constinit thread_local detail::Calls detail::calls;
 
 std::optional<int> parseMilliseconds(std::string_view text) {
   if (text.empty() || text.size() > 7) return std::nullopt;
@@ -32,18 +26,14 @@ std::optional<int> limitMilliseconds() {
 
 Clock::time_point deadline(int limitMs) {
   const Clock::time_point own = Clock::now() + std::chrono::milliseconds(limitMs);
-  if (callDepth == 0) return own;
-  if (!deadlineSet) {
-    callDeadline = own;
-    deadlineSet = true;
+  detail::Calls& current = detail::calls;
+  if (current.depth == 0) return own;
+  if (!current.deadlineSet) {
+    current.deadline = own;
+    current.deadlineSet = true;
   }
-  return callDeadline;
+  return current.deadline;
 }
 
-Call::Call() {
-  if (callDepth++ == 0) deadlineSet = false;
-}
-
-Call::~Call() { --callDepth; }
 
 }  // namespace zuwait

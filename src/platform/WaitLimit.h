@@ -29,12 +29,25 @@ std::optional<int> limitMilliseconds();
 // the one fixed by the call's first wait; outside, `limitMs` from now.
 Clock::time_point deadline(int limitMs);
 
+namespace detail {
+// This thread's calls.
+struct Calls {
+  int depth = 0;
+  bool deadlineSet = false;
+  Clock::time_point deadline;
+};
+extern constinit thread_local Calls calls;
+}  // namespace detail
+
 // One call of the library on this thread; nested calls count once. Its
-// waits share one deadline.
+// waits share one deadline. Inline: every exported call makes one.
 class Call {
  public:
-  Call();
-  ~Call();
+  Call() {
+    detail::Calls& current = detail::calls;
+    if (current.depth++ == 0) current.deadlineSet = false;
+  }
+  ~Call() { --detail::calls.depth; }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 };
