@@ -22,6 +22,7 @@ namespace atat {
 template <size_t Unsigned, size_t Text>
 class AttributeBlock : public AttributeGroup {
  public:
+  static constexpr size_t kUnsignedSlots = Unsigned;
   static constexpr size_t kSlots = Unsigned + Text;
 
   // identifiers: the unsigned attributes' then the text ones', static.

@@ -27,6 +27,30 @@ bool AttributeRegistry::KeyLess::operator()(const Key& a, const Key& b) const {
   return zuhtl::compareNoCase(a.channel.c_str(), b.channel.c_str()) < 0;
 }
 
+AttributeRegistry::Layout::Layout(std::span<const uint32_t> list) : identifiers(list) {
+  slotOf.fill(kNone);
+  // The first slot of an identifier, as a scan finds it.
+  for (size_t slot = list.size(); slot-- > 0;) {
+    if (list[slot] < slotOf.size()) slotOf[list[slot]] = static_cast<uint8_t>(slot);
+  }
+}
+
+size_t AttributeRegistry::Layout::find(uint32_t identifier) const {
+  if (identifier < slotOf.size()) return slotOf[identifier] == kNone ? identifiers.size() : slotOf[identifier];
+  size_t slot = 0;
+  while (slot < identifiers.size() && identifiers[slot] != identifier) ++slot;
+  return slot;
+}
+
+uint32_t AttributeRegistry::layoutOf(std::span<const uint32_t> identifiers) {
+  for (size_t i = 0; i < layouts_.size(); ++i) {
+    const std::span<const uint32_t> known = layouts_[i].identifiers;
+    if (known.data() == identifiers.data() && known.size() == identifiers.size()) return static_cast<uint32_t>(i);
+  }
+  layouts_.emplace_back(identifiers);
+  return static_cast<uint32_t>(layouts_.size() - 1);
+}
+
 const AttributeRegistry::GroupEntry* AttributeRegistry::findGrouped(uint32_t identifier, const char* channel,
                                                                      size_t& slot) const {
   if (groupCount_ == 0) return nullptr;
@@ -35,10 +59,9 @@ const AttributeRegistry::GroupEntry* AttributeRegistry::findGrouped(uint32_t ide
   for (size_t at = hash & mask; groups_[at].group != nullptr; at = (at + 1) & mask) {
     const GroupEntry& entry = groups_[at];
     if (entry.hash != hash || zuhtl::compareNoCase(entry.group->channel(), channel) != 0) continue;
-    const std::span<const uint32_t> identifiers = entry.group->identifiers();
-    for (slot = 0; slot < identifiers.size(); ++slot) {
-      if (identifiers[slot] == identifier && (entry.registered & bit(slot)) != 0) return &entry;
-    }
+    // Identifiers are unique within a group (add refuses a repeat).
+    slot = layouts_[entry.layout].find(identifier);
+    if (slot < 32 && (entry.registered & bit(slot)) != 0) return &entry;
   }
   return nullptr;
 }
@@ -90,7 +113,7 @@ void AttributeRegistry::add(AttributeGroup& group) {
   size_t at = hash & (groups_.size() - 1);
   while (groups_[at].group != nullptr) at = (at + 1) & (groups_.size() - 1);
   const uint32_t all = identifiers.size() == 32 ? ~uint32_t{0} : bit(identifiers.size()) - 1;
-  groups_[at] = GroupEntry{hash, &group, all};
+  groups_[at] = GroupEntry{hash, &group, all, layoutOf(identifiers)};
   ++groupCount_;
 }
 

@@ -4,8 +4,10 @@
 // compare without regard to case. The registry does not own attributes.
 // An attribute is registered alone, or with its group (AttributeGroup),
 // whose attributes are found by the same keys.
+#include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +72,20 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
     uint64_t hash = 0;
     AttributeGroup* group = nullptr;  // null: a free slot of the index
     uint32_t registered = 0;
+    uint32_t layout = 0;  // in layouts_
   };
+  // The identifiers of groups that share one static list (every device
+  // record of a session), with the slot of each small identifier, so that
+  // a lookup does not scan the list.
+  struct Layout {
+    static constexpr uint8_t kNone = 0xFF;
+    std::span<const uint32_t> identifiers;
+    std::array<uint8_t, 64> slotOf;
+    explicit Layout(std::span<const uint32_t> list);
+    // The slot of identifier, or identifiers.size() when there is none.
+    size_t find(uint32_t identifier) const;
+  };
+  uint32_t layoutOf(std::span<const uint32_t> identifiers);
 
   // The group entry and slot registered under the key, or null.
   const GroupEntry* findGrouped(uint32_t identifier, const char* channel, size_t& slot) const;
@@ -88,6 +103,7 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
   // Groups stay once added; at most half the slots are taken.
   std::vector<GroupEntry> groups_;
   size_t groupCount_ = 0;
+  std::vector<Layout> layouts_;
 };
 
 }  // namespace atat

@@ -151,7 +151,15 @@ uint64_t hashNoCase(const char* begin, const char* end) {
 uint64_t hashNoCase(const char* text) { return hashFolded(TerminatedBytes{bytes(text)}); }
 
 int32_t compareNoCase(const char* a, const char* b) {
-    if (std::strcmp(a, b) == 0) return 0;
+    // Equal bytes first: the texts compared are short, where a loop beats
+    // strcmp's set-up.
+    const char* x = a;
+    const char* y = b;
+    while (*x != 0 && *x == *y) {
+        ++x;
+        ++y;
+    }
+    if (*x == *y) return 0;
     return compareFolded(TerminatedBytes{bytes(a)}, TerminatedBytes{bytes(b)});
 }
 

@@ -6,19 +6,8 @@
 
 namespace zuvarnok {
 
-namespace {
-
-// In registration order: the unsigned attributes, then the text ones.
-constexpr std::array<uint32_t, 17> kIdentifiers = {
-    attr::kProductId,     attr::kSlot,          attr::kReserved15,    attr::kChassis,      attr::kBus,
-    attr::kSocket,        attr::kFunction,      attr::kDeviceNumber,  attr::kServiceValue1, attr::kServiceValue2,
-    attr::kDeviceGuid,    attr::kDeviceName,    attr::kModelName,     attr::kSerialNumber, attr::kSpecificDriver,
-    attr::kIviClass,      attr::kDriverVersion};
-
-}  // namespace
-
 DeviceRecord::DeviceRecord(std::string channel, atat::AttributeRegistry& registry)
-    : AttributeBlock(std::move(channel), kIdentifiers) {
+    : AttributeBlock(std::move(channel), kRecordIdentifiers) {
   registry.add(static_cast<atat::AttributeGroup&>(*this));
 }
 

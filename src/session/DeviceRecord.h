@@ -35,6 +35,13 @@ inline constexpr uint32_t kFunction = 20;
 inline constexpr uint32_t kSessionKind = 21;
 }  // namespace attr
 
+// In registration order: the unsigned attributes, then the text ones.
+inline constexpr std::array<uint32_t, 17> kRecordIdentifiers = {
+    attr::kProductId,     attr::kSlot,          attr::kReserved15,    attr::kChassis,      attr::kBus,
+    attr::kSocket,        attr::kFunction,      attr::kDeviceNumber,  attr::kServiceValue1, attr::kServiceValue2,
+    attr::kDeviceGuid,    attr::kDeviceName,    attr::kModelName,     attr::kSerialNumber, attr::kSpecificDriver,
+    attr::kIviClass,      attr::kDriverVersion};
+
 inline constexpr uint32_t kNotAvailableNumber = 0xFFFFFFFFu;
 inline constexpr const char* kNotAvailableText = "N/A";
 
@@ -50,6 +57,12 @@ class DeviceRecord : public atat::AttributeBlock<10, 7> {
   // By identifier; the block's own unsignedValue and textValue take a slot.
   uint32_t unsignedAttribute(uint32_t identifier) const;
   std::string textAttribute(uint32_t identifier) const;
+  // The slot of identifier when the record holds it as that type, else kSlots.
+  static size_t heldSlot(uint32_t identifier, bool text) {
+    if (identifier >= kSlotOf.size()) return kSlots;
+    const size_t slot = kSlotOf[identifier];
+    return slot != kSlots && (slot >= kUnsignedSlots) == text ? slot : kSlots;
+  }
 
   // Set for a device on the USB bus; null for every other.
   void setUsbIds(const UsbResourceIds& ids) { usbIds_ = ids; usb_ = true; }
@@ -57,6 +70,16 @@ class DeviceRecord : public atat::AttributeBlock<10, 7> {
 
  private:
   size_t slotFor(uint32_t identifier, bool text) const;
+
+  // The slot of each identifier below 32, kSlots for those not held.
+  static constexpr std::array<uint8_t, 32> kSlotOf = [] {
+    std::array<uint8_t, 32> slots{};
+    slots.fill(static_cast<uint8_t>(kSlots));
+    for (size_t slot = 0; slot < kRecordIdentifiers.size(); ++slot) {
+      slots[kRecordIdentifiers[slot]] = static_cast<uint8_t>(slot);
+    }
+    return slots;
+  }();
 
   UsbResourceIds usbIds_;
   bool usb_ = false;

@@ -78,7 +78,7 @@ void VarnokSession::raiseIndexOutOfRange(int line) {
       .raise();
 }
 
-void VarnokSession::getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value) {
+void VarnokSession::readViInt32(int32_t index, int32_t identifier, int32_t* value) {
   if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(72);
   const IndexText channel(index);
   *value = static_cast<int32_t>(readUnsigned(static_cast<uint32_t>(identifier), channel.c_str()));
@@ -86,10 +86,16 @@ void VarnokSession::getDeviceAttributeViInt32(int32_t index, int32_t identifier,
 
 int32_t VarnokSession::getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize,
                                                   char* buffer) {
-  if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(79);
-  const IndexText channel(index);
   std::string scratch;
-  const std::string_view text = registry_.readText(static_cast<uint32_t>(identifier), channel.c_str(), scratch);
+  std::string_view text;
+  const size_t slot = DeviceRecord::heldSlot(static_cast<uint32_t>(identifier), true);
+  if (const DeviceRecord* record = heldBy(index, slot)) {
+    text = record->AttributeBlock::textValue(slot);
+  } else {
+    if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(79);
+    const IndexText channel(index);
+    text = registry_.readText(static_cast<uint32_t>(identifier), channel.c_str(), scratch);
+  }
   if (static_cast<uint32_t>(identifier) == attr::kDriverVersion && text == kNotAvailableText) {
     // Carries the same value as "Max Index" would; callers only need the label.
     zuerr::Failure(zuerr::codes::kDriverVersionNotSet, "-250204", {"session/VarnokSession", 85})

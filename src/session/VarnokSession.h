@@ -33,10 +33,18 @@ class VarnokSession : public atat::Session {
 
   std::string name() const override { return name_; }
   virtual void close() {}
-  virtual void getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value);
+  // A getter reads an attribute a record holds as the type asked for in
+  // place, inline (see heldBy); anything else goes through the registry.
+  void getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value) {
+    const size_t slot = DeviceRecord::heldSlot(static_cast<uint32_t>(identifier), false);
+    if (const DeviceRecord* record = heldBy(index, slot)) {
+      *value = static_cast<int32_t>(record->AttributeBlock::unsignedValue(slot));
+      return;
+    }
+    readViInt32(index, identifier, value);
+  }
   // 0 when the text fit, else the size needed.
-  virtual int32_t getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize,
-                                             char* buffer);
+  int32_t getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer);
   virtual uint32_t readUnsigned(uint32_t identifier, const char* channel);
   virtual std::string readText(uint32_t identifier, const char* channel);
 
@@ -48,6 +56,17 @@ class VarnokSession : public atat::Session {
 
  private:
   [[noreturn]] void raiseIndexOutOfRange(int line);
+  // Each record is registered under its index's text and the session
+  // removes no attribute, so for a slot the record holds the registry
+  // would find just that slot: the record of device `index` then, else null.
+  const DeviceRecord* heldBy(int32_t index, size_t slot) {
+    if (index < 0 || slot == DeviceRecord::kSlots || index >= static_cast<int32_t>(deviceCount()) ||
+        static_cast<size_t>(index) >= devices_.size()) {
+      return nullptr;
+    }
+    return devices_[static_cast<size_t>(index)].get();
+  }
+  void readViInt32(int32_t index, int32_t identifier, int32_t* value);
 
   std::string name_;
   atat::AttributeRegistry registry_;
