@@ -3,6 +3,10 @@
 
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -43,12 +47,7 @@ class PieceReader {
       const size_t n = std::min(kLineBuffer - 1, filled_ - at_);
       const auto* lineFeed = static_cast<char*>(std::memchr(start, '\n', n));
       if (lineFeed != nullptr) {
-        // The whole line is one piece; a CR before its LF reads as LF, any
-        // other CR as itself.
-        size_t length = static_cast<size_t>(lineFeed - start) + 1;
-        at_ += length;
-        if (length >= 2 && start[length - 2] == '\r') start[--length - 1] = '\n';
-        piece = std::string_view(start, length);
+        piece = takeLine(static_cast<size_t>(lineFeed - buffer_));
         return true;
       }
     }
@@ -58,24 +57,59 @@ class PieceReader {
   }
 
   // The next piece that starts with '<' or NUL, the only pieces that can
-  // open or close a section. A whole line in the buffer that starts with
-  // neither is passed over with one search for its end: shorter than a
-  // piece, it is one piece whatever CRs it holds.
+  // open or close a section. Whole lines in the buffer (shorter than a
+  // piece, so each one piece whatever CRs it holds) are found by their
+  // line feeds, sixteen bytes compared at once, and only their first bytes
+  // looked at; anything else (a long line, a line crossing the end of the
+  // buffer) is read piece by piece.
   bool nextMarked(std::string_view& piece) {
     for (;;) {
-      while (at_ < filled_ && buffer_[at_] != '<' && buffer_[at_] != '\0') {
-        const char* start = buffer_ + at_;
-        const auto* lineFeed =
-            static_cast<const char*>(std::memchr(start, '\n', std::min(kLineBuffer - 1, filled_ - at_)));
-        if (lineFeed == nullptr) break;
-        at_ += static_cast<size_t>(lineFeed - start) + 1;
-      }
+      if (wholeMarkedLine(piece)) return true;
       if (!next(piece)) return false;
-      if (piece[0] == '<' || piece[0] == '\0') return true;
+      if (isMarked(piece[0])) return true;
     }
   }
 
  private:
+  static bool isMarked(char first) { return first == '<' || first == '\0'; }
+
+  // The whole line from at_ to the line feed at lineFeed as one piece: a
+  // CR before its LF reads as LF, any other CR as itself.
+  std::string_view takeLine(size_t lineFeed) {
+    char* start = buffer_ + at_;
+    size_t length = lineFeed - at_ + 1;
+    at_ = lineFeed + 1;
+    if (length >= 2 && start[length - 2] == '\r') start[--length - 1] = '\n';
+    return {start, length};
+  }
+
+  // From at_, a piece start: passes over the whole lines in the buffer
+  // that are not marked, and takes the first marked one as the piece.
+  // False, with at_ at the first line it cannot tell, when there is none.
+  bool wholeMarkedLine(std::string_view& piece) {
+    size_t lineStart = at_;
+#if defined(__SSE2__)
+    const __m128i lineFeeds = _mm_set1_epi8('\n');
+    for (size_t pos = lineStart; pos + 16 <= filled_; pos += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos));
+      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds))); mask != 0;
+           mask &= mask - 1) {
+        const size_t lineFeed = pos + static_cast<size_t>(__builtin_ctz(mask));
+        if (lineFeed - lineStart >= kLineBuffer - 1) break;
+        if (isMarked(buffer_[lineStart])) {
+          at_ = lineStart;
+          piece = takeLine(lineFeed);
+          return true;
+        }
+        lineStart = lineFeed + 1;
+      }
+      if (pos + 16 - lineStart >= kLineBuffer - 1) break;  // a long line
+    }
+#endif
+    at_ = lineStart;
+    return false;
+  }
+
   bool assemble(std::string& piece) {
     piece.clear();
     while (piece.size() < kLineBuffer - 1) {

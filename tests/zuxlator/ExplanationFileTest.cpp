@@ -158,6 +158,35 @@ TEST(ParseFile, ALargeFileIsSearchedToItsEnd) {
   EXPECT_EQ(description, "found at the end");
 }
 
+// Definitions passed over are cut into pieces as the wanted one is: the
+// piece after the 1023rd character of a long line is a line start of its
+// own, and here ends the definition passed over. Each block puts that long
+// line at another offset of the blocks the file is read in, after lines
+// of every length, some with '<' inside.
+TEST(ParseFile, PassingOverADefinitionCutsLongLinesIntoPiecesToo) {
+  zutest::TempRoot root;
+  std::string text = "<?xml version=\"1.0\">\r\n<zudocument>\r\n";
+  constexpr int kBlocks = 60;
+  for (int k = 0; k < kBlocks; ++k) {
+    text += "<zuerror code=\"" + std::to_string(2000 + k) + "\">\r\n";
+    for (int i = 0; i < 40 + k * 7; ++i) {
+      text += std::string(static_cast<size_t>((i * 13 + k) % 61), 'a') + (i % 5 == 0 ? " a<b " : "") + "\r\n";
+    }
+    const std::string code = std::to_string(1000 + k);
+    text += std::string(1023, 'z') + "</zuerror>\r\n<zuerror code=\"" + code + "\">\r\nright " + code +
+            "\r\n</zuerror>\r\n</zuerror>\r\n<zuerror code=\"" + code + "\">\r\nwrong\r\n</zuerror>\r\n";
+  }
+  root.write("SYSTEM/errors/pieces.txt", text);
+  ASSERT_GT(text.size(), 3u * 65536);
+  for (int k = 0; k < kBlocks; ++k) {
+    std::string description;
+    zuerr::Status status;
+    zuxlator::parseFile("C:\\ZU-RT\\SYSTEM\\errors\\pieces.txt", 1000 + k, description, status);
+    EXPECT_EQ(status.code, 0) << status.contextText();
+    EXPECT_EQ(description, "right " + std::to_string(1000 + k));
+  }
+}
+
 TEST(ParseFile, EarlierErrorIsKept) {
   zutest::TempRoot root;
   std::string description = "stale";
