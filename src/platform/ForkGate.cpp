@@ -9,7 +9,7 @@
 
 namespace zufork {
 
-zusync::ReaderGate detail::gate;
+constinit zusync::ReaderGate detail::gate;
 constinit thread_local detail::Passes detail::passes;
 
 namespace {

@@ -52,15 +52,20 @@ void releaseAtExit(void*) {
   ownSlot = kSharedSlot;
 }
 
-// Deleted when the library is unloaded, so that no thread calls into it
-// when it ends.
+// Made on first use; deleted when the library is unloaded, so that no
+// thread calls into it when it ends.
 struct ExitKey {
   pthread_key_t key{};
   bool made = ::pthread_key_create(&key, releaseAtExit) == 0;
   ~ExitKey() {
     if (made) ::pthread_key_delete(key);
   }
-} exitKey;
+};
+
+const ExitKey& exitKey() {
+  static const ExitKey made;
+  return made;
+}
 
 size_t claimSlot() {
   for (size_t word = 0; word < kWords; ++word) {
@@ -92,7 +97,8 @@ struct ChildRegistration {
 
 size_t detail::takeSlot() {
   // Without the release at exit, a slot would stay taken for ever.
-  if (!exitKey.made || ::pthread_setspecific(exitKey.key, &exitKey) != 0) {
+  const ExitKey& key = exitKey();
+  if (!key.made || ::pthread_setspecific(key.key, &key) != 0) {
     ownSlot = kSharedSlot;
     return ownSlot;
   }
@@ -100,14 +106,17 @@ size_t detail::takeSlot() {
   return ownSlot;
 }
 
-bool passingIsFenceFree() {
-  static const bool registered = registerExpedited();
-  return registered;
+constinit std::atomic<uint8_t> detail::fenceMode{0};
+
+uint8_t detail::findFenceMode() {
+  static const uint8_t mode = registerExpedited() ? 2 : 1;
+  fenceMode.store(mode, std::memory_order_release);
+  return mode;
 }
 
 void ReaderGate::shut() {
   shut_.fetch_add(1, std::memory_order_seq_cst);
-  if (fenceFree_) fenceEveryThread();
+  if (passingIsFenceFree()) fenceEveryThread();
 }
 
 uint32_t ReaderGate::inside() const {

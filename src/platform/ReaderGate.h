@@ -33,17 +33,28 @@ inline size_t threadSlot() {
   return slot != detail::kNoSlotYet ? slot : detail::takeSlot();
 }
 
-// Whether passing needs no fence: membarrier's private expedited command
-// was registered when the library was loaded.
-bool passingIsFenceFree();
+namespace detail {
+// 0 until first asked, then for good 1 (passing takes a full fence) or 2
+// (passing needs none: membarrier's private expedited command works).
+extern constinit std::atomic<uint8_t> fenceMode;
+uint8_t findFenceMode();
+}  // namespace detail
 
+// Whether passing needs no fence; the same answer for every thread.
+inline bool passingIsFenceFree() {
+  uint8_t mode = detail::fenceMode.load(std::memory_order_acquire);
+  if (mode == 0) mode = detail::findFenceMode();
+  return mode == 2;
+}
+
+// Constant-initialised, so that a gate is whole before any code runs.
 class ReaderGate {
  public:
   // Counts the caller in on its slot; false, with nothing counted, while
   // the gate is shut.
   bool tryEnter(size_t slot) {
     std::atomic<uint32_t>& count = slots_[slot].count;
-    if (slot != kSharedSlot && fenceFree_) {
+    if (slot != kSharedSlot && passingIsFenceFree()) {
       count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
       // The store stays before the load in program order; shut() orders
       // them on the processor.
@@ -58,7 +69,7 @@ class ReaderGate {
 
   void leave(size_t slot) {
     std::atomic<uint32_t>& count = slots_[slot].count;
-    if (slot != kSharedSlot && fenceFree_) {
+    if (slot != kSharedSlot && passingIsFenceFree()) {
       count.store(count.load(std::memory_order_relaxed) - 1, std::memory_order_release);
     } else {
       count.fetch_sub(1, std::memory_order_release);
@@ -83,7 +94,6 @@ class ReaderGate {
     std::atomic<uint32_t> count{0};
   };
 
-  const bool fenceFree_ = passingIsFenceFree();
   std::atomic<uint32_t> shut_{0};
   std::array<Slot, kThreadSlots + 1> slots_;
 };
