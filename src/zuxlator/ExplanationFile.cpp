@@ -170,14 +170,31 @@ class Tag {
   static constexpr size_t size() { return N; }
   bool starts(std::string_view line) const {
     if (line.size() < N) return false;
-    unsigned char differs = 0;
-    for (size_t i = 0; i < N; ++i) {
-      differs |= static_cast<unsigned char>((line[i] | fold_[i]) ^ lower_[i]);
+    if constexpr (N >= 8) {
+      // Eight bytes at a time, the last eight overlapping the ones before.
+      uint64_t differs = 0;
+      for (size_t i = 0; i + 8 < N; i += 8) differs |= differsAt(line.data(), i);
+      return (differs | differsAt(line.data(), N - 8)) == 0;
+    } else {
+      unsigned char differs = 0;
+      for (size_t i = 0; i < N; ++i) {
+        differs |= static_cast<unsigned char>((line[i] | fold_[i]) ^ lower_[i]);
+      }
+      return differs == 0;
     }
-    return differs == 0;
   }
 
  private:
+  uint64_t differsAt(const char* line, size_t at) const {
+    uint64_t bytes = 0;
+    uint64_t fold = 0;
+    uint64_t lower = 0;
+    std::memcpy(&bytes, line + at, 8);
+    std::memcpy(&fold, fold_ + at, 8);
+    std::memcpy(&lower, lower_ + at, 8);
+    return (bytes | fold) ^ lower;
+  }
+
   char lower_[N]{};
   char fold_[N]{};
 };
