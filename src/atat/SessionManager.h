@@ -77,7 +77,9 @@ class SessionManager {
   // or close sessions.
   template <typename Use>
   decltype(auto) read(uint32_t handle, Use&& use) {
-    if (owner_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return use(find(handle));
+    // Only the writer itself finds its own id here, and most calls find none.
+    const std::thread::id owner = owner_.load(std::memory_order_relaxed);
+    if (owner != std::thread::id() && owner == std::this_thread::get_id()) return use(find(handle));
     const size_t slot = zusync::threadSlot();
     while (!readers_.tryEnter(slot)) {
       // A writer holds the table: wait for it without holding it up.

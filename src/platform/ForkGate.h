@@ -39,13 +39,13 @@ void enterAfterFork(size_t slot);
 // exported call makes one.
 class Pass {
  public:
-  Pass() {
+  [[gnu::always_inline]] Pass() {
     detail::Passes& own = detail::passes;
     if (own.depth++ > 0) return;
     own.slot = zusync::threadSlot();
     if (!detail::gate.tryEnter(own.slot)) detail::enterAfterFork(own.slot);
   }
-  ~Pass() {
+  [[gnu::always_inline]] ~Pass() {
     detail::Passes& own = detail::passes;
     if (--own.depth == 0) detail::gate.leave(own.slot);
   }

@@ -84,8 +84,7 @@ void VarnokSession::readViInt32(int32_t index, int32_t identifier, int32_t* valu
   *value = static_cast<int32_t>(readUnsigned(static_cast<uint32_t>(identifier), channel.c_str()));
 }
 
-int32_t VarnokSession::getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize,
-                                                  char* buffer) {
+int32_t VarnokSession::readViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer) {
   std::string scratch;
   std::string_view text;
   const size_t slot = DeviceRecord::heldSlot(static_cast<uint32_t>(identifier), true);

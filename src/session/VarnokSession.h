@@ -13,6 +13,7 @@
 #include "session/DeviceNumbers.h"
 #include "session/DeviceRecord.h"
 #include "session/DriverVersions.h"
+#include "session/TextOutput.h"
 
 namespace zuslid {
 class MirProductRegistration;
@@ -43,8 +44,16 @@ class VarnokSession : public atat::Session {
     }
     readViInt32(index, identifier, value);
   }
-  // 0 when the text fit, else the size needed.
-  int32_t getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer);
+  // 0 when the text fit, else the size needed. The driver version goes
+  // through the registry: its "N/A" is a failure.
+  int32_t getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer) {
+    const size_t slot = DeviceRecord::heldSlot(static_cast<uint32_t>(identifier), true);
+    const DeviceRecord* record = heldBy(index, slot);
+    if (record != nullptr && static_cast<uint32_t>(identifier) != attr::kDriverVersion) {
+      return copyTextOut(record->AttributeBlock::textValue(slot), bufferSize, buffer);
+    }
+    return readViString(index, identifier, bufferSize, buffer);
+  }
   virtual uint32_t readUnsigned(uint32_t identifier, const char* channel);
   virtual std::string readText(uint32_t identifier, const char* channel);
 
@@ -67,6 +76,7 @@ class VarnokSession : public atat::Session {
     return devices_[static_cast<size_t>(index)].get();
   }
   void readViInt32(int32_t index, int32_t identifier, int32_t* value);
+  int32_t readViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer);
 
   std::string name_;
   atat::AttributeRegistry registry_;
