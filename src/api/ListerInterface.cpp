@@ -7,6 +7,8 @@
 #include "platform/BasicString.h"
 #include "zuerr/Failure.h"
 #include "zuslid/CfqMgr.h"
+#include "zuslid/DeviceBlock.h"
+#include "zuslid/DeviceNumberingFile.h"
 #include "zuslid/MirParser.h"
 #include "zuslid/SysApiEntry.h"
 #include "zuxlator/TranslateStatus.h"
@@ -94,8 +96,15 @@ ServiceState bindService(Service service) {
   return state;
 }
 
+std::optional<DeviceNumbering> inspectDeviceNumbering(const std::string& placeDirectory) {
+  const std::string file = placeDirectory + "/" + zuslid::deviceblock::kFileName;
+  const auto state = zuslid::inspectNumberingFile(file);
+  if (!state) return std::nullopt;
+  return DeviceNumbering{file, state->held, state->identities, zuslid::deviceblock::kSlotCount};
+}
+
 constexpr ListerInterface kInterface{&parseRegistration, &zuslid::inspectSharedMemPlace, &describeStatus,
-                                     &bindService};
+                                     &bindService, &inspectDeviceNumbering};
 
 }  // namespace
 

@@ -49,6 +49,15 @@ struct ServiceState {
   std::vector<std::string> missingEntryPoints;  // when loaded
 };
 
+// The device numbering of the device cache's place as its block file holds
+// it, read without making, locking or changing anything.
+struct DeviceNumbering {
+  std::string file;
+  bool held = false;  // a process holds it; one that none holds starts afresh with the next session
+  uint32_t identities = 0;  // numbers given to devices
+  uint32_t capacity = 0;    // identities it can hold
+};
+
 struct ListerInterface {
   ParsedRegistration (*parseRegistration)(const std::string& text);
   // The device cache's place as the first session would find it, making
@@ -59,6 +68,9 @@ struct ListerInterface {
   std::optional<std::string> (*describeStatus)(int32_t code, unsigned language);
   // Binds the service as the library does, once for the process.
   ServiceState (*bindService)(Service service);
+  // The numbering in the place's directory; none without a block file
+  // that can be read whole.
+  std::optional<DeviceNumbering> (*inspectDeviceNumbering)(const std::string& placeDirectory);
 };
 
 }  // namespace zuvarnok::inside

@@ -7,6 +7,8 @@
 
 namespace zuslid::deviceblock {
 
+// Its file in the device cache's place.
+inline constexpr const char* kFileName = "zuVarnok_DevMgmtSharedMem";
 inline constexpr uint32_t kSize = 12296;
 inline constexpr uint32_t kVersion = 1;
 inline constexpr uint32_t kSlotCount = 512;

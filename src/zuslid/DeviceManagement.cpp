@@ -168,8 +168,7 @@ unsigned char* DeviceCache::getBlock(zuerr::Status& status) {
   }
   zuhtl::BasicString mutexName(kBaseName, status);
   mutexName.append("Mutex", status);
-  zuhtl::BasicString blockName(kBaseName, status);
-  blockName.append("SharedMem", status);
+  zuhtl::BasicString blockName(block::kFileName, status);
   if (status.isError()) return nullptr;
 
   // Not kept after a failure, nor when one unwinds: the next lookup tries
