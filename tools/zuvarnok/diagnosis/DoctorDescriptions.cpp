@@ -10,16 +10,11 @@
 #include <map>
 #include <string>
 
-#include "FileParse.h"
-#include "ServicePaths.h"
-#include "WideText.h"
-#include "descriptions/DescriptionFiles.h"
-#include "descriptions/DeviceDescription.h"
-#include "descriptions/LibraryKeys.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"
 #include "platform/UnreadablePlace.h"
+#include "zuvarnok/internal/Diagnosis.h"
 
 namespace zucli {
 
@@ -62,38 +57,33 @@ std::vector<NamedDevice> checkDescriptionFiles(Findings& findings) {
   // A directory on the way, or the description directory itself, that is
   // there but cannot be listed throws zufile::UnreadablePlace, as in the
   // service; only a missing one means no simulated devices.
-  const auto directory = zusys::resolveBelow(rootDirectory(), zusys::kDevicesDirectory);
+  const auto directory = zuvarnok::diagnosis::checkDescriptionFiles(rootDirectory());
   if (!directory) {
     findings.note(deviceDescriptionDirectory(), "no description directory, so no simulated devices");
     return {};
   }
   size_t good = 0;
   std::vector<ListedDevice> listed;
-  for (const zusys::DescriptionFile& file : zusys::listDescriptionFiles(*directory)) {
+  for (const zuvarnok::diagnosis::DescriptionFileCheck& file : directory->files) {
     if (!file.regular) {
-      findings.error(file.path.string(),
+      findings.error(file.path,
                      file.gone != 0 ? std::string(std::strerror(file.gone)) + ", so the service skips it"
                                     : "not a regular file, so the service skips it",
                      "remove it");
       continue;
     }
-    auto parsed = zusys::parseFile<zusys::DeviceDescription>(file.path, zusys::parseDeviceDescription);
-    if (const auto* fault = std::get_if<zusys::FileFault>(&parsed)) {
-      if (fault->error != 0) throw zufile::UnreadablePlace(file.path.string(), fault->error);
-      findings.error(Place(file.path.string(), static_cast<unsigned>(fault->problem.line)),
-                     fault->problem.message + ", so the service skips this device",
+    if (const auto& fault = file.fault) {
+      if (fault->error != 0) throw zufile::UnreadablePlace(file.path, fault->error);
+      findings.error(Place(file.path, static_cast<unsigned>(fault->line)),
+                     fault->message + ", so the service skips this device",
                      fault->unread ? "make it a readable regular file"
                                    : "correct the file (see docs/simulated-devices.md for the keys)");
       continue;
     }
     ++good;
-    const auto& device = std::get<zusys::DeviceDescription>(parsed);
-    if (const auto product = zusys::listedProduct(device)) {
-      const auto name = zusys::listedName(device);
-      listed.push_back({file.path.string(), *product, name ? zusys::utf16ToUtf8(name->c_str()) : std::string()});
-    }
+    if (file.product) listed.push_back({file.path, *file.product, file.name});
   }
-  findings.ok(directory->string(), std::to_string(good) + (good == 1 ? " usable description file" : " usable description files"));
+  findings.ok(directory->path, std::to_string(good) + (good == 1 ? " usable description file" : " usable description files"));
   checkListedDevices(listed, findings);
   std::vector<NamedDevice> named;
   for (const ListedDevice& device : listed)

@@ -8,30 +8,31 @@
 #include <set>
 #include <string>
 
-#include "HardwareSurvey.h"
-#include "SettingsFiles.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
 #include "diagnosis/RootLayout.h"
+#include "zuvarnok/internal/Diagnosis.h"
 
 namespace zucli {
+
+namespace diagnosis = zuvarnok::diagnosis;
 
 namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-std::string vendorKey(const zusys::SurveyedDevice& device) { return device.usb ? "usb_vendors" : "pci_vendors"; }
+std::string vendorKey(const diagnosis::SurveyedDevice& device) { return device.usb ? "usb_vendors" : "pci_vendors"; }
 
-std::string vendorOf(const zusys::SurveyedDevice& device) { return zusys::formatHexId(device.vendor); }
+const std::string& vendorOf(const diagnosis::SurveyedDevice& device) { return device.vendor; }
 
 // Where the expert finds the file, or would.
-std::string settingsFile(std::string_view name) {
-  for (const zusys::SettingsFileCheck& file : zusys::checkHardwareSettings(rootDirectory()))
-    if (file.name == name) return file.path.string();
-  return std::string(name);
+std::string settingsFile(diagnosis::SettingsFile which) {
+  for (const diagnosis::SettingsFileCheck& file : diagnosis::checkHardwareSettings(rootDirectory()))
+    if (file.file == which) return file.path;
+  return {};
 }
 
-void checkRegisteredProducts(const zusys::HardwareSurvey& survey, Findings& findings) {
+void checkRegisteredProducts(const diagnosis::HardwareSurvey& survey, Findings& findings) {
   const std::vector<RegistrationFile> files = readRegistrationFiles();
   for (const RegistrationFile& file : files) {
     if (!file.readable || file.failure) return;  // every session fails anyway; said above
@@ -40,8 +41,8 @@ void checkRegisteredProducts(const zusys::HardwareSurvey& survey, Findings& find
   const auto isRegistered = [&](uint32_t product) {
     return std::find(registered.begin(), registered.end(), product) != registered.end();
   };
-  const std::string hardware = settingsFile(zusys::kHardwareFile);
-  for (const zusys::SurveyedDevice& device : survey.listed) {
+  const std::string hardware = settingsFile(diagnosis::SettingsFile::kHardware);
+  for (const diagnosis::SurveyedDevice& device : survey.listed) {
     if (isRegistered(device.productNumber)) continue;
     findings.warning(hardware,
                      device.label + " is of configured vendor " + vendorOf(device) + ", but no registration names its " +
@@ -51,7 +52,7 @@ void checkRegisteredProducts(const zusys::HardwareSurvey& survey, Findings& find
                          " out of " + vendorKey(device));
   }
   std::set<std::string> said;
-  for (const zusys::SurveyedDevice& device : survey.unlisted) {
+  for (const diagnosis::SurveyedDevice& device : survey.unlisted) {
     if (!isRegistered(device.productNumber) || !said.insert(device.label).second) continue;
     findings.warning(hardware,
                      device.label + " has product number " + hexNumber(device.productNumber) +
@@ -61,16 +62,15 @@ void checkRegisteredProducts(const zusys::HardwareSurvey& survey, Findings& find
   }
 }
 
-std::string slotKey(const zusys::ChassisSlot& slot) {
-  return "chassis" + std::to_string(slot.place.chassis) + "_slot" + std::to_string(slot.place.slot);
+std::string slotKey(const diagnosis::AbsentChassisSlot& slot) {
+  return "chassis" + std::to_string(slot.chassis) + "_slot" + std::to_string(slot.slot);
 }
 
-void checkChassisSlots(const zusys::HardwareSurvey& survey, Findings& findings) {
-  const std::string chassis = settingsFile(zusys::kChassisFile);
-  for (const zusys::ChassisSlot& slot : survey.absentChassisSlots) {
-    const auto* bus = std::get_if<zusys::BusLocation>(&slot.location);
+void checkChassisSlots(const diagnosis::HardwareSurvey& survey, Findings& findings) {
+  const std::string chassis = settingsFile(diagnosis::SettingsFile::kChassis);
+  for (const diagnosis::AbsentChassisSlot& slot : survey.absentChassisSlots) {
     findings.warning(Place(chassis, static_cast<unsigned>(slot.line)),
-                     slotKey(slot) + (bus != nullptr ? " names bus " + std::to_string(bus->bus) +
+                     slotKey(slot) + (slot.bus ? " names bus " + std::to_string(*slot.bus) +
                                                            ", on which this machine has no PCI function"
                                                      : std::string(" names a bridge this machine does not have")) +
                          ", so no device is placed in this slot",
@@ -79,9 +79,9 @@ void checkChassisSlots(const zusys::HardwareSurvey& survey, Findings& findings) 
   }
 }
 
-void checkAliases(const zusys::HardwareSurvey& survey, Findings& findings) {
-  const std::string aliases = settingsFile(zusys::kAliasesFile);
-  for (const zusys::UnmatchedAlias& alias : survey.unmatchedAliases) {
+void checkAliases(const diagnosis::HardwareSurvey& survey, Findings& findings) {
+  const std::string aliases = settingsFile(diagnosis::SettingsFile::kAliases);
+  for (const diagnosis::UnmatchedAlias& alias : survey.unmatchedAliases) {
     const Place where(aliases, static_cast<unsigned>(alias.line));
     if (alias.presentUnlisted) {
       findings.warning(where,
@@ -95,7 +95,7 @@ void checkAliases(const zusys::HardwareSurvey& survey, Findings& findings) {
                        "correct the device as 'lspci -D' or 'lsusb -v' shows it, or remove the line");
     }
   }
-  for (const zusys::AliasCollision& collision : survey.aliasCollisions) {
+  for (const diagnosis::AliasCollision& collision : survey.aliasCollisions) {
     findings.warning(Place(aliases, static_cast<unsigned>(collision.line)),
                      "alias " + quoted(collision.alias) + " of " + collision.aliased + " is the default name of " +
                          collision.renamed + ", which is therefore listed as " + quoted(collision.renamedTo),
@@ -105,16 +105,16 @@ void checkAliases(const zusys::HardwareSurvey& survey, Findings& findings) {
 
 // A hardware device listed by the name of a description file's device:
 // a name finds only one of them.
-void checkNamesOfSimulatedDevices(const zusys::HardwareSurvey& survey, const std::vector<NamedDevice>& simulated,
+void checkNamesOfSimulatedDevices(const diagnosis::HardwareSurvey& survey, const std::vector<NamedDevice>& simulated,
                                   Findings& findings) {
-  const std::string aliases = settingsFile(zusys::kAliasesFile);
-  for (const zusys::SurveyedDevice& device : survey.listed) {
+  const std::string aliases = settingsFile(diagnosis::SettingsFile::kAliases);
+  for (const diagnosis::SurveyedDevice& device : survey.listed) {
     const std::string& name = device.alias.empty() ? device.name : device.alias;
     const auto same = std::find_if(simulated.begin(), simulated.end(),
                                    [&](const NamedDevice& other) { return other.name == name; });
     if (same == simulated.end()) continue;
-    const auto line = survey.settings->aliases.lines.find(device.alias);
-    const Place where = device.alias.empty() || line == survey.settings->aliases.lines.end()
+    const auto line = survey.aliasLines.find(device.alias);
+    const Place where = device.alias.empty() || line == survey.aliasLines.end()
                             ? Place(same->file)
                             : Place(aliases, static_cast<unsigned>(line->second));
     findings.warning(where,
@@ -127,8 +127,8 @@ void checkNamesOfSimulatedDevices(const zusys::HardwareSurvey& survey, const std
 }  // namespace
 
 void checkHardwareDevices(const std::vector<NamedDevice>& simulated, Findings& findings) {
-  const zusys::HardwareSurvey survey = zusys::surveyHardware(rootDirectory());
-  if (!survey.settings) return;  // hardware.ini is faulty: said above
+  const diagnosis::HardwareSurvey survey = diagnosis::surveyHardware(rootDirectory());
+  if (!survey.usable) return;  // hardware.ini is faulty: said above
   checkRegisteredProducts(survey, findings);
   checkChassisSlots(survey, findings);
   checkAliases(survey, findings);

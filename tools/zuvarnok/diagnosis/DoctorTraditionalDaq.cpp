@@ -7,12 +7,10 @@
 // devices fails with -50300) and for a product that some registration names.
 #include <algorithm>
 
-#include "DescriptionParser.h"
-#include "DescriptionPath.h"
-#include "FileImage.h"
 #include "diagnosis/Doctor.h"
 #include "diagnosis/RegistrationFiles.h"
 #include "platform/UnreadablePlace.h"
+#include "zuvarnok/internal/Diagnosis.h"
 
 namespace zucli {
 
@@ -21,7 +19,7 @@ namespace {
 constexpr const char* kKeys = "see docs/simulated-devices.md for the keys";
 
 // The first key the factory reads of a selected device that is left out.
-const char* missingKey(const zuicfq::Device& device) {
+const char* missingKey(const zuvarnok::diagnosis::DaqDevice& device) {
   if (!device.productType.present && device.productType.failCode == 0) return "product_type";
   if (!device.model.present && device.model.failCode == 0) return "model";
   return nullptr;
@@ -30,24 +28,22 @@ const char* missingKey(const zuicfq::Device& device) {
 }  // namespace
 
 void checkTraditionalDaqDevices(Findings& findings) {
-  const std::string path = zuicfq::descriptionFilePath();
-  const zuicfq::FileImage image = zuicfq::readFileImage(path);
-  if (!image.identity.exists) {
+  const zuvarnok::diagnosis::DaqDescription description = zuvarnok::diagnosis::readDaqDescription();
+  const std::string& path = description.path;
+  if (!description.exists) {
     findings.note(path, "no file, so no traditional data-acquisition devices");
     return;
   }
   // There but unreadable: every installed session fails naming it.
-  if (image.placeFault) throw zufile::UnreadablePlace(path, image.identity.error);
-  if (image.identity.error != 0) {
-    findings.error(path, "cannot be read (" + image.problem + "), so no traditional DAQ device is listed",
+  if (description.placeFault) throw zufile::UnreadablePlace(path, description.error);
+  if (description.error != 0) {
+    findings.error(path, "cannot be read (" + description.problem + "), so no traditional DAQ device is listed",
                    "make it a readable regular file");
     return;
   }
-  zuicfq::ParseError error;
-  const auto configuration = zuicfq::parseDescription(image.content, error);
-  if (!configuration) {
-    findings.error(Place(path, static_cast<unsigned>(error.line)),
-                   error.message + ", so no traditional DAQ device is listed", std::string("correct the line; ") + kKeys);
+  if (const auto& fault = description.fault) {
+    findings.error(Place(path, static_cast<unsigned>(fault->line)),
+                   fault->message + ", so no traditional DAQ device is listed", std::string("correct the line; ") + kKeys);
     return;
   }
   const std::vector<RegistrationFile> files = readRegistrationFiles();
@@ -58,7 +54,7 @@ void checkTraditionalDaqDevices(Findings& findings) {
     return;
   }
   size_t selected = 0;
-  for (const zuicfq::Device& device : configuration->devices) {
+  for (const zuvarnok::diagnosis::DaqDevice& device : description.devices) {
     const Place place(path, static_cast<unsigned>(device.line));
     // Left out, selection reads as absent: the factory's read fails.
     if (!device.selected.present && device.selected.failCode == 0) {

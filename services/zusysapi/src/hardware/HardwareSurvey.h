@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HardwareSettings.h"
+#include "zuvarnok/internal/Diagnosis.h"
 
 namespace zusys {
 
@@ -25,23 +26,10 @@ struct SurveyedDevice {
   std::string alias;              // listed: its alias, "" without one
 };
 
-// An alias that a device of this machine does not carry.
-struct UnmatchedAlias {
-  std::string alias;
-  int line = 0;
-  std::string device;  // the device as aliases.ini names it
-  std::optional<std::string> presentUnlisted;  // the label of the matching device of a vendor not configured
-};
-
-// An alias equal to the default name of another listed device, which is
-// therefore listed as "<alias>_2" (or a later number).
-struct AliasCollision {
-  std::string alias;
-  int line = 0;
-  std::string aliased;      // the device it names, as aliases.ini writes it
-  std::string renamed;      // the label of the renamed device
-  std::string renamedTo;    // the name it is listed with
-};
+// The aliases no device here carries and those that rename another
+// device, in the types the lister's doctor is handed.
+using zuvarnok::diagnosis::AliasCollision;
+using zuvarnok::diagnosis::UnmatchedAlias;
 
 struct HardwareSurvey {
   std::optional<HardwareSettings> settings;  // nullopt: hardware.ini faulty, nothing listed; empty without it

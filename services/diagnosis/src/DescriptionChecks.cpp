@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// The description files by the service's own listing, reader and parser,
+// and the product and name it lists each device with.
+#include "FileFaults.h"
+#include "ServicePaths.h"
+#include "WideText.h"
+#include "descriptions/DescriptionFiles.h"
+#include "descriptions/DeviceDescription.h"
+#include "descriptions/LibraryKeys.h"
+
+namespace zuvarnok::diagnosis {
+
+std::optional<DescriptionDirectory> checkDescriptionFiles(const std::string& root) {
+  const auto directory = zusys::resolveBelow(root, zusys::kDevicesDirectory);
+  if (!directory) return std::nullopt;
+  DescriptionDirectory checked{directory->string(), {}};
+  for (const zusys::DescriptionFile& file : zusys::listDescriptionFiles(*directory)) {
+    DescriptionFileCheck& check = checked.files.emplace_back();
+    check.path = file.path.string();
+    check.regular = file.regular;
+    check.gone = file.gone;
+    if (!file.regular) continue;
+    auto parsed = zusys::parseFile<zusys::DeviceDescription>(file.path, zusys::parseDeviceDescription);
+    if (const auto* fault = std::get_if<zusys::FileFault>(&parsed)) {
+      check.fault = faultOf(*fault);
+      continue;
+    }
+    const auto& device = std::get<zusys::DeviceDescription>(parsed);
+    check.product = zusys::listedProduct(device);
+    if (!check.product) continue;
+    if (const auto name = zusys::listedName(device)) check.name = zusys::utf16ToUtf8(name->c_str());
+  }
+  return checked;
+}
+
+}  // namespace zuvarnok::diagnosis
