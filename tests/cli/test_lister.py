@@ -751,6 +751,29 @@ class OneCoreTest(unittest.TestCase):
             inside = [name for name in names if name.startswith(owner) and not name.startswith(handed)]
             self.assertEqual(inside, [], f"{owner} defined in the lister")
 
+    def test_the_lister_sources_include_no_header_of_a_service_nor_of_the_device_block(self) -> None:
+        # What the lister includes resolves against its own folder, the
+        # library's sources and public headers, and the services' one
+        # internal interface; never a service's own folders.
+        tools = os.path.join(SOURCE, "tools", "zuvarnok")
+        allowed = [tools, os.path.join(SOURCE, "src"), os.path.join(SOURCE, "include"),
+                   os.path.join(SOURCE, "services", "diagnosis", "include")]
+        device_block = os.path.join(SOURCE, "src", "zuslid", "DeviceBlock.h")
+        include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+        faults = []
+        for folder, _, files in os.walk(tools):
+            for name in files:
+                if not name.endswith((".cpp", ".h")):
+                    continue
+                source = os.path.join(folder, name)
+                with open(source, encoding="utf-8") as file:
+                    for header in include.findall(file.read()):
+                        found = [os.path.join(base, header) for base in [folder] + allowed
+                                 if os.path.isfile(os.path.join(base, header))]
+                        if not found or os.path.samefile(found[0], device_block):
+                            faults.append(f"{os.path.relpath(source, SOURCE)}: {header}")
+        self.assertEqual(faults, [])
+
 
 if __name__ == "__main__":
     unittest.main()
