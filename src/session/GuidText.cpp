@@ -1,16 +1,37 @@
 // SPDX-License-Identifier: MIT
 #include "session/GuidText.h"
 
-#include <cstdio>
-
 namespace zuvarnok {
 
+namespace {
+
+// `digits` upper-case hexadecimal digits of value, most significant first.
+char* putHex(char* out, uint32_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *out++ = kDigits[(value >> shift) & 0xF];
+  return out;
+}
+
+}  // namespace
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", written digit by digit: every
+// device of an open has one, and a formatted print costs ten times as much.
 std::string guidText(const ZuSysGuid& guid) {
-  char text[40];
-  const uint8_t* d = guid.data4;
-  std::snprintf(text, sizeof text, "{%08X-%04hX-%04hX-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.data1,
-                guid.data2, guid.data3, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
-  return text;
+  char text[38];
+  char* out = text;
+  *out++ = '{';
+  out = putHex(out, guid.data1, 8);
+  *out++ = '-';
+  out = putHex(out, guid.data2, 4);
+  *out++ = '-';
+  out = putHex(out, guid.data3, 4);
+  *out++ = '-';
+  for (int i = 0; i < 8; ++i) {
+    if (i == 2) *out++ = '-';
+    out = putHex(out, guid.data4[i], 2);
+  }
+  *out++ = '}';
+  return std::string(text, static_cast<size_t>(out - text));
 }
 
 bool isNullGuid(const ZuSysGuid& guid) { return guid == ZuSysGuid{}; }
