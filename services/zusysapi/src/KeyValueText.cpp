@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "KeyValueText.h"
 
+#include <algorithm>
+
 #include "NoCase.h"
 
 namespace zusys {
@@ -23,6 +25,9 @@ bool isKeyCharacter(char c) {
 KeyValueText readKeyValueText(std::string_view text, KeyForm form) {
   KeyValueText result;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Room for a description's dozen lines at once; a longer text grows as usual.
+  constexpr size_t kLinesAtOnce = 32;
+  result.entries.reserve(std::min<size_t>(kLinesAtOnce, std::count(text.begin(), text.end(), '\n') + 1));
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;

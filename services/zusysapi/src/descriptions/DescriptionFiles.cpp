@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <utility>
 
 #include "NoCase.h"
 #include "platform/SafeFile.h"
@@ -29,9 +31,22 @@ DescriptionListing listDescriptionDirectory(const std::filesystem::path& dir) {
     files.push_back(std::move(file));
   }
   listing.directory.names.clear();
-  std::sort(files.begin(), files.end(),
-            [](const DescriptionFile& a, const DescriptionFile& b) { return lessNoCase(a.name, b.name); });
-  for (DescriptionFile& file : files) file.path = dir / file.name;
+  // In lessNoCase's order, by each name folded once: lessNoCase is the
+  // folded names' byte order, ties broken by the names' own.
+  std::vector<std::pair<std::string, size_t>> order;
+  order.reserve(files.size());
+  for (size_t i = 0; i < files.size(); ++i) order.emplace_back(lowerCase(files[i].name), i);
+  std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+    if (a.first != b.first) return a.first < b.first;
+    return files[a.second].name < files[b.second].name;
+  });
+  std::vector<DescriptionFile> sorted;
+  sorted.reserve(files.size());
+  for (const auto& [folded, at] : order) {
+    sorted.push_back(std::move(files[at]));
+    sorted.back().path = dir / sorted.back().name;
+  }
+  files = std::move(sorted);
   return listing;
 }
 

@@ -75,6 +75,8 @@ std::variant<DeviceDescription, TextProblem> parseDeviceDescription(std::string_
 
   DeviceDescription device;
   std::vector<std::pair<uint32_t, int>> lineOf;  // each property's first line
+  device.properties.reserve(lines.entries.size());
+  lineOf.reserve(lines.entries.size());
   bool hasExpert = false;
   for (const auto& entry : lines.entries) {
     if (entry.key == "expert") {
