@@ -59,7 +59,7 @@ class PieceReader {
   // The next piece that starts with '<' or NUL, the only pieces that can
   // open or close a section. Whole lines in the buffer (shorter than a
   // piece, so each one piece whatever CRs it holds) are found by their
-  // line feeds, sixteen bytes compared at once, and only their first bytes
+  // line feeds, 32 bytes compared at a time, and only their first bytes
   // looked at; anything else (a long line, a line crossing the end of the
   // buffer) is read piece by piece.
   bool nextMarked(std::string_view& piece) {
@@ -90,10 +90,12 @@ class PieceReader {
     size_t lineStart = at_;
 #if defined(__SSE2__)
     const __m128i lineFeeds = _mm_set1_epi8('\n');
-    for (size_t pos = lineStart; pos + 16 <= filled_; pos += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos));
-      for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds))); mask != 0;
-           mask &= mask - 1) {
+    const auto lineFeedsAt = [&](size_t at) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + at));
+      return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lineFeeds)));
+    };
+    for (size_t pos = lineStart; pos + 32 <= filled_; pos += 32) {
+      for (uint32_t mask = lineFeedsAt(pos) | lineFeedsAt(pos + 16) << 16; mask != 0; mask &= mask - 1) {
         const size_t lineFeed = pos + static_cast<size_t>(__builtin_ctz(mask));
         if (lineFeed - lineStart >= kLineBuffer - 1) break;
         if (isMarked(buffer_[lineStart])) {
@@ -103,7 +105,7 @@ class PieceReader {
         }
         lineStart = lineFeed + 1;
       }
-      if (pos + 16 - lineStart >= kLineBuffer - 1) break;  // a long line
+      if (pos + 32 - lineStart >= kLineBuffer - 1) break;  // a long line
     }
 #endif
     at_ = lineStart;
