@@ -191,6 +191,7 @@ bool readOnce(const FileAt& where, bool listed, size_t limit, std::string& out, 
     return false;
   }
   struct stat after {};
+  const size_t readFrom = out.size();
   if (!readExpected(file.get(), static_cast<size_t>(before.st_size), limit, out, problem)) {
     if (listed && ::fstat(file.get(), &after) == 0 && !S_ISREG(after.st_mode)) refuseAsNotRegular(problem);
     return false;
@@ -203,12 +204,20 @@ bool readOnce(const FileAt& where, bool listed, size_t limit, std::string& out, 
     refuseAsNotRegular(problem);
     return false;
   }
-  stable = sameVersion(before, after);
+  const int64_t age = nanosecondsSince(after.st_mtim);
+  const bool recent = age >= 0 && age < kQuietNanoseconds;
+  // File times move by the clock's tick, so a file truncated and written
+  // again within one tick shows the same status after the read as before
+  // it: a file written a moment ago of which other than its size was read
+  // is another version. (Only then: the kernel's attribute files say a
+  // size their text does not have.)
+  const size_t got = out.size() - readFrom;
+  const bool shortRead = before.st_size != 0 && got != static_cast<size_t>(before.st_size);
+  stable = sameVersion(before, after) && !(recent && shortRead);
   // A writer between two of its writes leaves the status as it is for the
   // moment: a file written a moment ago is looked at again once the moment
   // has passed.
-  const int64_t age = nanosecondsSince(after.st_mtim);
-  if (stable && age >= 0 && age < kQuietNanoseconds) {
+  if (stable && recent) {
     const struct timespec pause {0, static_cast<long>(kQuietNanoseconds - age)};
     ::nanosleep(&pause, nullptr);
     if (::fstat(file.get(), &after) != 0) {

@@ -95,6 +95,7 @@ TEST(TornRewrite, ASessionHasTheWholeListOrSaysWhichFileItSkipped) {
   // would see socket 1 where the file says 13.
   const size_t cut = text.size() - 2;
   std::atomic<bool> stop{false};
+  std::atomic<int> started{0};
   std::atomic<int> rewrites{0};
   // A writer held up between its two writes longer than a reader waits for
   // a file to be quiet leaves a shorter file that is, for that while, all
@@ -106,6 +107,7 @@ TEST(TornRewrite, ASessionHasTheWholeListOrSaysWhichFileItSkipped) {
   std::vector<std::pair<Clock::time_point, Clock::time_point>> slowRewrites;
   std::thread writer([&] {
     while (!stop.load()) {
+      ++started;  // before the start is taken, so a session closed after it waits for it
       const auto start = Clock::now();
       const int fd = ::open(rewritten.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
       if (fd < 0) break;
@@ -121,7 +123,13 @@ TEST(TornRewrite, ASessionHasTheWholeListOrSaysWhichFileItSkipped) {
       ++rewrites;
     }
   });
-  const auto duringSlowRewrite = [&](Clock::time_point from, Clock::time_point to) {
+  // A rewrite that began before the session closed is noted only when it
+  // ends, so it is waited for (bounded: the writer stops on a failure).
+  const auto duringSlowRewrite = [&](Clock::time_point from, Clock::time_point to, int startedBefore) {
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (rewrites.load() < startedBefore && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     const std::lock_guard lock(slowLock);
     for (const auto& [start, end] : slowRewrites)
       if (start <= to && from <= end) return true;
@@ -139,6 +147,7 @@ TEST(TornRewrite, ASessionHasTheWholeListOrSaysWhichFileItSkipped) {
       const auto opened = Clock::now();
       const zutest::InstalledSession session;
       const auto closed = Clock::now();
+      const int startedBefore = started.load();
       const std::vector<std::string> got = session.status == 0 ? listing(session) : std::vector<std::string>{};
       const std::string said = errors.fresh();
       if (session.status == 0 && got == reference) {
@@ -146,7 +155,7 @@ TEST(TornRewrite, ASessionHasTheWholeListOrSaysWhichFileItSkipped) {
       } else if (said.find(rewritten.string()) != std::string::npos &&
                  said.find("description skipped") != std::string::npos) {
         ++skipped;
-      } else if (duringSlowRewrite(opened, closed)) {
+      } else if (duringSlowRewrite(opened, closed, startedBefore)) {
         ++heldUp;
       } else {
         std::string list;
