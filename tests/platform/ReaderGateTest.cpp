@@ -27,11 +27,17 @@ TEST(ReaderGate, NoReaderIsInsideWhileTheWriterChangesWhatItGuards) {
   for (int i = 0; i < 4; ++i) {
     readers.emplace_back([&] {
       const size_t slot = zusync::threadSlot();
-      while (!done.load()) {
-        if (!gate.tryEnter(slot)) continue;
+      for (unsigned turn = 1; !done.load(); ++turn) {
+        // Readers give way now and then: on a machine of few cores the
+        // writer needs the processor to get on.
+        if (!gate.tryEnter(slot)) {
+          std::this_thread::yield();
+          continue;
+        }
         if (first != second) torn.fetch_add(1);
         passes.fetch_add(1, std::memory_order_relaxed);
         gate.leave(slot);
+        if (turn % 64 == 0) std::this_thread::yield();
       }
     });
   }
@@ -39,9 +45,13 @@ TEST(ReaderGate, NoReaderIsInsideWhileTheWriterChangesWhatItGuards) {
     gate.shut();
     while (gate.inside() != 0) std::this_thread::yield();
     ++first;
+    // The pair torn for a while, long enough for a reader that got in to see.
+    for (int wait = 0; wait < 2000 && !done.load(std::memory_order_relaxed); ++wait) {
+    }
     std::this_thread::yield();
     ++second;
     gate.reopen();
+    std::this_thread::yield();  // the readers' turn, on one core too
   }
   done = true;
   for (std::thread& reader : readers) reader.join();
