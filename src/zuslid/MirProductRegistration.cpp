@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "zuslid/MirProductRegistration.h"
 
+#include <fcntl.h>
+
 #include <string>
 
 #include "platform/DirectoryListing.h"
-#include "platform/RegularFile.h"
+#include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
 #include "platform/compareNoCase.h"
 #include "zuerr/CheckedStatus.h"
@@ -58,19 +60,26 @@ void MirProductRegistration::load(DirSearcherInterface& searcher) {
     zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, 52}).raise();
   }
   // Each file by its real name in the listed directory, so a '\\' in a
-  // name neither misses the file nor reaches outside the directory.
+  // name neither misses the file nor reaches outside the directory; by its
+  // entry in the directory opened once, so its path is not walked for each.
   const std::string nativeDirectory = zusysq::nativePath(directory);
+  const zufile::Descriptor folder(
+      zufile::openRetrying(nativeDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (const std::string& name : files) {
-    loadFile(zusysq::entryPath(nativeDirectory, name), parser, zuerr::CheckedStatus());
+    loadFile(folder, nativeDirectory, name, parser, zuerr::CheckedStatus());
   }
 }
 
-void MirProductRegistration::loadFile(const std::string& nativePath, MirParser& parser, zuerr::Status& status) {
+void MirProductRegistration::loadFile(const zufile::Descriptor& folder, const std::string& nativeDirectory,
+                                      const std::string& name, MirParser& parser, zuerr::Status& status) {
   if (status.isError()) return;
   std::string text;
   zufile::Problem problem;
-  if (!zusysq::readNativeRegularFile(nativePath, text, problem)) {
-    reportUnreadable(nativePath, problem, status);
+  // A directory that would not open is left to each file's own open to report.
+  const std::string path = folder ? std::string() : zusysq::entryPath(nativeDirectory, name);
+  const zufile::FileAt file = folder ? zufile::FileAt{folder.get(), name.c_str()} : zufile::FileAt{AT_FDCWD, path.c_str()};
+  if (!zufile::readRegularFile(file, zufile::kConfigurationFileLimit, text, problem)) {
+    reportUnreadable(zusysq::entryPath(nativeDirectory, name), problem, status);
     return;
   }
   bool samplex = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SafeFile.h"
 #include "zuerr/Status.h"
 #include "zuslid/NameTable.h"
 #include "zuslid/Registrations.h"
@@ -50,7 +51,8 @@ class MirProductRegistration {
 
  private:
   void load(DirSearcherInterface& searcher);
-  void loadFile(const std::string& nativePath, MirParser& parser, zuerr::Status& status);
+  void loadFile(const zufile::Descriptor& folder, const std::string& nativeDirectory, const std::string& name,
+                MirParser& parser, zuerr::Status& status);
 
   Registrations registrations_;
   NameTable names_;
