@@ -46,11 +46,6 @@ std::string entryPath(const std::string& nativeDir, const std::string& name) {
   return nativeDir + "/" + name;
 }
 
-bool isRegularFile(const std::string& nativePath) {
-  struct stat info {};
-  return ::stat(nativePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 bool isDirectory(const std::string& nativePath) {
   struct stat info {};
   return ::stat(nativePath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -25,7 +25,6 @@ std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const ch
 // The native path of an entry listed in nativeDir, joined as it is: a
 // name holding '\' names that one entry, never a path elsewhere.
 std::string entryPath(const std::string& nativeDir, const std::string& name);
-bool isRegularFile(const std::string& nativePath);
 bool isDirectory(const std::string& nativePath);
 
 }  // namespace zusysq
