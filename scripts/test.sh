@@ -11,25 +11,28 @@ cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
 jobs=$(nproc)
+# Each stage's heading says when it began, so a slow machine's log shows
+# where its time went.
+stage() { echo "=== $* ($(date -u +%H:%M:%S))"; }
 # Seconds each fuzz target runs, $jobs of them at once.
 fuzz_seconds=${ZU_FUZZ_SECONDS:-20}
 
 for preset in default asan tsan; do
-  echo "=== $preset build"
+  stage "$preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  echo "=== $preset tests"
+  stage "$preset tests"
   ctest --preset "$preset" -j "$jobs"
   # The reliability suite's figures of this run (README, RELIABILITY).
   grep -ah '^reliability figure:' "build/$preset/Testing/Temporary/LastTest.log" | sed "s/^/$preset: /" || true
 done
 
 # The same code under clang, built only: its warnings are errors too.
-echo "=== clang build"
+stage "clang build"
 cmake --preset clang >/dev/null
 cmake --build --preset clang -j "$jobs"
 
-echo "=== fuzz targets (${fuzz_seconds}s each)"
+stage "fuzz targets (${fuzz_seconds}s each)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds" "$jobs"
@@ -37,7 +40,7 @@ scripts/run-fuzzers.sh build/fuzz "$fuzz_seconds" "$jobs"
 # After every other stage: the Debian packages built from a clean copy of
 # the tree, installed, used and purged on this machine (skips, saying why,
 # where it cannot run: not root, not Debian, no apt).
-echo "=== Debian packages"
+stage "Debian packages"
 tests/package/package_test.sh "$PWD"
 
-echo "=== all test stages passed"
+stage "all test stages passed"
