@@ -728,6 +728,11 @@ class FailureTest(unittest.TestCase):
             listing = lister("installed", DRIVER, env=env)
             self.assertEqual(listing.returncode, LIBRARY)
             self.assertRegex(listing.stderr.decode(), "invalid ELF header|file too short")
+            # A driver no registration names is told as such, whatever its session met.
+            unknown = lister("installed", DRIVER + "x", env=env)
+            self.assertEqual(unknown.returncode, NO, unknown.stderr)
+            self.assertEqual(unknown.stdout, b"")
+            self.assertIn(f"names the driver '{DRIVER}x'", unknown.stderr.decode())
 
 
 class OneCoreTest(unittest.TestCase):

@@ -34,6 +34,8 @@ class MistakeTest(unittest.TestCase):
             (NO, ("installed", "exampleDm"), ["names the driver 'exampleDm'", "did you mean 'exampleDmm'",
                                               "zuvarnok drivers"]),
             (NO, ("current", "exampleDm"), ["names the driver 'exampleDm'"]),
+            (NO, ("supported", "exampleDm"), ["names the driver 'exampleDm'", "did you mean 'exampleDmm'"]),
+            (NO, ("-J", "installed", "-o", "name", "exampleDm"), ["names the driver 'exampleDm'"]),
             (LIBRARY, ("resource", DRIVER, PXI_DEVICE_NAME.lower()),
              ["DEVICE_NOT_FOUND", f"did you mean '{PXI_DEVICE_NAME}'?", "compared exactly", "every driver"]),
             (LIBRARY, ("--root", MISSING, "installed", DRIVER),

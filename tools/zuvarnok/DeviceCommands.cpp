@@ -20,11 +20,17 @@ int listDevices(zuvarnok::Session::Kind kind, const std::string& driver, const L
     withAddress = withAddress || std::string_view(column->key) == "address";
   }
   std::vector<DeviceValues> devices;
-  {
+  // A driver that no registration names lists nothing, or fails: only then
+  // are the registration files read again to say so, with the closest names.
+  try {
     zuvarnok::Session session(kind, driver);
     for (const zuvarnok::Device& device : session.devices()) devices.push_back(readDevice(device, withResource));
     session.close();
+  } catch (const zuvarnok::Error&) {
+    requireKnownDriver(driver);
+    throw;
   }
+  if (devices.empty()) requireKnownDriver(driver);
   if (withAddress && kind == zuvarnok::Session::Kind::Installed) findHardwareAddresses(devices);
   if (options.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();

@@ -28,4 +28,8 @@ std::optional<std::string> unknownDriverMessage(const std::string& driver) {
          didYouMean(driver, names) + "\n'zuvarnok drivers' lists the registered drivers.";
 }
 
+void requireKnownDriver(const std::string& driver) {
+  if (const auto message = unknownDriverMessage(driver)) throw UnknownName(*message);
+}
+
 }  // namespace zucli

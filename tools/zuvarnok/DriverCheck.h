@@ -20,4 +20,7 @@ struct UnknownName : std::runtime_error {
 // failure then tells more).
 std::optional<std::string> unknownDriverMessage(const std::string& driver);
 
+// Throws UnknownName with that message for a driver no registration names.
+void requireKnownDriver(const std::string& driver);
+
 }  // namespace zucli

@@ -200,11 +200,6 @@ zucli::WatchOptions watchOptions(const Options& options) {
   return watch;
 }
 
-// A driver that no registration names: said so, with the closest names.
-void requireKnownDriver(const std::string& driver) {
-  if (const auto message = zucli::unknownDriverMessage(driver)) throw zucli::UnknownName(*message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,7 +288,7 @@ int main(int argc, char** argv) {
         throw UsageError("-o, --no-headings and --width apply to a list, not to --watch");
       }
       const zucli::WatchOptions watch = watchOptions(options);
-      requireKnownDriver(options.driver);
+      zucli::requireKnownDriver(options.driver);
       status = zucli::watchInstalled(options.driver, watch);
     } else if (installed->parsed() || supported->parsed()) {
       if (installed->parsed()) watchOptions(options);
@@ -304,7 +299,6 @@ int main(int argc, char** argv) {
       } catch (const std::invalid_argument& error) {
         throw UsageError(error.what());
       }
-      requireKnownDriver(options.driver);
       status = zucli::listDevices(kind, options.driver, list);
     } else if (hardware->parsed()) {
       zucli::ListOptions list;
@@ -315,11 +309,11 @@ int main(int argc, char** argv) {
       }
       status = zucli::hardwareCommand(options.everyVendor, list);
     } else if (resource->parsed()) {
-      requireKnownDriver(options.driver);
+      zucli::requireKnownDriver(options.driver);
       status = zucli::printResourceName(options.driver, options.device);
     } else if (current->parsed()) {
       const zucli::WatchOptions watch = watchOptions(options);
-      requireKnownDriver(options.driver);
+      zucli::requireKnownDriver(options.driver);
       status = zucli::watchCurrent(options.driver, watch);
     } else if (drivers->parsed()) {
       status = zucli::driversCommand(options.json, !options.noHeadings);
