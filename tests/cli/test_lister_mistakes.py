@@ -53,6 +53,32 @@ class MistakeTest(unittest.TestCase):
                     self.assertIn(word, message)
                 self.assertNotIn("Component:", message, "the debug block needs --debug")
 
+    def test_a_command_line_reads_the_same_whatever_follows_the_command(self) -> None:
+        # The lister parses a line with the command it names alone and with
+        # every command for help and mistakes: another command's name
+        # after the first is an operand, help lists the command's columns.
+        cases = [
+            (USAGE, ("installed", DRIVER, "supported"), "too many operands for 'installed': supported"),
+            (USAGE, ("--root", self.root.path, "supported", DRIVER, "doctor"), "too many operands for 'supported'"),
+            (USAGE, ("-J", "--debug", "installed", DRIVER, "--all"), "unknown option '--all' for 'installed'"),
+            (USAGE, ("--debug", "installd", DRIVER), "did you mean 'installed'?"),
+        ]
+        for status, args, words in cases:
+            with self.subTest(args=args):
+                result = lister(*args, root=self.root)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(words, result.stderr.decode())
+        for args in (("installed", "--help"), ("--root", self.root.path, "supported", DRIVER, "-h")):
+            with self.subTest(args=args):
+                result = lister(*args, root=self.root)
+                self.assertEqual(result.returncode, SUCCESS, result.stderr)
+                self.assertIn("Columns (-o, any case):", result.stdout.decode())
+        # A driver named like a command is a driver.
+        named = lister("installed", "doctor", root=self.root)
+        self.assertEqual(named.returncode, NO, named.stderr)
+        self.assertIn("names the driver 'doctor'", named.stderr.decode())
+
     def test_the_root_is_named_with_its_source(self) -> None:
         for environment, source in ((MISSING, "(from ZU_RT_ROOT)"), ("", "(from the built-in default")):
             with self.subTest(ZU_RT_ROOT=environment):

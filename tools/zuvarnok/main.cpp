@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include "DeviceCommands.h"
@@ -200,13 +202,28 @@ zucli::WatchOptions watchOptions(const Options& options) {
   return watch;
 }
 
-}  // namespace
+// The subcommands a parse defined; only those of the command named are set
+// when the command line was parsed with that command alone.
+struct Commands {
+  CLI::App* installed = nullptr;
+  CLI::App* supported = nullptr;
+  CLI::App* hardware = nullptr;
+  CLI::App* resource = nullptr;
+  CLI::App* current = nullptr;
+  CLI::App* drivers = nullptr;
+  CLI::App* explain = nullptr;
+  CLI::App* doctor = nullptr;
+  CLI::App* exporting = nullptr;
+};
 
-int main(int argc, char** argv) {
-  zucli::keepWriteErrors();
-  Options options;
-  CLI::App app{"zuvarnok: the instruments of a driver that zuVarnok finds, and what it needs to find them.",
-               "zuvarnok"};
+bool ran(const CLI::App* command) { return command != nullptr && command->parsed(); }
+
+// The global options and the commands: every command when `only` is empty,
+// else that one alone. Only the whole definition tells help and mistakes, so
+// the commands' column lists in help are left out of a definition of one.
+void defineCommands(CLI::App& app, Options& options, std::string_view only, Commands& commands) {
+  const bool every = only.empty();
+  const auto wanted = [&](std::string_view name) { return every || only == name; };
   app.set_version_flag("--version", std::string("zuvarnok ") + ZUVARNOK_VERSION);
   app.require_subcommand(1);
   app.fallthrough();
@@ -215,84 +232,150 @@ int main(int argc, char** argv) {
   app.add_flag("--debug", options.debug, "show where a failure arose (Component, File, Line) after its explanation");
   app.add_option("--root", options.root, "use DIR as the installation root (sets ZU_RT_ROOT)")->type_name("DIR");
 
-  CLI::App* installed = app.add_subcommand("installed", "list the installed devices of DRIVER (\"\" for every driver)");
-  installed->add_option("DRIVER", options.driver, "driver name")->required();
-  addListOptions(*installed, options);
-  addWatchOptions(*installed, options,
-                  "keep running and print one line (or JSON object) per device that came, went or changed");
-  installed->footer(columnHelp());
-  CLI::App* supported = app.add_subcommand("supported", "list the devices DRIVER supports, installed or not");
-  supported->add_option("DRIVER", options.driver, "driver name")->required();
-  addListOptions(*supported, options);
-  supported->footer(columnHelp());
+  if (wanted("installed")) {
+    CLI::App* installed =
+        app.add_subcommand("installed", "list the installed devices of DRIVER (\"\" for every driver)");
+    installed->add_option("DRIVER", options.driver, "driver name")->required();
+    addListOptions(*installed, options);
+    addWatchOptions(*installed, options,
+                    "keep running and print one line (or JSON object) per device that came, went or changed");
+    if (every) installed->footer(columnHelp());
+    commands.installed = installed;
+  }
+  if (wanted("supported")) {
+    CLI::App* supported = app.add_subcommand("supported", "list the devices DRIVER supports, installed or not");
+    supported->add_option("DRIVER", options.driver, "driver name")->required();
+    addListOptions(*supported, options);
+    if (every) supported->footer(columnHelp());
+    commands.supported = supported;
+  }
+  if (wanted("hardware")) {
+    CLI::App* hardware = app.add_subcommand(
+        "hardware", "list this machine's PCI functions and USB devices of the configured vendors, with what names them");
+    hardware->add_flag("--all", options.everyVendor, "list every vendor's devices");
+    addListOptions(*hardware, options);
+    if (every) hardware->footer(columnHelp(zucli::hardwareColumns()));
+    commands.hardware = hardware;
+  }
+  if (wanted("resource")) {
+    CLI::App* resource = app.add_subcommand("resource", "print the VISA resource name of the installed device DEVICE");
+    resource->add_option("DRIVER", options.driver, "driver name")->required();
+    resource->add_option("DEVICE", options.device, "device name, compared exactly (any device of any driver)")
+        ->required();
+    commands.resource = resource;
+  }
+  if (wanted("current")) {
+    CLI::App* current = app.add_subcommand("current", "tell whether DRIVER's list of installed devices is current");
+    current->add_option("DRIVER", options.driver, "driver name")->required();
+    current->add_flag("-J,--json", options.json, "print JSON");
+    addWatchOptions(*current, options, "keep running and print one line (or JSON object) per change");
+    commands.current = current;
+  }
+  if (wanted("drivers")) {
+    CLI::App* drivers = app.add_subcommand("drivers", "list the drivers the registration files name");
+    drivers->add_flag("-J,--json", options.json, "print one JSON document");
+    drivers->add_flag("-n,--no-headings", options.noHeadings, "print the rows only");
+    commands.drivers = drivers;
+  }
+  if (wanted("explain")) {
+    CLI::App* explain = app.add_subcommand("explain", "print the description of a status code");
+    explain->add_option("CODE", options.code, "a code (-250211, 0x80004005) or a status name (DEVICE_NOT_FOUND)");
+    explain->add_flag("--list", options.listNames, "print every status name with its code instead");
+    explain->add_option("--lang", options.language,
+                        "english, french, german, japanese, korean or chinese (English where a text is missing)");
+    commands.explain = explain;
+  }
+  if (wanted("doctor")) {
+    CLI::App* doctor = app.add_subcommand("doctor", "check the root and the installation, one line per finding");
+    doctor->add_option("DRIVER", options.driver, "check what this driver needs in particular");
+    doctor->add_flag("-J,--json", options.json,
+                     "print the findings as a JSON list (file, line, severity, message, hint)");
+    commands.doctor = doctor;
+  }
+  if (wanted("export")) {
+    CLI::App* exporting = app.add_subcommand("export", "write the station's inventory for Prometheus (text format)");
+    exporting->add_option("--driver", options.exporting.drivers,
+                          "export this driver (repeatable; default: every driver a registration names)");
+    exporting->add_option("--textfile", options.exporting.textfile,
+                          "write DIR/zuvarnok.prom atomically for node_exporter's textfile collector")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
+    exporting->add_flag("-w,--watch", options.exporting.watch,
+                        "keep the textfile current: rewrite it when the configuration changes");
+    exporting->add_option("--interval", options.exportInterval,
+                          "watching: rewrite at least this often: 30s, 1m (the default)");
+    exporting->add_option("--min-interval", options.exportMinInterval,
+                          "watching: rewrite at most once in this time: 1s (the default), 0 for at once");
+    exporting->add_option("--count", options.exporting.count, "watching: stop after N writes")
+        ->check(CLI::Range(1u, 100000000u));
+    commands.exporting = exporting;
+  }
+}
 
-  CLI::App* hardware = app.add_subcommand(
-      "hardware", "list this machine's PCI functions and USB devices of the configured vendors, with what names them");
-  hardware->add_flag("--all", options.everyVendor, "list every vendor's devices");
-  addListOptions(*hardware, options);
-  hardware->footer(columnHelp(zucli::hardwareColumns()));
+// The command a plain command line names: its first word after the global
+// flags and --root's value. Empty when an option of another kind or no word
+// comes first (help, --version, a mistake), which the whole definition parses.
+std::string_view namedCommand(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "-J" || word == "--json" || word == "--debug" || word.starts_with("--root=")) continue;
+    if (word == "--root") {
+      ++i;
+      continue;
+    }
+    return word.empty() || word[0] == '-' ? std::string_view() : word;
+  }
+  return {};
+}
 
-  CLI::App* resource = app.add_subcommand("resource", "print the VISA resource name of the installed device DEVICE");
-  resource->add_option("DRIVER", options.driver, "driver name")->required();
-  resource->add_option("DEVICE", options.device, "device name, compared exactly (any device of any driver)")->required();
+constexpr const char* kDescription =
+    "zuvarnok: the instruments of a driver that zuVarnok finds, and what it needs to find them.";
 
-  CLI::App* current = app.add_subcommand("current", "tell whether DRIVER's list of installed devices is current");
-  current->add_option("DRIVER", options.driver, "driver name")->required();
-  current->add_flag("-J,--json", options.json, "print JSON");
-  addWatchOptions(*current, options, "keep running and print one line (or JSON object) per change");
+}  // namespace
 
-  CLI::App* drivers = app.add_subcommand("drivers", "list the drivers the registration files name");
-  drivers->add_flag("-J,--json", options.json, "print one JSON document");
-  drivers->add_flag("-n,--no-headings", options.noHeadings, "print the rows only");
-
-  CLI::App* explain = app.add_subcommand("explain", "print the description of a status code");
-  explain->add_option("CODE", options.code, "a code (-250211, 0x80004005) or a status name (DEVICE_NOT_FOUND)");
-  explain->add_flag("--list", options.listNames, "print every status name with its code instead");
-  explain->add_option("--lang", options.language,
-                      "english, french, german, japanese, korean or chinese (English where a text is missing)");
-
-  CLI::App* doctor = app.add_subcommand("doctor", "check the root and the installation, one line per finding");
-  doctor->add_option("DRIVER", options.driver, "check what this driver needs in particular");
-  doctor->add_flag("-J,--json", options.json, "print the findings as a JSON list (file, line, severity, message, hint)");
-
-  CLI::App* exporting = app.add_subcommand("export", "write the station's inventory for Prometheus (text format)");
-  exporting->add_option("--driver", options.exporting.drivers,
-                        "export this driver (repeatable; default: every driver a registration names)");
-  exporting->add_option("--textfile", options.exporting.textfile,
-                        "write DIR/zuvarnok.prom atomically for node_exporter's textfile collector")
-      ->type_name("DIR")
-      ->check(CLI::ExistingDirectory);
-  exporting->add_flag("-w,--watch", options.exporting.watch,
-                      "keep the textfile current: rewrite it when the configuration changes");
-  exporting->add_option("--interval", options.exportInterval, "watching: rewrite at least this often: 30s, 1m (the default)");
-  exporting->add_option("--min-interval", options.exportMinInterval,
-                        "watching: rewrite at most once in this time: 1s (the default), 0 for at once");
-  exporting->add_option("--count", options.exporting.count, "watching: stop after N writes")
-      ->check(CLI::Range(1u, 100000000u));
-
+int main(int argc, char** argv) {
+  zucli::keepWriteErrors();
+  Options options;
+  Commands commands;
+  // Defining every command costs more than a listing's own work: a command
+  // line is parsed first with the command it names alone, and parsed again
+  // with every command for help or a mistake, which then read as always.
+  const std::string_view only = namedCommand(argc, argv);
+  auto app = std::make_unique<CLI::App>(kDescription, "zuvarnok");
+  defineCommands(*app, options, only, commands);
   try {
-    app.parse(argc, argv);
+    try {
+      app->parse(argc, argv);
+    } catch (const CLI::ParseError&) {
+      if (only.empty()) throw;
+      options = Options();
+      commands = Commands();
+      app = std::make_unique<CLI::App>(kDescription, "zuvarnok");
+      defineCommands(*app, options, {}, commands);
+      app->parse(argc, argv);
+    }
   } catch (const CLI::Success& success) {
-    app.exit(success);
+    app->exit(success);
     return zucli::flushOutput() ? zucli::kExitSuccess : zucli::kExitOutput;
   } catch (const CLI::ParseError& error) {
-    return reportUsage(usageMessage(app, error, std::vector<std::string>(argv + 1, argv + argc)));
+    return reportUsage(usageMessage(*app, error, std::vector<std::string>(argv + 1, argv + argc)));
   }
   if (!options.root.empty()) setenv("ZU_RT_ROOT", options.root.c_str(), 1);
   zucli::rootChosenOnCommandLine(!options.root.empty());
 
   int status = zucli::kExitSuccess;
   try {
-    if (installed->parsed() && options.watch.watch) {
+    if (ran(commands.installed) && options.watch.watch) {
       if (!options.columns.empty() || options.noHeadings || options.width) {
         throw UsageError("-o, --no-headings and --width apply to a list, not to --watch");
       }
       const zucli::WatchOptions watch = watchOptions(options);
       zucli::requireKnownDriver(options.driver);
       status = zucli::watchInstalled(options.driver, watch);
-    } else if (installed->parsed() || supported->parsed()) {
-      if (installed->parsed()) watchOptions(options);
-      const auto kind = installed->parsed() ? zuvarnok::Session::Kind::Installed : zuvarnok::Session::Kind::Supported;
+    } else if (ran(commands.installed) || ran(commands.supported)) {
+      if (ran(commands.installed)) watchOptions(options);
+      const auto kind =
+          ran(commands.installed) ? zuvarnok::Session::Kind::Installed : zuvarnok::Session::Kind::Supported;
       zucli::ListOptions list;
       try {
         list = listOptions(options);
@@ -300,7 +383,7 @@ int main(int argc, char** argv) {
         throw UsageError(error.what());
       }
       status = zucli::listDevices(kind, options.driver, list);
-    } else if (hardware->parsed()) {
+    } else if (ran(commands.hardware)) {
       zucli::ListOptions list;
       try {
         list = listOptions(options, zucli::hardwareColumns(), "hardware");
@@ -308,23 +391,23 @@ int main(int argc, char** argv) {
         throw UsageError(error.what());
       }
       status = zucli::hardwareCommand(options.everyVendor, list);
-    } else if (resource->parsed()) {
+    } else if (ran(commands.resource)) {
       zucli::requireKnownDriver(options.driver);
       status = zucli::printResourceName(options.driver, options.device);
-    } else if (current->parsed()) {
+    } else if (ran(commands.current)) {
       const zucli::WatchOptions watch = watchOptions(options);
       zucli::requireKnownDriver(options.driver);
       status = zucli::watchCurrent(options.driver, watch);
-    } else if (drivers->parsed()) {
+    } else if (ran(commands.drivers)) {
       status = zucli::driversCommand(options.json, !options.noHeadings);
-    } else if (explain->parsed()) {
+    } else if (ran(commands.explain)) {
       if (options.listNames != options.code.empty()) throw UsageError("explain takes a CODE or --list");
       try {
         status = options.listNames ? zucli::listStatusNames() : zucli::explainCommand(options.code, options.language);
       } catch (const std::invalid_argument& error) {
         throw UsageError(error.what());
       }
-    } else if (exporting->parsed()) {
+    } else if (ran(commands.exporting)) {
       if (options.exporting.watch && !options.exporting.textfile) throw UsageError("--watch needs --textfile");
       if (!options.exporting.watch && (options.exporting.count || options.exportInterval || options.exportMinInterval)) {
         throw UsageError("--interval, --min-interval and --count apply to --watch only");
@@ -336,7 +419,7 @@ int main(int argc, char** argv) {
         options.exporting.minInterval = durationOption("--min-interval", *options.exportMinInterval, 0.0, 86400.0);
       }
       status = zucli::exportCommand(options.exporting);
-    } else if (doctor->parsed()) {
+    } else if (ran(commands.doctor)) {
       status = zucli::doctorCommand(options.driver, options.json);
     }
   } catch (const UsageError& error) {
