@@ -29,7 +29,7 @@ Listing openListing(const std::string& dir) {
   return listing;
 }
 
-// Calls each(name) for every entry of the open listing but "." and "..".
+// Calls each(entry) for every entry of the open listing but "." and "..".
 template <typename Each>
 void forEachEntry(const std::string& dir, DIR* listing, Each each) {
   for (;;) {
@@ -40,11 +40,11 @@ void forEachEntry(const std::string& dir, DIR* listing, Each each) {
       if (errno != 0) throw zufile::UnreadablePlace(dir, errno);
       return;
     }
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) each(entry->d_name);
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) each(*entry);
   }
 }
 
-// Calls each(name) for every entry but "." and "..".
+// Calls each(entry) for every entry but "." and "..".
 template <typename Each>
 void forEachEntry(const std::string& dir, Each each) {
   const Listing listing = openListing(dir);
@@ -55,20 +55,25 @@ void forEachEntry(const std::string& dir, Each each) {
 
 std::vector<std::string> entryNames(const std::string& dir) {
   std::vector<std::string> names;
-  forEachEntry(dir, [&](const char* name) { names.emplace_back(name); });
+  forEachEntry(dir, [&](const dirent& entry) { names.emplace_back(entry.d_name); });
   return names;
 }
 
 OpenDirectory openEntryNames(const std::string& dir) {
   OpenDirectory open;
   open.listing = openListing(dir);
-  if (open.listing) forEachEntry(dir, open.listing.get(), [&](const char* name) { open.names.emplace_back(name); });
+  if (open.listing) {
+    forEachEntry(dir, open.listing.get(), [&](const dirent& entry) {
+      open.entries.push_back(ListedEntry{entry.d_name, entry.d_type, entry.d_ino});
+    });
+  }
   return open;
 }
 
 std::optional<std::string> findEntryNoCase(const std::string& dir, std::string_view name) {
   std::optional<std::string> best;
-  forEachEntry(dir, [&](const char* entry) {
+  forEachEntry(dir, [&](const dirent& found) {
+    const char* entry = found.d_name;
     const size_t length = std::strlen(entry);
     if (zuhtl::compareNoCase(entry, entry + length, name.data(), name.data() + name.size()) != 0) return;
     if (!best || std::strcmp(entry, best->c_str()) < 0) best = std::string(entry, length);

@@ -21,11 +21,20 @@ namespace zusysq {
 // The names of dir's entries, "." and ".." left out; none when dir is absent.
 std::vector<std::string> entryNames(const std::string& dir);
 
+// An entry as the listing gives it: its type (DT_REG, DT_LNK, ...;
+// DT_UNKNOWN where the file system does not say) and inode number, which
+// cost no look at the entry.
+struct ListedEntry {
+  std::string name;
+  unsigned char type = DT_UNKNOWN;
+  ino_t inode = 0;
+};
+
 // The same, with the directory kept open, so that its entries can be looked
 // at and opened by name (fstatat, openat) without walking its path again.
 struct OpenDirectory {
   std::unique_ptr<DIR, int (*)(DIR*)> listing{nullptr, &::closedir};  // null when dir is absent
-  std::vector<std::string> names;
+  std::vector<ListedEntry> entries;
   int descriptor() const { return listing ? ::dirfd(listing.get()) : -1; }
 };
 OpenDirectory openEntryNames(const std::string& dir);

@@ -229,6 +229,59 @@ bool readOnce(const FileAt& where, bool listed, size_t limit, std::string& out, 
   return true;
 }
 
+// The one read of a file listed as regular and not looked at: a file of
+// up to this many bytes takes one read.
+constexpr size_t kUnlookedReadBytes = 16384;
+
+enum class Unlooked { kWhole, kUnsure, kFailed };
+
+bool quietBefore(const struct timespec& changed, const struct timespec& opened) {
+  const int64_t gap = (static_cast<int64_t>(opened.tv_sec) - changed.tv_sec) * 1000000000 +
+                      (opened.tv_nsec - changed.tv_nsec);
+  return gap > kQuietNanoseconds;
+}
+
+// kWhole: out holds the file's bytes, after its status, as one version.
+// kUnsure: out is as it was, and the file is to be read with a look first.
+Unlooked readUnlooked(const FileAt& where, size_t limit, std::string& out, Problem& problem, struct stat& after) {
+  problem = {};
+  struct timespec opened {};
+  if (::clock_gettime(CLOCK_REALTIME, &opened) != 0) return Unlooked::kUnsure;
+  const Descriptor file(openAtRetrying(where.directory, where.name, kReadFlags));
+  if (!file) {
+    problem.error = errno;
+    return Unlooked::kFailed;
+  }
+  char buffer[kUnlookedReadBytes];
+  ssize_t got;
+  do {
+    got = ::read(file.get(), buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    problem.error = errno;
+    // What was opened is known only now: anything but a regular file is
+    // refused as the look before the read would have refused it.
+    if (::fstat(file.get(), &after) == 0 && !S_ISREG(after.st_mode)) refuseAsNotRegular(problem);
+    return Unlooked::kFailed;
+  }
+  if (::fstat(file.get(), &after) != 0) {
+    problem.error = errno;
+    return Unlooked::kFailed;
+  }
+  if (!S_ISREG(after.st_mode)) {
+    refuseAsNotRegular(problem);
+    return Unlooked::kFailed;
+  }
+  if (static_cast<uint64_t>(after.st_size) > limit) {
+    problem.error = EFBIG;
+    problem.tooLarge = true;
+    return Unlooked::kFailed;
+  }
+  if (got != after.st_size || !quietBefore(after.st_ctim, opened)) return Unlooked::kUnsure;
+  out.append(buffer, static_cast<size_t>(got));
+  return Unlooked::kWhole;
+}
+
 }  // namespace
 
 bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
@@ -240,6 +293,13 @@ bool readRegularFile(const FileAt& file, size_t limit, std::string& out, Problem
                      struct stat* info) {
   struct stat own {};
   struct stat& status = info != nullptr ? *info : own;
+  if (file.listedRegular && file.listed == nullptr) {
+    switch (readUnlooked(file, limit, out, problem, status)) {
+      case Unlooked::kWhole: return true;
+      case Unlooked::kFailed: return false;
+      case Unlooked::kUnsure: break;
+    }
+  }
   const size_t start = out.size();
   for (int attempt = 1; attempt <= kStableReadAttempts; ++attempt) {
     bool stable = false;

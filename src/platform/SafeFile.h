@@ -82,10 +82,14 @@ int openAtRetrying(int directory, const char* path, int flags, mode_t mode = 0);
 // that name (following links, as the open does) took just before: the read
 // takes it as the status before the read instead of looking again, and
 // compares it with the status after the read as it would its own look.
+// `listedRegular`, without `listed`: the directory's listing says the name
+// is a regular file and nothing looked at it since; the read then takes no
+// status before it (see readRegularFile).
 struct FileAt {
   int directory = AT_FDCWD;
   const char* name = nullptr;
   const struct stat* listed = nullptr;
+  bool listedRegular = false;
 };
 
 // Opens a regular file for reading. The open itself cannot block (a FIFO or
@@ -106,7 +110,13 @@ bool readBounded(int fd, size_t limit, std::string& out, Problem& problem);
 // file written in the last 10 ms is looked at again once they have passed,
 // since a writer between two writes leaves no trace in the status. A new
 // file renamed over the old one meanwhile is no change: the old one was
-// read whole. info receives the status of the version read.
+// read whole. info receives the status of the version read. A file listed
+// as regular (FileAt::listedRegular) is first read with no status before:
+// when its status after the read says a regular file, as many bytes as
+// came, and a change time more than those 10 ms before the open, nothing
+// wrote to it while it was read (a write sets the change time as it
+// begins, and no one can set that time back); else it is read again as
+// above.
 bool readRegularFile(const char* path, size_t limit, std::string& out, Problem& problem,
                      struct stat* info = nullptr);
 bool readRegularFile(const FileAt& file, size_t limit, std::string& out, Problem& problem,

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Reading a file by its entry in an open directory, with the status it was
-// listed with taken as its status before the read: whatever took the
-// file's place or changed it since the listing, the read gives one whole
-// version of a regular file, with that version's status, or refuses it.
+// listed with taken as its status before the read, or with only the
+// listing's word that it is a regular file: whatever took the file's place
+// or changed it since the listing, the read gives one whole version of a
+// regular file, with that version's status, or refuses it.
 #include "platform/SafeFile.h"
 
 #include <fcntl.h>
@@ -10,10 +11,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/TempRoot.h"
 
@@ -66,16 +69,26 @@ TEST(SafeFile, AFileReadWithItsListedStatusIsOneVersionOfWhatIsThereAtTheRead) {
          ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
        },
        false, "", true},
+      {"a directory in its place",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+       },
+       false, "", true},
       {"gone", [](const fs::path& file) { fs::remove(file); }, false, "", false},
   };
+  for (const bool withStatus : {true, false})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (withStatus ? ", listed with its status" : ", listed as a regular file"));
     zutest::TempRoot root;
     const fs::path file = root / "device.ini";
     write(file, "listed version\n");
     age(file);
     struct stat listed {};
     ASSERT_EQ(::stat(file.c_str(), &listed), 0);
+    // Its change time more than a moment before the read, so that a read
+    // without a look before may take it as one version.
+    if (!withStatus) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     c.meanwhile(file);
     const zufile::Descriptor directory(::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_TRUE(directory);
@@ -83,8 +96,9 @@ TEST(SafeFile, AFileReadWithItsListedStatusIsOneVersionOfWhatIsThereAtTheRead) {
     std::string out;
     zufile::Problem problem;
     struct stat info {};
-    const bool read = zufile::readRegularFile(zufile::FileAt{directory.get(), "device.ini", &listed},
-                                              zufile::kConfigurationFileLimit, out, problem, &info);
+    const zufile::FileAt at = withStatus ? zufile::FileAt{directory.get(), "device.ini", &listed}
+                                         : zufile::FileAt{directory.get(), "device.ini", nullptr, true};
+    const bool read = zufile::readRegularFile(at, zufile::kConfigurationFileLimit, out, problem, &info);
     EXPECT_EQ(read, c.read) << problem.describe();
     EXPECT_EQ(out, c.content);
     EXPECT_EQ(problem.notRegular, c.notRegular);

@@ -208,7 +208,10 @@ public:
   // scope: "//localhost/" followed by comma-separated expert names (any
   // case); no names means every expert. mode: kZuSysFindAll. filter may be
   // null. *out lists the matching resources: the description files' in file
-  // order, then the hardware's (PCI by address, then USB by port).
+  // order, then the hardware's (PCI by address, then USB by port). Right
+  // after an enumerateExperts of the same thread (within a second), the
+  // description files are as that call listed them, so that the experts
+  // and the resources of one search agree.
   virtual ZuSysResult findResources(const char16_t* scope, uint32_t mode, ImxSysFilter* filter,
                                     ImxSysEnumerator** out) = 0;
   // filter: "" (or null) for every expert, else comma-separated names.

@@ -23,13 +23,14 @@ struct FileFault {
 };
 
 // parse: text -> std::variant<Result, TextProblem>. at, when given, names
-// the file in a directory held open (readWholeFile).
+// the file in a directory held open, and info receives the status of the
+// version read (readWholeFile).
 template <class Result, class Parse>
 std::variant<Result, FileFault> parseFile(const std::filesystem::path& file, Parse&& parse,
-                                          const zufile::FileAt* at = nullptr) {
+                                          const zufile::FileAt* at = nullptr, struct stat* info = nullptr) {
   std::string why;
   int error = 0;
-  const auto text = readWholeFile(file, why, error, at);
+  const auto text = readWholeFile(file, why, error, at, info);
   if (!text) return FileFault{TextProblem{0, "cannot be read (" + why + ")"}, true, error};
   auto parsed = parse(std::string_view(*text));
   if (auto* problem = std::get_if<TextProblem>(&parsed)) return FileFault{std::move(*problem)};

@@ -22,9 +22,9 @@ namespace zusys {
 
 namespace {
 
-std::vector<std::string> offeredExperts(const std::filesystem::path& root) {
+std::vector<std::string> offeredExperts(const DeviceListing& listing) {
   std::vector<std::string> names(std::begin(kBuiltInExperts), std::end(kBuiltInExperts));
-  for (const auto& device : loadDevices(root)) {
+  for (const auto& device : listing.devices) {
     bool known = false;
     for (const auto& name : names) known = known || equalsNoCase(name, device->expert);
     if (!known) names.push_back(device->expert);
@@ -79,6 +79,8 @@ ZuSysResult Framework::findResources(const char16_t* scope, uint32_t mode, ImxSy
   if (out == nullptr) return kZuSysNullPointer;
   *out = nullptr;
   return guarded("findResources", [&] {
+    // Taken whatever the answer, so that it serves no later search.
+    std::shared_ptr<const DeviceListing> listing = handover_.take();
     if (scope == nullptr) return kZuSysNullPointer;
     const auto experts = parseScope(utf16ToUtf8(scope));
     if (!experts || mode != kZuSysFindAll) return kZuSysInvalidArgument;
@@ -91,7 +93,9 @@ ZuSysResult Framework::findResources(const char16_t* scope, uint32_t mode, ImxSy
     const ServiceSwitches switches = loadServiceSwitches(root_);
     if (switches.findResources) return *switches.findResources;
 
-    auto devices = loadDevices(root_);
+    std::vector<std::shared_ptr<const DeviceDescription>> devices =
+        listing ? listing->devices : listDevices(root_).devices;
+    listing.reset();
     if (admits(*experts, kHardwareExpert)) {
       auto hardware = hardware_->devices(root_);
       devices.insert(devices.end(), std::make_move_iterator(hardware.begin()),
@@ -115,12 +119,14 @@ ZuSysResult Framework::enumerateExperts(const char16_t* filter, ImxSysEnumerator
     if (switches.enumerateExperts) return *switches.enumerateExperts;
     const std::vector<std::string> wanted = splitExpertList(utf16ToUtf8(filter));
     std::vector<ComRef<ImxSysUnknown>> experts;
-    for (const auto& name : offeredExperts(root_)) {
+    auto listing = std::make_shared<const DeviceListing>(listDevices(root_));
+    for (const auto& name : offeredExperts(*listing)) {
       if (admits(wanted, name))
         experts.push_back(ComRef<ImxSysUnknown>::adopt(
             new Expert(*utf8ToUtf16(name), switches.getExpertName)));
     }
     *out = new Enumerator(std::move(experts));
+    handover_.give(std::move(listing));
     return kZuSysOk;
   });
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ComObject.h"
+#include "ListingHandover.h"
 #include "NotificationHub.h"
 #include "ServiceWatcher.h"
 #include "hardware/HardwareExpert.h"
@@ -44,6 +45,9 @@ private:
   const std::shared_ptr<std::atomic<uint64_t>> changes_;
   std::unique_ptr<HardwareExpert> hardware_;  // looks at the watcher's hardware monitor
   std::unique_ptr<ServiceWatcher> watcher_;
+  // The description files as the last enumerateExperts of each thread
+  // listed them, for its findResources.
+  ListingHandover handover_;
 };
 
 }  // namespace zusys

@@ -20,11 +20,13 @@ namespace zusys {
 // trace line, such as "description skipped". A file that exists but cannot
 // be opened or read (EACCES, EIO, EMFILE, ...) is no faulty file to pass
 // over: it raises zufile::UnreadablePlace. at, when given, names the file
-// in a directory held open (readWholeFile).
+// in a directory held open, and info receives the status of the version
+// read (readWholeFile).
 template <class Result, class Parse>
 std::optional<Result> readParsedFile(const std::filesystem::path& file, Parse&& parse,
-                                     std::string_view consequence, const zufile::FileAt* at = nullptr) {
-  auto parsed = parseFile<Result>(file, std::forward<Parse>(parse), at);
+                                     std::string_view consequence, const zufile::FileAt* at = nullptr,
+                                     struct stat* info = nullptr) {
+  auto parsed = parseFile<Result>(file, std::forward<Parse>(parse), at, info);
   if (const auto* fault = std::get_if<FileFault>(&parsed)) {
     if (fault->error != 0) throw zufile::UnreadablePlace(file.string(), fault->error);
     traceLine(faultPlace(file, fault->problem) + ": " + fault->problem.message + "; " +

@@ -15,12 +15,12 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 }
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error,
-                                         const zufile::FileAt* at) {
+                                         const zufile::FileAt* at, struct stat* info) {
   std::string text;
   zufile::Problem problem;
   error = 0;
   const zufile::FileAt file = at != nullptr ? *at : zufile::FileAt{AT_FDCWD, path.c_str()};
-  if (!zufile::readRegularFile(file, zufile::kConfigurationFileLimit, text, problem)) {
+  if (!zufile::readRegularFile(file, zufile::kConfigurationFileLimit, text, problem, info)) {
     why = problem.describe();
     if (problem.placeFault()) error = problem.error;
     return std::nullopt;

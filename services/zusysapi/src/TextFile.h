@@ -18,8 +18,9 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 // opened or read (0 for one that is missing, not regular, too large or that
 // kept changing while read).
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error);
-// The same for path's file as `at` names it in a directory held open.
+// The same for path's file as `at` names it in a directory held open;
+// info, when given, receives the status of the version read.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& why, int& error,
-                                         const zufile::FileAt* at);
+                                         const zufile::FileAt* at, struct stat* info = nullptr);
 
 }  // namespace zusys

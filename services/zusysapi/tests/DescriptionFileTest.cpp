@@ -187,6 +187,23 @@ TEST_F(ZuSysApiDescriptionFiles, EverySearchReadsTheFilesAfresh) {
   EXPECT_EQ(foundNames(*framework), Names{});
 }
 
+// The experts and the resources of one search come from one listing: a
+// findResources right after an enumerateExperts on the same thread
+// answers from the files as that call found them; any other search lists
+// them afresh.
+TEST_F(ZuSysApiDescriptionFiles, ASearchAfterTheExpertsAnswersFromTheirListing) {
+  root.writeDevice("a.ini", device("zu-first", "A1"));
+  EXPECT_EQ(expertNames(*framework).back(), "zu-first");
+  root.writeDevice("a.ini", device("zu-second", "A2"));
+  root.writeDevice("b.ini", device("samplex", "B"));
+  EXPECT_EQ(foundNames(*framework, u"//localhost/zu-first"), Names{"A1"});
+  EXPECT_EQ(foundNames(*framework), (Names{"A2", "B"}));
+  // Another thread's experts are no part of this thread's search.
+  std::thread([&] { EXPECT_EQ(expertNames(*framework).back(), "zu-second"); }).join();
+  root.writeDevice("a.ini", device("zu-third", "A3"));
+  EXPECT_EQ(foundNames(*framework), (Names{"A3", "B"}));
+}
+
 // Files older than two seconds come from the cache of the last reading;
 // a changed one is read again, even when its size and modification time
 // are as they were, and files added or removed show at the next search.

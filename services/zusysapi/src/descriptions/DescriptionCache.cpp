@@ -11,10 +11,10 @@ namespace zusys {
 namespace {
 
 // Device and inode name the file; the rest of the version tells its
-// contents apart.
+// contents apart. By inode first, which a listing tells without a look.
 template <class Entry>
 bool before(const Entry& entry, const zufile::FileVersion& version) {
-  return std::tie(entry.version.device, entry.version.inode) < std::tie(version.device, version.inode);
+  return std::tie(entry.version.inode, entry.version.device) < std::tie(version.inode, version.device);
 }
 
 }  // namespace
@@ -26,6 +26,12 @@ std::optional<std::string_view> DescriptionCache::Contents::find(const struct st
     if (at->version == version) return std::string_view(bytes_).substr(at->offset, at->length);
   }
   return std::nullopt;
+}
+
+bool DescriptionCache::Contents::knows(ino_t inode) const {
+  const auto at = std::lower_bound(entries_.begin(), entries_.end(), static_cast<uint64_t>(inode),
+                                   [](const Entry& entry, uint64_t wanted) { return entry.version.inode < wanted; });
+  return at != entries_.end() && at->version.inode == inode;
 }
 
 std::shared_ptr<const DescriptionCache::Contents> DescriptionCache::contents() const {

@@ -37,10 +37,13 @@ public:
     // The bytes kept for the file when it had exactly this status (device,
     // inode, size, mode, modification and change times), or nullopt.
     std::optional<std::string_view> find(const struct stat& info) const;
+    // Whether bytes are kept for a file of this inode number (on any
+    // device): a file of another is read without looking at it first.
+    bool knows(ino_t inode) const;
 
   private:
     friend class DescriptionCache;
-    std::vector<Entry> entries_;  // by device and inode
+    std::vector<Entry> entries_;  // by inode and device
     std::string bytes_;
   };
   // What the last reading kept.

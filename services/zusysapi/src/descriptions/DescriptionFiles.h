@@ -19,6 +19,11 @@ struct DescriptionFile {
   std::string name;      // the entry's name in the folder
   bool regular = false;  // false: not a regular file (or gone), so skipped
   int gone = 0;          // the errno of a file gone since the listing (or a dangling link)
+  // Whether info holds the file's status. A file the folder lists as a
+  // regular file may be left unlooked at (Look::kUnlessRegular): regular
+  // then says what the listing says, and its status comes with its read.
+  bool looked = false;
+  ino_t inode = 0;  // as the folder lists it
   struct stat info {};
 };
 
@@ -29,9 +34,17 @@ struct DescriptionListing {
   std::vector<DescriptionFile> files;
 };
 
+// Which files the listing looks at (fstatat, following links): every one,
+// or only those the folder does not list as regular files (links, other
+// kinds, a file system that does not tell), so that a reader that takes
+// the status of what it reads pays no look before.
+enum class Look { kEveryFile, kUnlessRegular };
+
 // A directory that is there but cannot be listed, or a file in it that is
 // there but cannot be looked at, throws zufile::UnreadablePlace.
-DescriptionListing listDescriptionDirectory(const std::filesystem::path& dir);
+DescriptionListing listDescriptionDirectory(const std::filesystem::path& dir, Look look = Look::kEveryFile);
 std::vector<DescriptionFile> listDescriptionFiles(const std::filesystem::path& dir);
+// Looks at a file the listing left unlooked at, as the listing would have.
+void lookAt(const DescriptionListing& listing, DescriptionFile& file);
 
 }  // namespace zusys

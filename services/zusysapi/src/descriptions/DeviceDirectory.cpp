@@ -29,20 +29,27 @@ DescriptionCache& cache() {
 
 }  // namespace
 
-std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path& root) {
-  std::vector<std::shared_ptr<const DeviceDescription>> devices;
+DeviceListing listDevices(const fs::path& root) {
+  DeviceListing found;
   const auto dir = resolveBelow(root, kDevicesDirectory);
-  if (!dir) return devices;
+  if (!dir) return found;
   const std::shared_ptr<const DescriptionCache::Contents> kept = cache().contents();
   DescriptionCache::Reading reading;
-  const DescriptionListing listing = listDescriptionDirectory(*dir);
-  for (const auto& file : listing.files) {
+  DescriptionListing listing = listDescriptionDirectory(*dir, Look::kUnlessRegular);
+  found.files.reserve(listing.files.size());
+  found.devices.reserve(listing.files.size());
+  for (DescriptionFile& file : listing.files) {
+    // Only a file the cache may hold is looked at before it is read: its
+    // status tells whether the bytes kept are its own.
+    if (!file.looked && kept && kept->knows(file.inode)) lookAt(listing, file);
+    ListedDescriptionFile& listed = found.files.emplace_back(ListedDescriptionFile{file.name, file.gone, {}});
+    if (file.looked && file.gone == 0) listed.version = zufile::FileVersion::of(file.info);
     if (!file.regular) {
       const std::string why = file.gone != 0 ? std::strerror(file.gone) : "not a regular file";
       traceLine(file.path.string() + ": " + why + "; description skipped");
       continue;
     }
-    const std::optional<std::string_view> known = kept ? kept->find(file.info) : std::nullopt;
+    const std::optional<std::string_view> known = file.looked && kept ? kept->find(file.info) : std::nullopt;
     std::optional<DeviceDescription> device = known ? decodeDescription(*known) : std::nullopt;
     if (device) {
       reading.add(file.info, *known);
@@ -50,16 +57,19 @@ std::vector<std::shared_ptr<const DeviceDescription>> loadDevices(const fs::path
       // A file that cannot be read or parsed is not kept, so it is read
       // (and reported) again next time.
       // Read by its entry, and with the status it was just listed with as
-      // its status before the read.
-      const zufile::FileAt at{listing.directory.descriptor(), file.name.c_str(), &file.info};
-      device = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped", &at);
+      // its status before the read, if it was looked at.
+      const zufile::FileAt at{listing.directory.descriptor(), file.name.c_str(), file.looked ? &file.info : nullptr,
+                              !file.looked};
+      struct stat version {};
+      device = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped", &at, &version);
       if (!device) continue;
-      reading.add(file.info, encodeDescription(*device));
+      listed.version = zufile::FileVersion::of(version);
+      reading.add(version, encodeDescription(*device));
     }
-    devices.push_back(std::make_shared<const DeviceDescription>(std::move(*device)));
+    found.devices.push_back(std::make_shared<const DeviceDescription>(std::move(*device)));
   }
   cache().keep(std::move(reading));
-  return devices;
+  return found;
 }
 
 }  // namespace zusys
