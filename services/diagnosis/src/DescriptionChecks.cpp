@@ -14,13 +14,15 @@ std::optional<DescriptionDirectory> checkDescriptionFiles(const std::string& roo
   const auto directory = zusys::resolveBelow(root, zusys::kDevicesDirectory);
   if (!directory) return std::nullopt;
   DescriptionDirectory checked{directory->string(), {}};
-  for (const zusys::DescriptionFile& file : zusys::listDescriptionFiles(*directory)) {
+  const zusys::DescriptionListing listing = zusys::listDescriptionDirectory(*directory);
+  for (const zusys::DescriptionFile& file : listing.files) {
     DescriptionFileCheck& check = checked.files.emplace_back();
-    check.path = file.path.string();
+    const std::filesystem::path path = listing.pathOf(file);
+    check.path = path.string();
     check.regular = file.regular;
     check.gone = file.gone;
     if (!file.regular) continue;
-    auto parsed = zusys::parseFile<zusys::DeviceDescription>(file.path, zusys::parseDeviceDescription);
+    auto parsed = zusys::parseFile<zusys::DeviceDescription>(path, zusys::parseDeviceDescription);
     if (const auto* fault = std::get_if<zusys::FileFault>(&parsed)) {
       check.fault = faultOf(*fault);
       continue;

@@ -36,8 +36,9 @@ void markEverything(const fs::path& root, DescriptionStamp& stamp) {
   const auto dir = resolveBelow(root, kDevicesDirectory);
   // Not the directory's own times: other files in it change nothing.
   if (!dir) return;
-  for (const DescriptionFile& file : listDescriptionFiles(*dir)) {
-    if (file.gone == 0) stamp.push_back(markOf(file.path, file.info));
+  const DescriptionListing listing = listDescriptionDirectory(*dir);
+  for (const DescriptionFile& file : listing.files) {
+    if (file.gone == 0) stamp.push_back(markOf(listing.pathOf(file), file.info));
   }
 }
 

@@ -16,12 +16,12 @@ namespace zusys {
 
 namespace {
 
-void lookAt(int directory, DescriptionFile& file) {
+void lookAt(const std::filesystem::path& dir, int directory, DescriptionFile& file) {
   file.looked = true;
   file.regular = false;
   if (::fstatat(directory, file.name.c_str(), &file.info, 0) != 0) {
     const int error = errno;
-    if (!zufile::meansAbsent(error)) throw zufile::UnreadablePlace(file.path.string(), error);
+    if (!zufile::meansAbsent(error)) throw zufile::UnreadablePlace((dir / file.name).string(), error);
     file.gone = error;
   } else {
     file.regular = S_ISREG(file.info.st_mode);
@@ -31,41 +31,33 @@ void lookAt(int directory, DescriptionFile& file) {
 }  // namespace
 
 DescriptionListing listDescriptionDirectory(const std::filesystem::path& dir, Look look) {
-  DescriptionListing listing{zusysq::openEntryNames(dir.string()), {}};
-  std::vector<DescriptionFile> files;
-  std::vector<zusysq::ListedEntry>& entries = listing.directory.entries;
-  files.reserve(entries.size());
-  for (zusysq::ListedEntry& entry : entries) {
-    if (!endsWithNoCase(entry.name, ".ini")) continue;
-    DescriptionFile& file = files.emplace_back();
-    file.name = std::move(entry.name);
-    file.inode = entry.inode;
-    file.regular = entry.type == DT_REG;
-  }
-  entries.clear();
+  DescriptionListing listing{dir, zusysq::openEntryNames(dir.string()), {}};
+  std::vector<zusysq::ListedEntry> entries = std::move(listing.directory.entries);
+  std::erase_if(entries, [](const zusysq::ListedEntry& entry) { return !endsWithNoCase(entry.name, ".ini"); });
   // In lessNoCase's order, by each name folded once: lessNoCase is the
   // folded names' byte order, ties broken by the names' own.
   std::vector<std::pair<std::string, size_t>> order;
-  order.reserve(files.size());
-  for (size_t i = 0; i < files.size(); ++i) order.emplace_back(lowerCase(files[i].name), i);
+  order.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) order.emplace_back(lowerCase(entries[i].name), i);
   std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
-    return files[a.second].name < files[b.second].name;
+    return entries[a.second].name < entries[b.second].name;
   });
-  listing.files.reserve(files.size());
+  listing.files.reserve(entries.size());
   const int directory = listing.directory.descriptor();
   for (const auto& [folded, at] : order) {
-    DescriptionFile& file = listing.files.emplace_back(std::move(files[at]));
-    file.path = dir / file.name;
-    if (look == Look::kEveryFile || !file.regular) lookAt(directory, file);
+    zusysq::ListedEntry& entry = entries[at];
+    DescriptionFile& file = listing.files.emplace_back();
+    file.name = std::move(entry.name);
+    file.inode = entry.inode;
+    file.regular = entry.type == DT_REG;
+    if (look == Look::kEveryFile || !file.regular) lookAt(dir, directory, file);
   }
   return listing;
 }
 
-std::vector<DescriptionFile> listDescriptionFiles(const std::filesystem::path& dir) {
-  return std::move(listDescriptionDirectory(dir).files);
+void lookAt(const DescriptionListing& listing, DescriptionFile& file) {
+  lookAt(listing.dir, listing.directory.descriptor(), file);
 }
-
-void lookAt(const DescriptionListing& listing, DescriptionFile& file) { lookAt(listing.directory.descriptor(), file); }
 
 }  // namespace zusys

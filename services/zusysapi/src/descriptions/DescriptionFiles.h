@@ -15,7 +15,6 @@
 namespace zusys {
 
 struct DescriptionFile {
-  std::filesystem::path path;
   std::string name;      // the entry's name in the folder
   bool regular = false;  // false: not a regular file (or gone), so skipped
   int gone = 0;          // the errno of a file gone since the listing (or a dangling link)
@@ -30,8 +29,12 @@ struct DescriptionFile {
 // The files, with the folder still open, so that readers name each file by
 // its entry (FileAt) instead of walking the folder's path again.
 struct DescriptionListing {
+  std::filesystem::path dir;
   zusysq::OpenDirectory directory;
   std::vector<DescriptionFile> files;
+
+  // A file's path, for what is said of it: made only when asked for.
+  std::filesystem::path pathOf(const DescriptionFile& file) const { return dir / file.name; }
 };
 
 // Which files the listing looks at (fstatat, following links): every one,
@@ -43,7 +46,6 @@ enum class Look { kEveryFile, kUnlessRegular };
 // A directory that is there but cannot be listed, or a file in it that is
 // there but cannot be looked at, throws zufile::UnreadablePlace.
 DescriptionListing listDescriptionDirectory(const std::filesystem::path& dir, Look look = Look::kEveryFile);
-std::vector<DescriptionFile> listDescriptionFiles(const std::filesystem::path& dir);
 // Looks at a file the listing left unlooked at, as the listing would have.
 void lookAt(const DescriptionListing& listing, DescriptionFile& file);
 

@@ -46,7 +46,7 @@ DeviceListing listDevices(const fs::path& root) {
     if (file.looked && file.gone == 0) listed.version = zufile::FileVersion::of(file.info);
     if (!file.regular) {
       const std::string why = file.gone != 0 ? std::strerror(file.gone) : "not a regular file";
-      traceLine(file.path.string() + ": " + why + "; description skipped");
+      traceLine(listing.pathOf(file).string() + ": " + why + "; description skipped");
       continue;
     }
     const std::optional<std::string_view> known = file.looked && kept ? kept->find(file.info) : std::nullopt;
@@ -61,7 +61,8 @@ DeviceListing listDevices(const fs::path& root) {
       const zufile::FileAt at{listing.directory.descriptor(), file.name.c_str(), file.looked ? &file.info : nullptr,
                               !file.looked};
       struct stat version {};
-      device = readParsedFile<DeviceDescription>(file.path, parseDeviceDescription, "description skipped", &at, &version);
+      device = readParsedFileAt<DeviceDescription>(
+          at, [&] { return listing.pathOf(file); }, parseDeviceDescription, "description skipped", &version);
       if (!device) continue;
       listed.version = zufile::FileVersion::of(version);
       reading.add(version, encodeDescription(*device));
