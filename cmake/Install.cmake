@@ -10,6 +10,15 @@ include(CMakePackageConfigHelpers)
 file(RELATIVE_PATH ZU_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 set_target_properties(zuVarnok zusysapi zuicfq32 PROPERTIES INSTALL_RPATH "$ORIGIN")
 set_target_properties(zuvarnok PROPERTIES INSTALL_RPATH "$ORIGIN/${ZU_BIN_TO_LIB}")
+# The build tree has the install tree's folders (bin/, lib/), so these run
+# paths serve it as well. A build run path that install rewrites gets a
+# trailing empty entry from CMake, which the loader takes for the current
+# directory and searches, with its hardware subfolders, for every library
+# the program needs. The libraries need no build run path of their own.
+set_target_properties(zuVarnok zusysapi zuicfq32 PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+if(ZU_BIN_TO_LIB STREQUAL "../lib" AND NOT CMAKE_SKIP_INSTALL_RPATH)
+  set_target_properties(zuvarnok PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+endif()
 
 install(TARGETS zuVarnok EXPORT zuVarnokTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
