@@ -153,12 +153,15 @@ inline constexpr ViInt32 kErrorBufferSize = 8192;
 
 // Calls a _Wirebench function, which describes its own failure at once and
 // leaves the process's error store alone. call(size, buffer) returns the status.
+// The library writes the buffer only when the call fails, so a successful
+// call (every getter's usual case) pays neither a heap block nor filling it.
 template <typename Call>
 ViStatus checkedWirebench(const char* operation, Call call) {
-  std::vector<ViChar> error(kErrorBufferSize, '\0');
-  const ViStatus status = call(kErrorBufferSize, error.data());
-  error.back() = '\0';
-  if (status < 0) throw Error(status, operation, described(error.data()));
+  ViChar error[kErrorBufferSize];
+  error[0] = '\0';
+  const ViStatus status = call(kErrorBufferSize, error);
+  error[kErrorBufferSize - 1] = '\0';
+  if (status < 0) throw Error(status, operation, described(error));
   return status;
 }
 
@@ -179,11 +182,14 @@ ViStatus checkedPlain(const char* operation, Call call) {
   throw Error(status, operation, description);
 }
 
-// The size protocol: ask for the size, then read; get(size, buffer) returns
-// 0 or the size needed.
+// The size protocol: get(size, buffer) returns 0 or the size needed. Most
+// texts fit a small buffer and are read with one call; a longer one is read
+// again at the size it needs.
 template <typename Get>
 std::string sizedText(const char* operation, Get get) {
-  ViStatus needed = get(0, nullptr);
+  ViChar small[256];
+  ViStatus needed = get(static_cast<ViInt32>(sizeof small), small);
+  if (needed == 0) return std::string(small, std::strlen(small));
   for (int attempt = 0; attempt < 4 && needed > 0; ++attempt) {
     std::vector<ViChar> text(static_cast<size_t>(needed), '\0');
     const ViStatus result = get(needed, text.data());

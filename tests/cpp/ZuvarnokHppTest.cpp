@@ -54,6 +54,20 @@ TEST_F(CppHeader, InstalledDeviceWithVersionAndResourceName) {
   EXPECT_EQ(zuvarnok::resourceName("exampleDmm", "PXI1Slot3"), "PXI2::13::INSTR");
 }
 
+TEST_F(CppHeader, TextsOfEveryLengthAreReadWhole) {
+  // Around the size the header reads a text with at first, and far beyond it.
+  for (const size_t length : {size_t{1}, size_t{255}, size_t{256}, size_t{257}, size_t{5000}}) {
+    SCOPED_TRACE(length);
+    std::string version(length, 'v');
+    version.back() = 'x';
+    root_.write("system/shared/zuVarnok/version/EXAMPLE-DMM.txt", version);
+    zuvarnok::Session session = zuvarnok::Session::installed("exampleDmm");
+    ASSERT_EQ(session.size(), 1);
+    EXPECT_EQ(session.device(0).text(zuvarnok::Attribute::DriverVersion), version);
+    EXPECT_EQ(session.device(0).name(), "PXI1Slot3");
+  }
+}
+
 TEST_F(CppHeader, FailuresCarryCodeNameAndDescription) {
   const struct {
     const char* what;
