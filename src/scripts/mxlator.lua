@@ -1,8 +1,8 @@
 -- SPDX-License-Identifier: MIT
 -- The translation module: the sentence of a status code, and the json1
--- document of an error context.
-local zumxl_utilities = require("zumxl_utilities")
-
+-- document of an error context. Each request runs in a fresh state, so
+-- what only some requests need (the language names, the terms) is
+-- required where it is first used.
 local mxlator = {}
 
 mxlator.ThreeLetterLngStrings = { "eng", "fra", "deu", "jpn", "kor", "chs" }
@@ -13,8 +13,36 @@ local function threeLetter(lang)
   return mxlator.ThreeLetterLngStrings[lang + 1] or "zzz"
 end
 
+-- Whether require would find name: asked of its loaders as require asks
+-- them, so a module that is nowhere (the driver brings no attribute table)
+-- costs no raised error; anything unusual is left to require.
+local function findable(name)
+  if package.loaded[name] then
+    return true
+  end
+  local loaders = package.loaders
+  if type(loaders) ~= "table" then
+    return true
+  end
+  local i = 1
+  while true do
+    local loader = rawget(loaders, i)
+    if loader == nil then
+      return false
+    end
+    local ok, found = pcall(loader, name)
+    if not ok or type(found) == "function" then
+      return true
+    end
+    i = i + 1
+  end
+end
+
 -- Lookups fail softly: a missing module or file means "not found".
 local function tryRequire(name)
+  if not findable(name) then
+    return nil
+  end
   local ok, module = pcall(require, name)
   if ok then
     return module
@@ -35,7 +63,6 @@ function mxlator.getStaticDesc(code, lang, ade)
   local settings = zuxlatorlua_settings
   local sep = string.sub(package.config, 1, 1)
   local lang3 = threeLetter(lang)
-  local languageDir = zumxl_utilities.convertLangShortToLong(lang3)
   local standardErrDir = utils.expandPath(zuxlatorlua_name, settings.zuSharedErrorsDir)
   code = zumxl_unmapErrorCode(code)
 
@@ -49,6 +76,7 @@ function mxlator.getStaticDesc(code, lang, ade)
   end
 
   if desc == nil and settings.MIErrorsDir ~= nil and settings.driverName ~= nil then
+    local languageDir = require("zumxl_utilities").convertLangShortToLong(lang3)
     local base = utils.expandPath(zuxlatorlua_name, settings.MIErrorsDir) .. sep .. settings.driverName .. sep
     desc = tryLookup(utils.findErrorDescriptionFromDir, base .. languageDir, code)
     if desc == nil and languageDir ~= "English" then
@@ -116,7 +144,7 @@ function mxlator.getDynamicDesc(errjson, lang, ade, format)
   end
   local settings = zuxlatorlua_settings
   local attrTable, internalError = loadAttributeTable(settings.driverName, lang3)
-  local terms = loadCommonTerms(lang3)
+  local terms, termsLoaded = nil, false
 
   local function conv(s)
     return zuxlatorluautils.mbsToUtf8(lang, s)
@@ -124,6 +152,9 @@ function mxlator.getDynamicDesc(errjson, lang, ade, format)
   local function label(s)
     if s == nil then
       return ""
+    end
+    if not termsLoaded then
+      terms, termsLoaded = loadCommonTerms(lang3), true
     end
     return (terms ~= nil and terms.getString(s)) or s
   end

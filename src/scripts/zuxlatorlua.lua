@@ -1,7 +1,8 @@
 -- SPDX-License-Identifier: MIT
 -- Environment set-up of a scripted translator state: the translator's
 -- globals, the message handler of every protected call, and the settings.
-local json = require("json")
+-- cjson itself: the json module is there for scripts that require it.
+local cjson = require("cjson")
 -- stdint opens when a script first uses it.
 require("zuxlatorluautils")
 
@@ -27,7 +28,7 @@ local function searchPath(name, directories)
 end
 
 function zuxlatorlua_setupEnv(name, registrationInfo)
-  local info = json.decode(registrationInfo)
+  local info = cjson.decode(registrationInfo)
   zuxlatorlua_name = name
   if info.zuxlatorlua_path == nil then
     package.path = ""

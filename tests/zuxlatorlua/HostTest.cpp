@@ -71,12 +71,17 @@ TEST_F(LuaXlatorTest, TheLibrarysModulesAreCompiledWhenFirstRequired) {
     const char* expected;
   } cases[] = {
       // Required by the set-up: loaded.
-      {"return type(package.loaded.mxlator) .. type(package.loaded.zumxl_utilities) .. type(package.loaded.json)",
-       "tabletabletable"},
-      // Not yet required: a loader waits in package.preload.
-      {"return tostring(package.loaded.errors_eng) .. tostring(package.loaded.commonTerms_eng)", "nilnil"},
-      {"return type(package.preload.errors_eng) .. type(package.preload.zumxl_defaultAttrTable)",
-       "functionfunction"},
+      {"return type(package.loaded.mxlator)", "table"},
+      // Not yet required (the translation module requires the language
+      // names and the terms where a request first needs them, and the set-up
+      // decodes with cjson itself): a loader waits in package.preload.
+      {"return tostring(package.loaded.errors_eng) .. tostring(package.loaded.commonTerms_eng) .."
+       " tostring(package.loaded.zumxl_utilities) .. tostring(package.loaded.json)",
+       "nilnilnilnil"},
+      {"return type(package.preload.errors_eng) .. type(package.preload.zumxl_defaultAttrTable) .."
+       " type(package.preload.json)",
+       "functionfunctionfunction"},
+      {"return require('json').decode('[1]')[1]", "1"},
       {"return require('errors_eng').getString(-250200) ~= nil", "true"},
       {"return require('errors_eng') == package.loaded.errors_eng", "true"},
       // The loader gives the chunk what require gives it: the module's name.
