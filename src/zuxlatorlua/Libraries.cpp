@@ -70,6 +70,29 @@ int openIo(lua_State* L) {
   return 1;
 }
 
+// A state's tables grow by rehashing every key at each power of two: the
+// globals and package.preload, both empty when made, start with room for
+// what the libraries and the embedded modules put in them.
+constexpr int kGlobalsRoom = 64;
+constexpr int kPreloadRoom = 16;
+
+int openPackage(lua_State* L) {
+  luaopen_package(L);
+  lua_createtable(L, 0, kPreloadRoom);
+  lua_setfield(L, -2, "preload");
+  return 1;
+}
+
+// Runs before any library: the state's globals are still the empty table
+// lua_newstate made, and no function has taken it as its environment.
+int roomForGlobals(lua_State* L) {
+  lua_pushnil(L);
+  if (lua_next(L, LUA_GLOBALSINDEX) != 0) return 0;
+  lua_createtable(L, 0, kGlobalsRoom);
+  lua_replace(L, LUA_GLOBALSINDEX);
+  return 0;
+}
+
 int openLfs(lua_State* L) {
   luaopen_lfs(L);
   publish(L, "lfs");
@@ -84,7 +107,7 @@ int openJson(lua_State* L) {
 
 constexpr Library kLibraries[] = {
     {"", luaopen_base},
-    {LUA_LOADLIBNAME, luaopen_package},
+    {LUA_LOADLIBNAME, openPackage},
     {LUA_TABLIBNAME, luaopen_table, true},
     {LUA_IOLIBNAME, openIo, true},
     {LUA_OSLIBNAME, luaopen_os, true},
@@ -148,7 +171,7 @@ void pushOnDemandTable(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
   if (lua_istable(L, -1)) return;
   lua_pop(L, 1);
-  lua_newtable(L);
+  lua_createtable(L, 0, 8);
   lua_pushvalue(L, -1);
   lua_setfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
   lua_createtable(L, 0, 1);
@@ -188,6 +211,7 @@ int openOne(lua_State* L) {
 std::span<const Library> standardLibraries() { return kLibraries; }
 
 bool openLibraries(lua_State* L, std::span<const Library> libraries, zuerr::Status& status) {
+  if (lua_cpcall(L, roomForGlobals, nullptr) != 0) lua_pop(L, 1);  // out of memory: the library's own failure follows
   for (const Library& library : libraries) {
     const int rc = lua_cpcall(L, library.onDemand ? deferOne : openOne, const_cast<Library*>(&library));
     if (rc != 0) {

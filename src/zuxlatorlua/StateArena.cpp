@@ -27,8 +27,9 @@ StateArena::~StateArena() {
 
 bool StateArena::owns(const void* ptr) const {
   const auto* p = static_cast<const char*>(ptr);
-  for (const Chunk& chunk : chunks_) {
-    if (p >= chunk.begin && p < chunk.begin + chunk.size) return true;
+  // The newest chunk first: it holds most of the blocks.
+  for (auto chunk = chunks_.rbegin(); chunk != chunks_.rend(); ++chunk) {
+    if (p >= chunk->begin && p < chunk->begin + chunk->size) return true;
   }
   return false;
 }
@@ -58,6 +59,16 @@ void* StateArena::take(size_t size) {
 
 void* StateArena::allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) {
   auto& arena = *static_cast<StateArena*>(ud);
+  // Most calls ask for a new small block that the current chunk still has
+  // room for.
+  if (ptr == nullptr && newSize != 0) {
+    const size_t size = rounded(newSize);
+    if (size < kLargeBlock && static_cast<size_t>(arena.end_ - arena.next_) >= size) {
+      void* block = arena.next_;
+      arena.next_ += size;
+      return block;
+    }
+  }
   const bool chunked = ptr != nullptr && arena.owns(ptr);
   if (newSize == 0) {
     if (ptr != nullptr && !chunked) std::free(ptr);
