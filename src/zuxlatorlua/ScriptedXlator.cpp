@@ -48,6 +48,13 @@ struct DynamicRequest {
   char* result;
 };
 
+constexpr int kCollectorPause = 2000;
+
+int collectNow(lua_State* L) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return 0;
+}
+
 int panic(lua_State* L) {
   std::fprintf(stderr, "PANIC: unprotected error in call to Lua API (%s)\n", lua_tostring(L, -1));
   return 0;
@@ -67,6 +74,14 @@ lua_State* newState(const StateRecipe& recipe) {
     return nullptr;
   }
   lua_atpanic(L, panic);
+  // The arena reuses no freed block and gives everything back at close, so
+  // collecting in a request only costs time. The collector waits until the
+  // state holds twenty times what its last cycle left (instead of twice),
+  // and that cycle is made now, while the state is nearly empty and cheap
+  // to walk: a request's libraries and modules stay below the mark, a
+  // script that makes garbage without end is still collected.
+  lua_gc(L, LUA_GCSETPAUSE, kCollectorPause);
+  if (lua_cpcall(L, collectNow, nullptr) != 0) lua_pop(L, 1);  // out of memory: the next step reports it
   return L;
 }
 

@@ -65,6 +65,21 @@ TEST_F(LuaXlatorTest, LibrariesTheScriptsDoNotUseOpenOnFirstUse) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
 }
 
+TEST_F(LuaXlatorTest, AScriptThatMakesGarbageWithoutEndIsStillCollected) {
+  // About 40 MB of strings made and dropped: the state's collector waits
+  // longer than Lua's default, but it still runs.
+  const std::string peak = eval(
+      "local peak = 0 "
+      "for i = 1, 20000 do "
+      "  local s = string.rep(string.char(65 + i % 26), 2000) .. i "
+      "  peak = math.max(peak, collectgarbage('count')) "
+      "end "
+      "return math.floor(peak)");
+  EXPECT_LT(std::stoi(peak), 16 * 1024) << peak << " KB";
+  // The globals, made with room before the libraries, are the globals.
+  EXPECT_EQ(eval("return tostring(_G == getfenv(0)) .. tostring(_G.string == string)"), "truetrue");
+}
+
 TEST_F(LuaXlatorTest, TheLibrarysModulesAreCompiledWhenFirstRequired) {
   const struct {
     const char* chunk;
