@@ -99,11 +99,16 @@ std::string findOnOwnSearchPath(const std::string& file) {
 }  // namespace
 
 std::string ownModuleFile() {
-  std::string file;
-  ownModuleIsProgram(&file);
-  char resolved[PATH_MAX];
-  if (!file.empty() && ::realpath(file.c_str(), resolved) != nullptr) return resolved;
-  return file;
+  // Found once: this code's module stays where it is while the code runs,
+  // and every open asks for it (a look at each folder on its way).
+  static const std::string found = [] {
+    std::string file;
+    ownModuleIsProgram(&file);
+    char resolved[PATH_MAX];
+    if (!file.empty() && ::realpath(file.c_str(), resolved) != nullptr) return std::string(resolved);
+    return file;
+  }();
+  return found;
 }
 
 std::string ownModuleDirectory() {
@@ -134,9 +139,11 @@ void* openModule(const char* name, std::string* errorText) {
     return nullptr;
   }
   const std::string file = mappedModuleFile(name);
-  // The loader would open a FIFO and wait on it for ever.
+  // The loader would open a FIFO and wait on it for ever. This code's own
+  // module is loaded already: the loader only counts one load more.
   struct stat info {};
-  if (file.find('/') != std::string::npos && ::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+  if (!equalsNoCase(name, kOwnModuleName) && file.find('/') != std::string::npos && ::stat(file.c_str(), &info) == 0 &&
+      !S_ISREG(info.st_mode)) {
     errno = EINVAL;
     if (errorText != nullptr) *errorText = file + ": not a regular file";
     return nullptr;
