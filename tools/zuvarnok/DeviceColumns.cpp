@@ -174,8 +174,8 @@ DeviceValues readDevice(const zuvarnok::Device& device, bool withResource) {
 }
 
 std::optional<std::string> columnText(const DeviceValues& device, const char* key) {
-  const Value value = valueOf(device, key);
-  if (value.text) return value.text;
+  Value value = valueOf(device, key);
+  if (value.text) return std::move(value.text);
   if (value.number && value.hex) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(*value.number));
@@ -187,9 +187,10 @@ std::optional<std::string> columnText(const DeviceValues& device, const char* ke
 
 Row tableRow(const DeviceValues& device, const std::vector<const DeviceColumn*>& columns) {
   Row row;
+  row.reserve(columns.size());
   for (const DeviceColumn* column : columns) {
-    const std::optional<std::string> text = columnText(device, column->key);
-    row.push_back(text ? oneLine(*text) : "-");
+    std::optional<std::string> text = columnText(device, column->key);
+    row.push_back(text ? oneLine(std::move(*text)) : "-");
   }
   return row;
 }

@@ -94,19 +94,27 @@ std::vector<std::string> printFittedTable(const std::vector<TableColumn>& column
       --widths[widest];
     }
   }
+  size_t last = count;
+  for (size_t i = 0; i < count; ++i) {
+    if (shown[i]) last = i;
+  }
+  std::string line;  // one buffer for every line
   const auto print = [&](const std::vector<std::string>& cells) {
-    std::string line;
-    size_t last = count;
-    for (size_t i = 0; i < count; ++i) {
-      if (shown[i]) last = i;
-    }
+    line.clear();
     for (size_t i = 0; i < count; ++i) {
       if (!shown[i]) continue;
-      const std::string cell = cut(cells[i], widths[i]);
-      line += cell;
-      if (i != last) line.append(widths[i] - displayWidth(cell) + kGap, ' ');
+      size_t cellWidth = displayWidth(cells[i]);
+      if (cellWidth <= widths[i]) {
+        line += cells[i];
+      } else {
+        const std::string cell = cut(cells[i], widths[i]);
+        line += cell;
+        cellWidth = displayWidth(cell);
+      }
+      if (i != last) line.append(widths[i] - cellWidth + kGap, ' ');
     }
-    std::cout << line << '\n';
+    line += '\n';
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
   };
   if (headings) {
     std::vector<std::string> headers;
