@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/compareNoCase.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
+#include "platform/AsciiCase.h"
 #include "platform/caseFoldingTables.h"
 
 namespace zuhtl {
@@ -94,8 +96,24 @@ private:
     int count_ = 0;
 };
 
+unsigned char lowered(unsigned char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+}
+
 template <typename BytesA, typename BytesB>
 int32_t compareFolded(BytesA a, BytesB b) {
+    // While both texts are ASCII each byte is one code point that folds by
+    // lowering A-Z, so the first difference there decides; from the first
+    // byte of a multi-byte character on, code points are decoded and folded.
+    for (; !a.atEnd() && !b.atEnd(); ++a.p, ++b.p) {
+        const unsigned char ca = *a.p;
+        const unsigned char cb = *b.p;
+        if ((ca | cb) >= 0x80) break;
+        if (ca == cb) continue;
+        const unsigned char la = lowered(ca);
+        const unsigned char lb = lowered(cb);
+        if (la != lb) return la < lb ? -1 : 1;
+    }
     FoldedCodePoints<BytesA> fa(a);
     FoldedCodePoints<BytesB> fb(b);
     for (;;) {
@@ -111,33 +129,91 @@ int32_t compareFolded(BytesA a, BytesB b) {
 
 const unsigned char* bytes(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
 
-// FNV-1a over the folded code points, then a finaliser that spreads the
-// low bits a hash table indexes by.
+// A hash of the folded code points taken as a stream of bytes (one for a
+// code point below 0x80, three of 7 bits each with the high bit set for
+// any other) eight at a time, so that a run of ASCII is hashed a word at a
+// time; then a finaliser that spreads the low bits a hash table indexes by.
 class FoldedHash {
 public:
+    // Eight bytes at once, only while none is held.
+    void mixWord(uint64_t word) {
+        hash_ = (std::rotl(hash_, 29) ^ word) * 0x9E3779B97F4A7C15ull;
+        length_ += 8;
+    }
+    // Fewer than eight bytes, the first lowest, as the last of the stream.
+    void holdWord(uint64_t word, unsigned count) {
+        word_ = word;
+        held_ = count;
+    }
     void mix(char32_t cp) {
-        hash_ = (hash_ ^ cp) * 0x100000001B3ull;
+        if (cp < 0x80) {
+            mixByte(cp);
+            return;
+        }
+        mixByte(0x80 | (cp >> 14));
+        mixByte(0x80 | ((cp >> 7) & 0x7F));
+        mixByte(0x80 | (cp & 0x7F));
     }
     uint64_t value() const {
         uint64_t h = hash_;
+        if (held_ != 0) h = (std::rotl(h, 29) ^ word_) * 0x9E3779B97F4A7C15ull;
+        h ^= length_ + held_;
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ull;
         h ^= h >> 33;
         return h;
     }
 
 private:
+    void mixByte(char32_t byte) {
+        word_ |= static_cast<uint64_t>(byte) << (8 * held_);
+        if (++held_ < 8) return;
+        const uint64_t word = word_;
+        word_ = 0;
+        held_ = 0;
+        mixWord(word);
+    }
+
     uint64_t hash_ = 0xCBF29CE484222325ull;
+    uint64_t length_ = 0;
+    uint64_t word_ = 0;  // the bytes held, the first lowest
+    unsigned held_ = 0;
 };
 
-template <typename Bytes>
-uint64_t hashFolded(Bytes in) {
+// Eight bytes, the first lowest, as mixByte gathers them.
+uint64_t loadWord(const unsigned char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+uint64_t hashFolded(BoundedBytes in) {
     FoldedHash hash;
     // ASCII folds to itself but for A-Z, which fold to a-z.
-    for (; !in.atEnd() && *in.p < 0x80; ++in.p) {
-        hash.mix(*in.p >= 'A' && *in.p <= 'Z' ? *in.p + ('a' - 'A') : *in.p);
+    for (; in.end - in.p >= 8; in.p += 8) {
+        const uint64_t word = loadWord(in.p);
+        if ((word & (kEveryByte * 0x80)) != 0) break;
+        hash.mixWord(asciiLowerWord(word));
     }
-    FoldedCodePoints<Bytes> rest(in);
+    if (in.end - in.p < 8) {
+        // Fewer than eight bytes left: held as one word when all are ASCII.
+        uint64_t word = 0;
+        unsigned count = 0;
+        for (; in.p + count != in.end && in.p[count] < 0x80; ++count) {
+            word |= static_cast<uint64_t>(lowered(in.p[count])) << (8 * count);
+        }
+        if (in.p + count == in.end) {
+            hash.holdWord(word, count);
+            return hash.value();
+        }
+    }
+    for (; !in.atEnd() && *in.p < 0x80; ++in.p) hash.mix(lowered(*in.p));
+    FoldedCodePoints<BoundedBytes> rest(in);
     for (char32_t cp; rest.next(cp);) hash.mix(cp);
     return hash.value();
 }
@@ -148,7 +224,7 @@ uint64_t hashNoCase(const char* begin, const char* end) {
     return hashFolded(BoundedBytes{bytes(begin), bytes(end)});
 }
 
-uint64_t hashNoCase(const char* text) { return hashFolded(TerminatedBytes{bytes(text)}); }
+uint64_t hashNoCase(const char* text) { return hashNoCase(text, text + std::strlen(text)); }
 
 int32_t compareNoCase(const char* a, const char* b) {
     // Equal bytes first: the texts compared are short, where a loop beats

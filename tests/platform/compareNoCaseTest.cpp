@@ -90,6 +90,25 @@ TEST(CompareNoCase, FoldsAndOrders) {
     for (const Case& c : cases) checkCase(c);
 }
 
+// ASCII compares and hashes eight bytes at a time: texts equal after folding
+// must still hash alike when a character of several bytes, or one folding
+// to several code points, moves the rest against the words.
+TEST(CompareNoCase, LongTextsAcrossWords) {
+    const Case cases[] = {
+        {"ASCII over several words", "Registration-Driver-Name-X", "REGISTRATION-driver-name-x", 0},
+        {"long s after seven bytes", "abcdefg\xC5\xBF" "tuvwxyz", "ABCDEFGSTUVWXYZ", 0},
+        {"ligature across the eighth byte", "1234567\xEF\xAC\x81" "le-and-more", "1234567FILE-AND-MORE", 0},
+        {"non-ASCII first, then words of ASCII", "\xC3\x84" "bcdefghijklmnop", "\xC3\xA4" "BCDEFGHIJKLMNOP", 0},
+        {"sharp s in the second word", "abcdefghstra\xC3\x9F" "e", "ABCDEFGHSTRASSE", 0},
+        {"Roman numeral at a word's end", "abcdefg\xE2\x85\xA0", "ABCDEFG\xE2\x85\xB0", 0},
+        {"difference in the second word", "abcdefghij", "ABCDEFGHIK", -1},
+        {"letters before and after Z's neighbours", "@AZ[`az{", "@az[`AZ{", 0},
+        {"bracket after Z is no letter", "ABCDEFG[", "abcdefg{", -1},
+        {"longer by one after a whole word", "abcdefgh", "ABCDEFGHI", -1},
+    };
+    for (const Case& c : cases) checkCase(c);
+}
+
 // A cut-off character decodes from the bytes present, the missing ones as if
 // their low six bits were 0.
 TEST(CompareNoCase, TruncatedSequenceAtEnd) {
