@@ -56,9 +56,25 @@ uint32_t hexValue(const char* digits) {
   return static_cast<uint32_t>(value);
 }
 
-void setFixedToken(MirToken& token, MirTokenType type, const char* text, uint32_t line, uint32_t column) {
+// memcpy for the short texts tokens are, in fixed-size pieces the compiler
+// writes inline; the two pieces overlap where count is not their sum.
+void copyText(char* to, const char* from, size_t count) {
+  if (count >= 8 && count <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4 && count < 8) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
+
+void setFixedToken(MirToken& token, MirTokenType type, char text, uint32_t line, uint32_t column) {
   token.type = type;
-  std::strcpy(token.text, text);
+  token.text[0] = text;
+  token.text[1] = '\0';
+  token.length = text != '\0' ? 1 : 0;
   token.number = 0;
   token.line = line;
   token.column = column;
@@ -73,12 +89,21 @@ void MirLexer::setText(const char* text, zuerr::Status& status) {
   // if it were not there.
   if (std::strncmp(text_, "\xEF\xBB\xBF", 3) == 0) text_ += 3;
   position_ = text_;
+  lineStart_ = text_;
   line_ = 1;
-  column_ = 1;
+  peeked_.from = nullptr;
 }
 
 void MirLexer::nextToken(MirToken& token, zuerr::Status& status) {
   if (status.isError()) return;
+  if (peeked_.from == position_) {
+    token = peeked_.token;
+    position_ = peeked_.position;
+    lineStart_ = peeked_.lineStart;
+    line_ = peeked_.line;
+    peeked_.from = nullptr;
+    return;
+  }
   skipSpaceAndComments(status);
   readToken(token, status);
 }
@@ -86,60 +111,52 @@ void MirLexer::nextToken(MirToken& token, zuerr::Status& status) {
 void MirLexer::peekToken(MirToken& token, uint32_t count, zuerr::Status& status) {
   if (status.isError()) return;
   const char* position = position_;
+  const char* lineStart = lineStart_;
   const uint32_t line = line_;
-  const uint32_t column = column_;
   for (uint32_t i = 0; i < count; ++i) nextToken(token, status);
+  // A failing lex leaves nothing to take: the next read returns at once.
+  if (count == 1 && !status.isError()) peeked_ = {position, token, position_, lineStart_, line_};
   position_ = position;
+  lineStart_ = lineStart;
   line_ = line;
-  column_ = column;
 }
 
 void MirLexer::skipSpaceAndComments(zuerr::Status& status) {
-  for (bool consumed = true; consumed;) {
-    consumed = false;
+  for (;;) {
     while (classOf(*position_) == kSkippedByte) {
-      consumed = true;
       if (*position_++ == '\n') {
         ++line_;
-        column_ = 1;
-      } else {
-        ++column_;
+        lineStart_ = position_;
       }
     }
-    if (*position_ != '/') continue;
-    consumed = true;
+    if (*position_ != '/') return;
     ++position_;
-    ++column_;
     if (*position_ != '/') {
       const std::string_view after(position_, *position_ != '\0' ? 1 : 0);
       reportMirError(status, zuerr::codes::kRegistrationSyntax, "zumxl::kErrorKeywordExpectedInScript",
-                     {__FILE__, 115}, line_, column_, after, "/");
+                     {__FILE__, 115}, line_, column(), after, "/");
       continue;
     }
-    ++position_;
-    ++column_;
-    const size_t rest = std::strcspn(position_, "\n");
-    position_ += rest;
-    column_ += static_cast<uint32_t>(rest);
-    if (*position_ == '\n') {
-      ++position_;
-      ++line_;
-      column_ = 1;
+    const char* lineEnd = std::strchr(position_ + 1, '\n');
+    if (lineEnd == nullptr) {
+      position_ += std::strlen(position_);
+      continue;
     }
+    position_ = lineEnd + 1;
+    ++line_;
+    lineStart_ = position_;
   }
 }
 
 void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
   switch (*position_) {
     case '\0':
-      setFixedToken(token, kTokenEnd, "", line_, column_);
+      setFixedToken(token, kTokenEnd, '\0', line_, column());
       return;
     case '(':
     case ')':
-      setFixedToken(token, *position_ == '(' ? kTokenOpenParen : kTokenCloseParen,
-                    *position_ == '(' ? "(" : ")", line_, column_);
+      setFixedToken(token, *position_ == '(' ? kTokenOpenParen : kTokenCloseParen, *position_, line_, column());
       ++position_;
-      ++column_;
       return;
     default:
       break;
@@ -150,7 +167,7 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
   const uint8_t stop = classOf(position_[count]);
   if (stop == kInvalidByte) {
     reportMirError(status, zuerr::codes::kRegistrationInvalidCharacter,
-                   "zumxl::kErrorScriptHasInvalidCharacter", {__FILE__, 151}, line_, column_,
+                   "zumxl::kErrorScriptHasInvalidCharacter", {__FILE__, 151}, line_, column(),
                    std::string_view(position_ + count, 1), nullptr);
   }
   if (count > kMaxTokenText) {
@@ -159,8 +176,9 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
         .recordInto(status);
     return;
   }
-  std::memcpy(token.text, position_, count);
+  copyText(token.text, position_, count);
   token.text[count] = '\0';
+  token.length = static_cast<uint32_t>(count);
   token.number = 0;
   if (status.isError()) {
     token.type = kTokenIdentifier;
@@ -171,9 +189,8 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
     token.type = keywordType(std::string_view(token.text, count), bytesOr < 0x80);
   }
   token.line = line_;
-  token.column = column_;
+  token.column = column();
   position_ += count;
-  column_ += static_cast<uint32_t>(count);
 }
 
 }  // namespace zuslid

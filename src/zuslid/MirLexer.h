@@ -22,11 +22,25 @@ class MirLexer {
  private:
   void skipSpaceAndComments(zuerr::Status& status);
   void readToken(MirToken& token, zuerr::Status& status);
+  uint32_t column() const { return static_cast<uint32_t>(position_ - lineStart_) + 1; }
 
   const char* text_ = "";
   const char* position_ = text_;
+  // Columns count bytes from the start of the line.
+  const char* lineStart_ = text_;
   uint32_t line_ = 1;
-  uint32_t column_ = 1;
+
+  // The parser looks one token ahead before it reads that token: the token
+  // a peek of one met and where the lexer stood after it, taken by the next
+  // read from the same place instead of lexing it again.
+  struct Peeked {
+    const char* from = nullptr;
+    MirToken token;
+    const char* position = nullptr;
+    const char* lineStart = nullptr;
+    uint32_t line = 1;
+  };
+  Peeked peeked_;
 };
 
 }  // namespace zuslid

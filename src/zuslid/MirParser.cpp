@@ -7,6 +7,7 @@
 
 #include "zuerr/Codes.h"
 #include "zuslid/MirReport.h"
+#include "zuslid/NameOrder.h"
 
 namespace zuslid {
 
@@ -56,7 +57,7 @@ void MirParser::versionClause(zuerr::Status& status) {
     return;
   }
   // Like "%d": a leading number is taken, anything else leaves the version.
-  const char* end = current_.text + std::strlen(current_.text);
+  const char* end = current_.text + current_.length;
   std::from_chars(current_.text, end, version_);
   advance(status);
   expect(kTokenCloseParen, status);
@@ -70,10 +71,15 @@ void MirParser::namesToMatchClause(Block& block, zuerr::Status& status) {
   }
   std::vector<uint32_t> names;
   while (!status.isError() && current_.type == kTokenIdentifier) {
-    names.push_back(names_->add(current_.text));
+    names.push_back(names_->add(currentText()));
     advance(status);
   }
-  block.namesToMatch = NameList(std::move(names));
+  // One entry per name equal but for case, so comparing the entries met
+  // is comparing every spelling.
+  block.kept = keptDriver_.empty() || std::any_of(names.begin(), names.end(), [&](uint32_t name) {
+    return compareNames(names_->view(name), keptDriver_) == 0;
+  });
+  if (block.kept) block.namesToMatch = NameList(std::move(names));
   if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
 }
 
@@ -82,7 +88,7 @@ void MirParser::nameClause(MirTokenType keyword, uint32_t& name, zuerr::Status& 
   if (!expect(kTokenOpenParen, status) || !expect(keyword, status) || !require(kTokenIdentifier, status)) {
     return;
   }
-  name = names_->add(current_.text);
+  name = names_->add(currentText());
   advance(status);
   expect(kTokenCloseParen, status);
 }
@@ -105,12 +111,12 @@ void MirParser::productsClause(const Block& block, zuerr::Status& status) {
     // The service's plug-ins behind each kind of section, asked for whether
     // or not the section is present.
     if (section.category == kSamplexDevices) {
-      addExpert("samplex");
-      addExpert("zu-orvo");
+      addServiceExpert(kSamplexExpert);
+      addServiceExpert(kOrvoExpert);
     } else if (section.category == kSystemAPIDevices) {
-      addExpert("zu-kesta");
-      addExpert("zuTolm");
-      addExpert("zuwendrik");
+      addServiceExpert(kKestaExpert);
+      addServiceExpert(kTolmExpert);
+      addServiceExpert(kWendrikExpert);
     }
   }
   if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
@@ -137,7 +143,7 @@ bool MirParser::expertsClause(zuerr::Status& status) {
   advance(status);
   if (!expect(kTokenOpenParen, status)) return false;
   while (!status.isError() && current_.type == kTokenIdentifier) {
-    addExpert(current_.text);
+    addExpert(currentText());
     advance(status);
   }
   return expect(kTokenCloseParen, status);
@@ -151,11 +157,12 @@ void MirParser::productList(const Section& section, const Block& block, zuerr::S
     if (status.isError()) return;
     RegistrationRecord record;
     if (current_.type == kTokenIdentifier) {
-      record.productName = names_->add(current_.text);
+      record.productName = names_->add(currentText());
       advance(status);
     } else {
       record.productName = names_->add("");
     }
+    if (!block.kept) continue;
     record.namesToMatch = block.namesToMatch;
     record.specificDriver = block.specificDriver;
     record.iviClass = block.iviClass;
@@ -173,6 +180,10 @@ bool MirParser::optionalPresent(MirTokenType keyword, zuerr::Status& status) {
 }
 
 bool MirParser::expect(MirTokenType type, zuerr::Status& status) {
+  if (!status.isError() && current_.type == type) {
+    advance(status);
+    return true;
+  }
   return expect(type, tokenText(type), status);
 }
 
@@ -193,8 +204,21 @@ bool MirParser::require(MirTokenType type, zuerr::Status& status) {
   return false;
 }
 
-void MirParser::addExpert(const char* name) {
-  const uint32_t index = names_->add(name);
+void MirParser::addExpert(std::string_view name) { addExpertIndex(names_->add(name)); }
+
+void MirParser::addServiceExpert(ServiceExpert expert) {
+  static constexpr std::string_view kNames[kServiceExpertCount] = {"samplex", "zu-orvo", "zu-kesta", "zuTolm",
+                                                                   "zuwendrik"};
+  // The table holds one entry per name equal but for case and drops none,
+  // so an entry found equal before is what adding the name would give.
+  uint32_t& index = serviceExperts_[expert];
+  if (!names_->contains(index) || compareNames(names_->view(index), kNames[expert]) != 0) {
+    index = names_->add(kNames[expert]);
+  }
+  addExpertIndex(index);
+}
+
+void MirParser::addExpertIndex(uint32_t index) {
   if (std::find(experts_->begin(), experts_->end(), index) == experts_->end()) experts_->push_back(index);
 }
 

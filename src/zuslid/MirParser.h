@@ -3,6 +3,8 @@
 // Reads driver registration files into the store's containers: records by
 // product number, interned names, the expert list and the category flags.
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "zuerr/Status.h"
@@ -21,8 +23,14 @@ class MirParser {
 
   int32_t version() const { return version_; }
 
+  // From now on records only of the blocks whose names to match include
+  // driverName (compareNoCase); of every block when it is "". Every name
+  // is still interned in the order met, so the table is the same.
+  void keepOnlyDriver(std::string_view driverName) { keptDriver_ = driverName; }
+
  private:
   struct Block {
+    bool kept = true;
     NameList namesToMatch;
     uint32_t specificDriver = kNoName;
     uint32_t iviClass = kNoName;
@@ -52,8 +60,17 @@ class MirParser {
   // Reports an identifier or a number missing at the current token.
   bool require(MirTokenType type, zuerr::Status& status);
   void advance(zuerr::Status& status) { lexer_.nextToken(current_, status); }
-  void addExpert(const char* name);
+  void addExpert(std::string_view name);
+  // The plug-ins behind each kind of section, every block asks for.
+  enum ServiceExpert { kSamplexExpert, kOrvoExpert, kKestaExpert, kTolmExpert, kWendrikExpert, kServiceExpertCount };
+  void addServiceExpert(ServiceExpert expert);
+  void addExpertIndex(uint32_t index);
 
+  std::string_view currentText() const { return std::string_view(current_.text, current_.length); }
+
+  std::string keptDriver_;
+  // Where each service expert's name was found last (kNoName: nowhere yet).
+  uint32_t serviceExperts_[kServiceExpertCount] = {kNoName, kNoName, kNoName, kNoName, kNoName};
   MirLexer lexer_;
   MirToken current_;
   MirToken scratch_;

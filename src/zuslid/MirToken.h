@@ -30,6 +30,7 @@ inline constexpr uint32_t kMaxTokenText = 63;
 struct MirToken {
   MirTokenType type = kTokenEnd;
   char text[kMaxTokenText + 1] = {};
+  uint32_t length = 0;  // of text
   uint32_t number = 0;
   uint32_t line = 1;
   uint32_t column = 1;

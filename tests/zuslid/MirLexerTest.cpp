@@ -85,6 +85,11 @@ const LexCase kLexCases[] = {
       {kTokenTraditionalDAQDevices, "TraditionalDAQDevices", 0, 1, 62},
       {kTokenSystemAPIDevices, "SystemAPIDevices", 0, 2, 1}, {kTokenDriverName, "drivername", 0, 2, 18},
       {kTokenExperts, "Experts", 0, 2, 29}, {kTokenEnd, "", 0, 2, 36}}},
+    {"near misses of keywords that share a length and first letter",
+     "SamplexDevicez specificDrive sPECIFICdRIVER SystemAPIDevice5 productz",
+     {{kTokenIdentifier, "SamplexDevicez", 0, 1, 1}, {kTokenIdentifier, "specificDrive", 0, 1, 16},
+      {kTokenSpecificDriver, "sPECIFICdRIVER", 0, 1, 30}, {kTokenIdentifier, "SystemAPIDevice5", 0, 1, 45},
+      {kTokenIdentifier, "productz", 0, 1, 62}, {kTokenEnd, "", 0, 1, 70}}},
     {"a keyword reached only through folding",
      "\xC5\xBF" "amplexDevices",
      {{kTokenSamplexDevices, "\xC5\xBF" "amplexDevices", 0, 1, 1}, {kTokenEnd, "", 0, 1, 16}}},
@@ -196,6 +201,31 @@ TEST(MirLexerCalls, EndRepeatsAndPeekRestoresThePosition) {
     lexer.peekToken(token, 1, status);
   }
   EXPECT_EQ(fromToken(token), (Tok{kTokenEnd, "", 0, 2, 4}));
+  EXPECT_EQ(status.code, 0);
+}
+
+// A read after a peek takes the peeked token; the lines and columns after
+// it must be those of lexing it again.
+TEST(MirLexerCalls, AReadAfterAPeekGoesOnFromWhereThePeekEnded) {
+  zuerr::Status status;
+  MirLexer lexer;
+  lexer.setText("(\n  // comment\n  Version 0x1F\n)x", status);
+  MirToken token;
+  lexer.nextToken(token, status);
+  lexer.peekToken(token, 1, status);
+  const Tok version{kTokenVersion, "Version", 0, 3, 3};
+  EXPECT_EQ(fromToken(token), version);
+  lexer.peekToken(token, 1, status);
+  EXPECT_EQ(fromToken(token), version);
+  lexer.nextToken(token, status);
+  EXPECT_EQ(fromToken(token), version);
+  lexer.peekToken(token, 2, status);
+  EXPECT_EQ(fromToken(token), (Tok{kTokenCloseParen, ")", 0, 4, 1}));
+  lexer.nextToken(token, status);
+  EXPECT_EQ(fromToken(token), (Tok{kTokenNumber, "0x1F", 0x1F, 3, 11}));
+  lexer.nextToken(token, status);
+  lexer.nextToken(token, status);
+  EXPECT_EQ(fromToken(token), (Tok{kTokenIdentifier, "x", 0, 4, 2}));
   EXPECT_EQ(status.code, 0);
 }
 
