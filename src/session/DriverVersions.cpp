@@ -16,7 +16,7 @@ const std::string& DriverVersions::of(const zuslid::MirProductRegistration& stor
   if (record.driverName == zuslid::kNoName) return notAvailable;
   const auto found = byDriverName_.find(record.driverName);
   if (found != byDriverName_.end()) return found->second;
-  const std::string driverName = store.getName(record.driverName, zuerr::CheckedStatus());
+  const std::string driverName(store.getName(record.driverName, zuerr::CheckedStatus()));
   zuhtl::BasicString version;
   zuerr::Status own;
   readDriverVersion(driverName.c_str(), version, own);

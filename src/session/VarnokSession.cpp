@@ -42,7 +42,7 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
                 zuerr::codes::kSoftwareFault),
       deviceCount_(attr::kDeviceCount, "", 0, 0),
       sessionKind_(attr::kSessionKind, "", 0, 0),
-      registrations_(std::make_shared<zuslid::MirProductRegistration>()) {
+      registrations_(std::make_shared<zuslid::MirProductRegistration>(driverName)) {
   const FactoryContext context{driverName, devices_, registry_, registrations_.get(), driverVersions_,
                                numbers_};
   sysApiFactory_ = std::make_unique<SysAPIFactory>(context);

@@ -38,12 +38,14 @@ void reportUnreadable(const std::string& nativePath, const zufile::Problem& prob
 
 }  // namespace
 
-MirProductRegistration::MirProductRegistration() {
-  DirSearcher searcher;
-  load(searcher);
-}
+MirProductRegistration::MirProductRegistration() : MirProductRegistration(std::string_view()) {}
 
-MirProductRegistration::MirProductRegistration(DirSearcherInterface& searcher) { load(searcher); }
+MirProductRegistration::MirProductRegistration(DirSearcherInterface& searcher) { load(searcher, {}); }
+
+MirProductRegistration::MirProductRegistration(std::string_view driverName) {
+  DirSearcher searcher;
+  load(searcher, driverName);
+}
 
 std::string MirProductRegistration::registrationDirectory() {
   std::string directory;
@@ -51,8 +53,9 @@ std::string MirProductRegistration::registrationDirectory() {
   return directory + zusysq::kRegistrationSubdirectory;
 }
 
-void MirProductRegistration::load(DirSearcherInterface& searcher) {
+void MirProductRegistration::load(DirSearcherInterface& searcher, std::string_view driverName) {
   MirParser parser;
+  parser.keepOnlyDriver(driverName);
   const std::string directory = registrationDirectory();
   std::vector<std::string> files;
   searcher.search(directory + "\\", "*.mir", files, zuerr::CheckedStatus());
@@ -82,6 +85,9 @@ void MirProductRegistration::loadFile(const zufile::Descriptor& folder, const st
     reportUnreadable(zusysq::entryPath(nativeDirectory, name), problem, status);
     return;
   }
+  // Room for the names of a file whose lines each hold a product and its
+  // model name, so that they go in without the table growing as they come.
+  names_.reserve(text.size() / 48, text.size() / 4);
   bool samplex = false;
   bool traditionalDAQ = false;
   bool systemAPI = false;
@@ -131,9 +137,9 @@ bool MirProductRegistration::findRegistrations(const Registrations::Entry& entry
   return any;
 }
 
-std::string MirProductRegistration::getName(uint32_t index, zuerr::Status& status) const {
+std::string_view MirProductRegistration::getName(uint32_t index, zuerr::Status& status) const {
   if (status.isError() || !names_.contains(index)) return "N/A";
-  return names_.at(index);
+  return names_.view(index);
 }
 
 void MirProductRegistration::getExpertNames(std::string& out, zuerr::Status& status) const {
@@ -141,7 +147,7 @@ void MirProductRegistration::getExpertNames(std::string& out, zuerr::Status& sta
   if (expertsText_.empty()) {
     for (const uint32_t index : experts_) {
       if (!expertsText_.empty()) expertsText_ += ",";
-      expertsText_ += names_.at(index);
+      expertsText_ += names_.view(index);
     }
   }
   out = expertsText_;

@@ -4,6 +4,7 @@
 // read when the store is made and kept for the store's life.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/SafeFile.h"
@@ -22,6 +23,11 @@ class MirProductRegistration {
   // failure (no files, an unreadable file, a parse error).
   MirProductRegistration();
   explicit MirProductRegistration(DirSearcherInterface& searcher);
+  // Keeps records only of the blocks whose names to match include
+  // driverName (all for ""): a session asks for its one driver only, and
+  // most records of a large file are another driver's. Everything else
+  // (names, experts, the kinds of section) is as with every record.
+  explicit MirProductRegistration(std::string_view driverName);
 
   // Records of productNumber whose names to match include driverName (one
   // per matching name); with "" only the first record of the category.
@@ -36,8 +42,9 @@ class MirProductRegistration {
   // findRegistrations for one entry of getRegistrations().
   bool findRegistrations(const Registrations::Entry& entry, DriverMatch driver, RegistrationCategory category,
                          std::vector<RegistrationRecord>& out) const;
-  // "N/A" for kNoName, an index the table does not hold, or an earlier error.
-  std::string getName(uint32_t index, zuerr::Status& status) const;
+  // "N/A" for kNoName, an index the table does not hold, or an earlier
+  // error; valid as long as the store.
+  std::string_view getName(uint32_t index, zuerr::Status& status) const;
   // The expert names joined by commas.
   void getExpertNames(std::string& out, zuerr::Status& status) const;
   // Null on an earlier error.
@@ -50,7 +57,7 @@ class MirProductRegistration {
   static std::string registrationDirectory();
 
  private:
-  void load(DirSearcherInterface& searcher);
+  void load(DirSearcherInterface& searcher, std::string_view driverName);
   void loadFile(const zufile::Descriptor& folder, const std::string& nativeDirectory, const std::string& name,
                 MirParser& parser, zuerr::Status& status);
 

@@ -176,6 +176,54 @@ TEST_F(RegistrationStore, ADriverNameLookedUpOnceMatchesAsEachComparisonWould) {
   }
 }
 
+// A session's store keeps the records of its own driver only; what it
+// answers for that driver, and every name's first spelling, must be the
+// store of all records' answers.
+TEST_F(RegistrationStore, AStoreOfOneDriverAnswersForItAsTheStoreOfAll) {
+  file("a.mir", block("other", "(SamplexDevices (0x10 MODEL-shared 0x12 Only-other))", " (iviClass IVIDMM)") +
+                    block("\xEF\xAC\x81lterDmm Other", "(SamplexDevices (0x10 model-SHARED 0x11 B))",
+                          " (iviClass IviDmm)"));
+  file("b.mir", block("FilterDMM", "(TraditionalDAQDevices (0x11 daq)) (SystemAPIDevices (0x13 C))",
+                      " (specificDriver filterDMM) (driverName filterdmm)"));
+  const MirProductRegistration all;
+  zuerr::Status status;
+  const auto answers = [&](const MirProductRegistration& store, const char* driver) {
+    std::string text;
+    std::vector<RegistrationRecord> out;
+    for (const auto& entry : *all.getRegistrations(status)) {
+      if (!store.findRegistrations(entry.first, driver, kAnyCategory, out, status)) continue;
+      for (const RegistrationRecord& record : out) {
+        text += std::to_string(entry.first) + " " + std::string(store.getName(record.productName, status)) + " " +
+                std::string(store.getName(record.iviClass, status)) + " " +
+                std::string(store.getName(record.specificDriver, status)) + " " +
+                std::string(store.getName(record.driverName, status)) + " " + std::to_string(record.category) +
+                ";";
+      }
+    }
+    return text;
+  };
+  const struct {
+    const char* driver;
+    size_t products;  // in the store of that driver
+  } cases[] = {{"filterdmm", 3}, {"OTHER", 3}, {"nobody", 0}, {"", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    const MirProductRegistration own(c.driver);
+    EXPECT_EQ(answers(own, c.driver), answers(all, c.driver));
+    EXPECT_EQ(own.getRegistrations(status)->size(), c.products);
+    std::string experts;
+    std::string allExperts;
+    own.getExpertNames(experts, status);
+    all.getExpertNames(allExperts, status);
+    EXPECT_EQ(experts, allExperts);
+    EXPECT_TRUE(own.hasTraditionalDAQDevices(status));
+    EXPECT_TRUE(own.hasSystemAPIDevices(status));
+  }
+  // The first spelling met, in another driver's block, names the product.
+  EXPECT_NE(answers(all, "filterdmm").find("16 MODEL-shared IVIDMM"), std::string::npos);
+  EXPECT_EQ(status.code, 0);
+}
+
 TEST_F(RegistrationStore, AnEarlierErrorGivesTheNeutralAnswers) {
   file("a.mir", block("a", "(SamplexDevices (0x1 m))"));
   const MirProductRegistration store;
