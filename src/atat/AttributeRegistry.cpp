@@ -54,7 +54,12 @@ uint32_t AttributeRegistry::layoutOf(std::span<const uint32_t> identifiers) {
 const AttributeRegistry::GroupEntry* AttributeRegistry::findGrouped(uint32_t identifier, const char* channel,
                                                                      size_t& slot) const {
   if (groupCount_ == 0) return nullptr;
-  const uint64_t hash = zuhtl::hashNoCase(channel);
+  return findGrouped(identifier, channel, zuhtl::hashNoCase(channel), slot);
+}
+
+const AttributeRegistry::GroupEntry* AttributeRegistry::findGrouped(uint32_t identifier, const char* channel,
+                                                                     uint64_t hash, size_t& slot) const {
+  if (groupCount_ == 0) return nullptr;
   const size_t mask = groups_.size() - 1;
   for (size_t at = hash & mask; groups_[at].group != nullptr; at = (at + 1) & mask) {
     const GroupEntry& entry = groups_[at];
@@ -89,13 +94,15 @@ void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
 void AttributeRegistry::add(AttributeGroup& group) {
   const char* channel = orEmpty(group.channel());
   const std::span<const uint32_t> identifiers = group.identifiers();
+  // The channel's hash once for every identifier's look and the group's place.
+  const uint64_t hash = zuhtl::hashNoCase(channel);
   for (size_t i = 0; i < identifiers.size(); ++i) {
     size_t slot = 0;
     // An identifier twice in the group is the same key twice.
     const bool earlierInGroup = std::find(identifiers.begin(), identifiers.begin() + i, identifiers[i]) !=
                                 identifiers.begin() + i;
     if (earlierInGroup || entries_.count(Key{identifiers[i], channel}) != 0 ||
-        findGrouped(identifiers[i], channel, slot) != nullptr) {
+        findGrouped(identifiers[i], channel, hash, slot) != nullptr) {
       raiseDuplicate(identifiers[i], channel);
     }
   }
@@ -109,7 +116,6 @@ void AttributeRegistry::add(AttributeGroup& group) {
     }
     groups_.swap(grown);
   }
-  const uint64_t hash = zuhtl::hashNoCase(channel);
   size_t at = hash & (groups_.size() - 1);
   while (groups_[at].group != nullptr) at = (at + 1) & (groups_.size() - 1);
   const uint32_t all = identifiers.size() == 32 ? ~uint32_t{0} : bit(identifiers.size()) - 1;

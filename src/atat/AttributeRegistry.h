@@ -89,6 +89,8 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
 
   // The group entry and slot registered under the key, or null.
   const GroupEntry* findGrouped(uint32_t identifier, const char* channel, size_t& slot) const;
+  // With hash the channel's hashNoCase.
+  const GroupEntry* findGrouped(uint32_t identifier, const char* channel, uint64_t hash, size_t& slot) const;
   GroupEntry* findGrouped(uint32_t identifier, const char* channel, size_t& slot);
   [[noreturn]] void raiseDuplicate(uint32_t identifier, const char* channel) const;
   [[noreturn]] void raiseNotFound(uint32_t identifier, const char* channel) const;
