@@ -33,6 +33,14 @@ AttributeRegistry::Layout::Layout(std::span<const uint32_t> list) : identifiers(
   for (size_t slot = list.size(); slot-- > 0;) {
     if (list[slot] < slotOf.size()) slotOf[list[slot]] = static_cast<uint8_t>(slot);
   }
+  for (size_t slot = 0; slot < list.size() && slot < 64; ++slot) {
+    if (std::find(list.begin(), list.begin() + slot, list[slot]) != list.begin() + slot) repeated |= uint64_t{1} << slot;
+  }
+}
+
+bool AttributeRegistry::Layout::repeatsEarlier(size_t slot) const {
+  if (slot < 64) return (repeated & (uint64_t{1} << slot)) != 0;
+  return std::find(identifiers.begin(), identifiers.begin() + slot, identifiers[slot]) != identifiers.begin() + slot;
 }
 
 size_t AttributeRegistry::Layout::find(uint32_t identifier) const {
@@ -94,17 +102,30 @@ void AttributeRegistry::add(iattr::AttributeBaseInterface& attribute) {
 void AttributeRegistry::add(AttributeGroup& group) {
   const char* channel = orEmpty(group.channel());
   const std::span<const uint32_t> identifiers = group.identifiers();
-  // The channel's hash once for every identifier's look and the group's place.
+  const uint32_t layout = layoutOf(identifiers);
   const uint64_t hash = zuhtl::hashNoCase(channel);
-  for (size_t i = 0; i < identifiers.size(); ++i) {
-    size_t slot = 0;
-    // An identifier twice in the group is the same key twice.
-    const bool earlierInGroup = std::find(identifiers.begin(), identifiers.begin() + i, identifiers[i]) !=
-                                identifiers.begin() + i;
-    if (earlierInGroup || entries_.count(Key{identifiers[i], channel}) != 0 ||
-        findGrouped(identifiers[i], channel, hash, slot) != nullptr) {
-      raiseDuplicate(identifiers[i], channel);
+  // The groups of this channel, found once for all the identifiers.
+  std::vector<const GroupEntry*> sameChannel;
+  if (groupCount_ != 0) {
+    const size_t mask = groups_.size() - 1;
+    for (size_t at = hash & mask; groups_[at].group != nullptr; at = (at + 1) & mask) {
+      const GroupEntry& entry = groups_[at];
+      if (entry.hash == hash && zuhtl::compareNoCase(entry.group->channel(), channel) == 0) sameChannel.push_back(&entry);
     }
+  }
+  Key alone{0, entries_.empty() ? std::string() : std::string(channel)};
+  for (size_t i = 0; i < identifiers.size(); ++i) {
+    // An identifier twice in the group is the same key twice.
+    bool taken = layouts_[layout].repeatsEarlier(i);
+    if (!taken && !entries_.empty()) {
+      alone.identifier = identifiers[i];
+      taken = entries_.count(alone) != 0;
+    }
+    for (size_t k = 0; !taken && k < sameChannel.size(); ++k) {
+      const size_t slot = layouts_[sameChannel[k]->layout].find(identifiers[i]);
+      taken = slot < 32 && (sameChannel[k]->registered & bit(slot)) != 0;
+    }
+    if (taken) raiseDuplicate(identifiers[i], channel);
   }
   if ((groupCount_ + 1) * 2 > groups_.size()) {
     std::vector<GroupEntry> grown(groups_.empty() ? 16 : groups_.size() * 2);
@@ -119,7 +140,7 @@ void AttributeRegistry::add(AttributeGroup& group) {
   size_t at = hash & (groups_.size() - 1);
   while (groups_[at].group != nullptr) at = (at + 1) & (groups_.size() - 1);
   const uint32_t all = identifiers.size() == 32 ? ~uint32_t{0} : bit(identifiers.size()) - 1;
-  groups_[at] = GroupEntry{hash, &group, all, layoutOf(identifiers)};
+  groups_[at] = GroupEntry{hash, &group, all, layout};
   ++groupCount_;
 }
 

@@ -81,9 +81,13 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
     static constexpr uint8_t kNone = 0xFF;
     std::span<const uint32_t> identifiers;
     std::array<uint8_t, 64> slotOf;
+    // Bit i: identifiers[i] is in the list before i (of the first 64).
+    uint64_t repeated = 0;
     explicit Layout(std::span<const uint32_t> list);
     // The slot of identifier, or identifiers.size() when there is none.
     size_t find(uint32_t identifier) const;
+    // Whether identifiers[slot] is in the list before slot.
+    bool repeatsEarlier(size_t slot) const;
   };
   uint32_t layoutOf(std::span<const uint32_t> identifiers);
 

@@ -234,6 +234,39 @@ TEST(AttributeGroup, KeysTakenAloneOrByAnotherGroupAreDuplicates) {
   EXPECT_EQ(registry.size(), 1u + 3u + 3u + 1u);
 }
 
+// A list naming one identifier twice is one key twice; the first key
+// taken is the one named, and a refused group registers nothing.
+constexpr std::array<uint32_t, 3> kRepeating = {14, 6, 14};
+
+class RepeatingBlock : public atat::AttributeBlock<2, 1> {
+ public:
+  explicit RepeatingBlock(std::string channel) : AttributeBlock(std::move(channel), kRepeating) {}
+};
+
+TEST(AttributeGroup, AListNamingAnIdentifierTwiceOrAKeyTakenIsRefusedAtThatKey) {
+  auto registry = makeRegistry();
+  RepeatingBlock repeating("3");
+  auto [code, context] = failure([&] { registry.add(repeating); });
+  EXPECT_EQ(code, -52003);
+  EXPECT_NE(context.find(R"("value":14)"), std::string::npos) << context;
+  EXPECT_EQ(registry.size(), 0u);
+
+  // The earlier key of two taken ones is named: 10 alone, 6 by a group.
+  atat::UnsignedAttribute alone(10, "4", 0, 1);
+  registry.add(alone);
+  Block first("4");
+  EXPECT_EQ(failure([&] { registry.add(first); }).first, -52003);
+  Block other("5");
+  registry.add(other);
+  registry.remove(registry.find(14, "5"));
+  registry.remove(registry.find(10, "5"));
+  Block again("5");
+  auto [againCode, againContext] = failure([&] { registry.add(again); });
+  EXPECT_EQ(againCode, -52003);
+  EXPECT_NE(againContext.find(R"("value":6)"), std::string::npos) << againContext;
+  EXPECT_EQ(registry.size(), 1u + 1u);
+}
+
 TEST(AttributeGroup, RemovingOneAttributeLeavesTheOthersAndDirtyCoversAll) {
   auto registry = makeRegistry();
   Block device("0");

@@ -313,6 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
                       QuietEnd{"warningFromTheSearch", "find_resources = !fail 3\n", 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The service's texts reach the caller as UTF-8, whether all ASCII or not.
+TEST_F(InstalledDevices, TextsInAndOutsideAsciiKeepEveryCharacter) {
+  root.device("a", with(pxiDevice(), {{"alias", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x93\x9F"}, {"serial_number", "plain-7"}}));
+  ExportedSession session("dmm");
+  ASSERT_EQ(session.count, 1);
+  EXPECT_EQ(session.text(0, ZUVARNOK_ATTR_DEVICE_NAME), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x93\x9F");
+  EXPECT_EQ(session.text(0, ZUVARNOK_ATTR_SERIAL_NUMBER), "plain-7");
+}
+
 TEST_F(InstalledDevices, AnExpertNameOutsideAsciiIsSearchedToo) {
   root.device("a", with(pxiDevice(), {{"expert", "zürich"}}));
   ExportedSession session("dmm");
