@@ -756,6 +756,21 @@ class OneCoreTest(unittest.TestCase):
             inside = [name for name in names if name.startswith(owner) and not name.startswith(handed)]
             self.assertEqual(inside, [], f"{owner} defined in the lister")
 
+    def test_libudev_is_loaded_by_what_reads_the_hardware_only(self) -> None:
+        # Not a library the lister needs: a command that reads no hardware
+        # never maps it, and the hardware command loads it when it reads.
+        program = shutil.which(LISTER) or LISTER
+        dynamic = subprocess.run(["readelf", "-d", program], check=True, capture_output=True, text=True).stdout
+        self.assertNotIn("libudev", dynamic)
+        loading = dict(os.environ, LD_DEBUG="files")
+        drivers = lister("drivers", env=loading)
+        self.assertEqual(drivers.returncode, 0, drivers.stderr)
+        self.assertNotIn(b"libudev.so", drivers.stderr)
+        hardware = lister("hardware", "--all", env=loading)
+        self.assertEqual(hardware.returncode, 0, hardware.stderr)
+        self.assertRegex(hardware.stderr.decode(), r"calling init: \S*libudev\.so\.1")
+        self.assertRegex(text(hardware), r"^BUS\s+ADDRESS")
+
     def test_the_lister_sources_include_no_header_of_a_service_nor_of_the_device_block(self) -> None:
         # What the lister includes resolves against its own folder, the
         # library's sources and public headers, and the services' one
