@@ -2,6 +2,7 @@
 #include "KeyValueText.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "NoCase.h"
 
@@ -30,9 +31,15 @@ bool isKeyCharacter(char c) {
 KeyValueText readKeyValueText(std::string_view text, KeyForm form) {
   KeyValueText result;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  // Room for a description's dozen lines at once; a longer text grows as usual.
+  // Room for a description's dozen lines at once; a longer text grows as
+  // usual. The lines are counted by memchr, only as far as that room.
   constexpr size_t kLinesAtOnce = 32;
-  result.entries.reserve(std::min<size_t>(kLinesAtOnce, std::count(text.begin(), text.end(), '\n') + 1));
+  size_t lines = 1;
+  for (const char *at = text.data(), *end = at + text.size(); !text.empty() && lines < kLinesAtOnce; ++at, ++lines) {
+    at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (at == nullptr) break;
+  }
+  result.entries.reserve(lines);
   int lineNumber = 0;
   while (!text.empty()) {
     ++lineNumber;
