@@ -111,12 +111,14 @@ class ExplanationTextsTest(unittest.TestCase):
                 self.assertEqual(result.stdout.rstrip("\n"), self.english[code])
 
     def test_the_embedded_table_and_the_files_agree(self) -> None:
+        # The module's text block: "[code] message" after each line feed.
         table = read(os.path.join(SOURCE, "src/scripts/errors_eng.lua"))
-        entries = re.findall(r'\[(-?\d+)\] = "((?:[^"\\]|\\.)*)"', table)
+        block = re.search(r"local messages = \[\[\n(.*?)\n\]\]", table, re.S).group(1)
+        entries = re.findall(r"^\[(-?\d+)\] (.*?)(?=\n\[|\Z)", block, re.S | re.M)
         self.assertEqual(len(entries), 13)
         for code, message in entries:
             with self.subTest(code=code):
-                self.assertEqual(self.english[int(code)], message.encode().decode("unicode_escape"))
+                self.assertEqual(self.english[int(code)], message)
 
     def test_french_texts_and_the_english_fallback(self) -> None:
         french = explanations(os.path.join(ERRORS, "French"), "cp1252")
