@@ -46,12 +46,7 @@ function usageTypes_eng.getString(key)
   if type(key) ~= "string" or string.find(key, "[^%w_]") then
     return nil
   end
-  local _, last = string.find(terms, "\n" .. key .. ' = "', 1, true)
-  if last == nil then
-    return nil
-  end
-  local after = string.find(terms, '"\n', last + 1, true)
-  return string.sub(terms, last + 1, after - 1)
+  return zuxlatorluautils.textBetween(terms, "\n" .. key .. ' = "', '"\n')
 end
 
 return usageTypes_eng

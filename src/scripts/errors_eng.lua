@@ -4,7 +4,8 @@ local errors_eng = {}
 
 -- One text, a line feed and then "[code] message" for each code: a state
 -- that loads this module makes one string of it, and a lookup makes only
--- the message asked for. No message holds a line feed followed by "[".
+-- the message asked for. No message holds a line feed followed by "[",
+-- and the last ends the text.
 local messages = [[
 
 [-250200] The session handle does not refer to a valid session.
@@ -27,20 +28,14 @@ Refer to the documentation for the complete list of supported attributes and the
 Use ZU-VARNOK or ZU-QUORIX to establish which devices are present.
 [-250276] ZU-VARNOK was unable to open a registration file.
 [-250275] No driver registration files were found.
-[250212] The device numbering of this installation is full: every one of its slots holds an identity, so a device seen for the first time is listed with device number unknown (0xFFFFFFFF). Every other device keeps its number, and no number is given twice.
-]]
+[250212] The device numbering of this installation is full: every one of its slots holds an identity, so a device seen for the first time is listed with device number unknown (0xFFFFFFFF). Every other device keeps its number, and no number is given twice.]]
 
 -- The message of code, or nil.
 function errors_eng.getString(code)
   if type(code) ~= "number" then
     return nil
   end
-  local _, last = string.find(messages, "\n[" .. code .. "] ", 1, true)
-  if last == nil then
-    return nil
-  end
-  local after = string.find(messages, "\n[", last + 1, true) or #messages
-  return string.sub(messages, last + 1, after - 1)
+  return zuxlatorluautils.textBetween(messages, "\n[" .. code .. "] ", "\n[")
 end
 
 return errors_eng

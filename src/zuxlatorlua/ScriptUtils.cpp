@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -115,6 +116,29 @@ int findErrorDescriptionFromDir(lua_State* L) {
   });
 }
 
+// textBetween(block, opening, closing): what follows the first opening in
+// block up to the next closing (or the block's end), or nil when block
+// holds no opening. The message tables look their entries up with it.
+int textBetween(lua_State* L) {
+  size_t blockLength = 0;
+  size_t openingLength = 0;
+  size_t closingLength = 0;
+  const char* block = luaL_checklstring(L, 1, &blockLength);
+  const char* opening = luaL_checklstring(L, 2, &openingLength);
+  const char* closing = luaL_checklstring(L, 3, &closingLength);
+  const std::string_view text(block, blockLength);
+  size_t start = text.find(std::string_view(opening, openingLength));
+  if (start == std::string_view::npos) {
+    lua_pushnil(L);
+    return 1;
+  }
+  start += openingLength;
+  size_t end = text.find(std::string_view(closing, closingLength), start);
+  if (end == std::string_view::npos) end = blockLength;
+  lua_pushlstring(L, block + start, end - start);
+  return 1;
+}
+
 }  // namespace
 
 int openScriptUtils(lua_State* L) {
@@ -127,6 +151,7 @@ int openScriptUtils(lua_State* L) {
       {"findErrorDescriptionFromDir", findErrorDescriptionFromDir},
       // The same lookup under its second name.
       {"findErrorDescriptionFromFile", findErrorDescriptionFromDir},
+      {"textBetween", textBetween},
       {nullptr, nullptr}};
   luaL_register(L, "zuxlatorluautils", kFunctions);
   return 1;

@@ -113,7 +113,7 @@ class ExplanationTextsTest(unittest.TestCase):
     def test_the_embedded_table_and_the_files_agree(self) -> None:
         # The module's text block: "[code] message" after each line feed.
         table = read(os.path.join(SOURCE, "src/scripts/errors_eng.lua"))
-        block = re.search(r"local messages = \[\[\n(.*?)\n\]\]", table, re.S).group(1)
+        block = re.search(r"local messages = \[\[\n(.*?)\]\]", table, re.S).group(1)
         entries = re.findall(r"^\[(-?\d+)\] (.*?)(?=\n\[|\Z)", block, re.S | re.M)
         self.assertEqual(len(entries), 13)
         for code, message in entries:

@@ -44,6 +44,29 @@ TEST_F(LuaXlatorTest, PathVariablesAndExpansion) {
   for (const Case& c : cases) EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
 }
 
+TEST_F(LuaXlatorTest, TextBetweenAndTheTablesThatLookUpWithIt) {
+  const Case cases[] = {
+      {"return zuxlatorluautils.textBetween('\\n[1] one\\n[2] two\\n\\nlines', '\\n[2] ', '\\n[')", "two\n\nlines"},
+      {"return zuxlatorluautils.textBetween('\\n[1] one\\n[2] two', '\\n[1] ', '\\n[')", "one"},
+      {"return zuxlatorluautils.textBetween('\\n[1] one', '\\n[3] ', '\\n[')", "nil"},
+      {"return zuxlatorluautils.textBetween('a\\0b=c\\0', 'b=', '\\0') .. '|'", "c|"},
+      {"return zuxlatorluautils.textBetween('abc', '', 'c')", "ab"},
+      {"return select(2, pcall(zuxlatorluautils.textBetween, 'abc', 'a'))",
+       "bad argument #3 to '?' (string expected, got no value)"},
+      // Only what a table holds, asked as the table's key type.
+      {"return require('errors_eng').getString(-250201)", "The session handle is NULL.\n\nProvide a valid session handle."},
+      {"return tostring(require('errors_eng').getString('-250201'))", "nil"},
+      {"return tostring(require('errors_eng').getString(-25020))", "nil"},
+      {"return require('errors_eng').getString(250212):sub(-6)", "twice."},
+      {"return require('commonTerms_eng').getString('kAuxTermColonSpaceSeparator') .. '|'", ": |"},
+      {"return require('commonTerms_eng').getString('atat_kUsageTypeConfigurationListName')", "Configuration List Name"},
+      {"return tostring(require('commonTerms_eng').getString('kUsageTypeValue = \"'))", "nil"},
+      {"return tostring(require('commonTerms_eng').getString('UsageTypeValue'))", "nil"},
+      {"return tostring(require('commonTerms_eng').getString(1))", "nil"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
+}
+
 TEST_F(LuaXlatorTest, LanguagesAndConversion) {
   const Case cases[] = {
       {"return zuxlatorluautils.convertLangToDir(0)", "English"},
