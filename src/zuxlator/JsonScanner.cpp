@@ -28,10 +28,21 @@ bool isHex(char ch) {
 
 const char* scanAny(const char* text, ValueInfo& info, int depth);
 
+// The bytes a string's scan stops at: the quote, the backslash, control
+// characters (the terminator among them) and DEL.
+constexpr struct StringStops {
+  bool at[256] = {};
+  constexpr StringStops() {
+    for (int byte = 0; byte < 32; ++byte) at[byte] = true;
+    at[static_cast<unsigned char>('"')] = at[static_cast<unsigned char>('\\')] = at[127] = true;
+  }
+} kStringStops;
+
 const char* scanString(const char* text, ValueInfo& info) {
   if (*text != '"') return fail(info, text, kBadString);
   const char* p = text + 1;
   for (;;) {
+    while (!kStringStops.at[static_cast<unsigned char>(*p)]) ++p;
     const auto byte = static_cast<unsigned char>(*p);
     if (byte == '"') break;
     if (byte < 32 || byte == 127) return fail(info, p, kBadString);
@@ -300,20 +311,25 @@ const char* findMember(const char* objectText, const char* name) {
     if (*p != ':') return nullptr;
     p = skipSpace(p + 1);
 
-    decoded.resize(key.extent + 1);
-    char* out = decoded.data();
-    const char* k = key.start;
-    const char* keyEnd = key.start + key.extent;
-    bool complete = true;
-    while (k < keyEnd) {
-      if (!decodeOne(k, keyEnd, out)) {
-        complete = false;
-        break;
+    // A key without escapes is its own decoding.
+    if (std::memchr(key.start, '\\', key.extent) == nullptr) {
+      if (key.extent == nameLength && std::memcmp(key.start, name, nameLength) == 0) return p;
+    } else {
+      decoded.resize(key.extent + 1);
+      char* out = decoded.data();
+      const char* k = key.start;
+      const char* keyEnd = key.start + key.extent;
+      bool complete = true;
+      while (k < keyEnd) {
+        if (!decodeOne(k, keyEnd, out)) {
+          complete = false;
+          break;
+        }
       }
-    }
-    const size_t decodedLength = static_cast<size_t>(out - decoded.data());
-    if (complete && decodedLength == nameLength && std::memcmp(decoded.data(), name, nameLength) == 0) {
-      return p;
+      const size_t decodedLength = static_cast<size_t>(out - decoded.data());
+      if (complete && decodedLength == nameLength && std::memcmp(decoded.data(), name, nameLength) == 0) {
+        return p;
+      }
     }
 
     ValueInfo value;
