@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Stepping through results, and the failure switches of service.ini.
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "SysApiTestSupport.h"
 
 namespace zusys::test {
@@ -134,6 +138,35 @@ TEST_F(ZuSysApiEnumerator, EachSwitchFailsItsOperationOnly) {
       }
     }
   }
+}
+
+// Switches older than two seconds are kept with the statuses of the file
+// and its folder; a file written again (its times set back, so that only
+// the change time tells), one coming or going, in any case of its name,
+// counts at the next call.
+TEST_F(ZuSysApiEnumerator, SettledSwitchesHoldUntilTheFileOrItsFolderChanges) {
+  const std::filesystem::path folder = root.path() / "system" / "zusysapi";
+  const auto searchResult = [&] {
+    ComRef<ImxSysEnumerator> found;
+    return framework->findResources(u"//localhost/", 2, nullptr, found.put());
+  };
+  const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); };
+  root.writeSwitches("find_resources = !fail -5\n");
+  settle();
+  EXPECT_EQ(searchResult(), -5);  // read, and kept
+  EXPECT_EQ(searchResult(), -5);  // as kept
+  const auto written = std::filesystem::last_write_time(folder / "service.ini");
+  root.writeSwitches("find_resources = !fail -6\n");
+  std::filesystem::last_write_time(folder / "service.ini", written);
+  EXPECT_EQ(searchResult(), -6);
+  std::filesystem::remove(folder / "service.ini");
+  writeFile(folder / "SERVICE.INI", "find_resources = !fail -7\n");
+  EXPECT_EQ(searchResult(), -7);
+  std::filesystem::remove(folder / "SERVICE.INI");
+  settle();
+  EXPECT_EQ(searchResult(), kZuSysOk);  // none, and that kept
+  writeFile(folder / "Service.ini", "find_resources = !fail -8\n");
+  EXPECT_EQ(searchResult(), -8);
 }
 
 TEST_F(ZuSysApiEnumerator, MalformedSwitchFileIsReportedAndIgnored) {
