@@ -11,12 +11,6 @@ constexpr time_t kSettledSeconds = 2;
 
 int64_t nanoseconds(const timespec& time) { return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec; }
 
-// time is at least kSettledSeconds before now.
-bool before(const timespec& time, const timespec& now) {
-  const time_t seconds = time.tv_sec + kSettledSeconds;
-  return seconds < now.tv_sec || (seconds == now.tv_sec && time.tv_nsec <= now.tv_nsec);
-}
-
 }  // namespace
 
 FileVersion FileVersion::of(const struct stat& info) {
@@ -27,10 +21,13 @@ FileVersion FileVersion::of(const struct stat& info) {
 
 bool sameStatus(const struct stat& a, const struct stat& b) { return FileVersion::of(a) == FileVersion::of(b); }
 
-bool settled(const struct stat& info) {
+bool settled(const struct stat& info) { return settled(nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)); }
+
+bool settled(int64_t modified, int64_t changed) {
   timespec now{};
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  return before(info.st_mtim, now) && before(info.st_ctim, now);
+  const int64_t limit = nanoseconds(now) - int64_t{kSettledSeconds} * 1000000000;
+  return modified <= limit && changed <= limit;
 }
 
 }  // namespace zufile

@@ -32,5 +32,7 @@ bool sameStatus(const struct stat& a, const struct stat& b);
 // some) would leave times younger than that as they are, so only an older
 // status may stand for the content read with it.
 bool settled(const struct stat& info);
+// The same of a modification and a change time, in nanoseconds since the epoch.
+bool settled(int64_t modified, int64_t changed);
 
 }  // namespace zufile

@@ -49,7 +49,7 @@ SysAPIFactory::SysAPIFactory(const FactoryContext& context) : DeviceFactory(cont
   SysAPIFrameworkMgr& manager = SysAPIFrameworkMgr::process();
   if (!manager.startFrameworkInitialization(viewStamp_, experts_, zuerr::CheckedStatus())) {
     // What changed before this view is counted before it, not after.
-    manager.lookForChanges();
+    manager.lookBeforeView();
     viewStamp_ = manager.currentViewStamp();
   }
   // The service's experts are asked for by the walk alone: a supported open

@@ -55,7 +55,7 @@ void FrameworkInitThread::recordCause(const zuerr::Status& cause) {
 void FrameworkInitThread::instantiate(int32_t& result, SysapiCallBackObject*& handler) {
   try {
     result = zuslid::zusysInstantiateFramework3(manager_.loader(), kZuSysVersionMajor, kZuSysVersionMinor,
-                                                kZuSysLocalFramework, experts_.c_str(), &framework_);
+                                                kZuSysLocalFrameworkWatchedOnDemand, experts_.c_str(), &framework_);
     handler = makeHandler(manager_);
     if (framework_ != nullptr) result = framework_->registerNotificationHandler(u"", handler, 0);
     if (const int error = zuSysErrnoOf(result); framework_ == nullptr && error != 0) {

@@ -79,7 +79,11 @@ ImxSysFramework* SysAPIFrameworkMgr::getFramework(zuerr::Status& status) {
   return framework_;
 }
 
-void SysAPIFrameworkMgr::lookForChanges() {
+void SysAPIFrameworkMgr::lookForChanges() { look(&ImxSysChangeCheck::checkForChanges); }
+
+void SysAPIFrameworkMgr::lookBeforeView() { look(&ImxSysChangeCheck::lookForChanges); }
+
+void SysAPIFrameworkMgr::look(ZuSysResult (ImxSysChangeCheck::*how)()) {
   // A reference of this call's own, taken under the lock: the framework
   // is ready (and stays so) once it is seen there.
   ImxSysChangeCheck* check = nullptr;
@@ -92,7 +96,7 @@ void SysAPIFrameworkMgr::lookForChanges() {
   if (check == nullptr) return;
   // Called with no lock held: the changes found are notified on this
   // thread. A look that failed may have missed one, so it counts as one.
-  const ZuSysResult result = check->checkForChanges();
+  const ZuSysResult result = (check->*how)();
   check->Release();
   if (result < 0) recordConfigurationChange();
 }

@@ -54,6 +54,10 @@ class SysAPIFrameworkMgr {
   // counted before this returns. Must be called with no lock held that a
   // notification takes.
   void lookForChanges();
+  // The same before a new view is taken, which lists the files again
+  // anyway: a service that watches only once asked looks without starting
+  // to watch (ImxSysChangeCheck::lookForChanges).
+  void lookBeforeView();
   // The stamp of a view taken now; waits for a running initialisation.
   int64_t currentViewStamp();
 
@@ -69,6 +73,7 @@ class SysAPIFrameworkMgr {
 
  private:
   void dropFinishedThread();
+  void look(ZuSysResult (ImxSysChangeCheck::*how)());
 
   ServiceLoader& loader_;
   Toolcrib::CzuCS notificationLock_;

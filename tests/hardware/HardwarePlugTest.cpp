@@ -116,6 +116,29 @@ TEST_F(HardwarePlug, WithoutEventsTheFirstCallAfterAChangeSeesIt) {
   }
 }
 
+// The first question of a process after its first open, over settings
+// files older than two seconds: a configured vendor's device that came
+// between them makes the session not current, and one of another vendor
+// does not.
+TEST_F(HardwarePlug, ADeviceAddedBetweenTheOpenAndTheFirstQuestionIsSeen) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  InstalledSession session;
+  ASSERT_EQ(session.status, 0);
+  EXPECT_EQ(session.count, 1);
+  hardware.add(MockPci{"pci0000:00/0000:00:1f.3", 0x8086, 0x1234, 0x8086, 0x1});
+  const bool hearsEvents = zusys::hardwareListening().hearsEvents;
+  if (!hearsEvents) {
+    EXPECT_TRUE(session.isCurrent()) << "another vendor's card";
+  }
+  hardware.add(MockUsb{"pci0000:00/0000:00:14.0/usb1/1-2", 0x2C3D, 0x1B01, "S1"});
+  if (hearsEvents) {
+    waitUntilNotCurrent(session);
+  } else {
+    EXPECT_FALSE(session.isCurrent());
+  }
+  EXPECT_EQ(InstalledSession().count, 2);
+}
+
 // Threads asking at once share the looks, and each of them sees the change.
 TEST_F(HardwarePlug, WithoutEventsThreadsAskingAtOnceAllSeeTheChange) {
   if (zusys::hardwareListening().hearsEvents)

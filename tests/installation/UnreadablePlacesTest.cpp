@@ -248,22 +248,59 @@ TEST_F(UnreadablePlaces, AThreadThatCannotStartIsNamedWithItsReason) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "ThreadSanitizer needs threads of its own in the child";
 #endif
-  for (const rlim_t tasks : {rlim_t{1}, rlim_t{2}}) {
-    SCOPED_TRACE("at most " + std::to_string(tasks) + " tasks");
-    const zutest::ChildEnd end = asUser([tasks](std::string& report) {
-      const struct rlimit limit {tasks, tasks};
-      if (::setrlimit(RLIMIT_NPROC, &limit) != 0) {
-        report = std::string("setrlimit: ") + std::strerror(errno);
+  // The framework's thread: the service's watcher thread starts only at the
+  // first question whether a session is current (below).
+  const rlim_t tasks = 1;
+  const zutest::ChildEnd end = asUser([tasks](std::string& report) {
+    const struct rlimit limit {tasks, tasks};
+    if (::setrlimit(RLIMIT_NPROC, &limit) != 0) {
+      report = std::string("setrlimit: ") + std::strerror(errno);
+      return 1;
+    }
+    const Opened opened = openInstalled();
+    report = "status " + std::to_string(opened.status) + ": " + opened.text;
+    return opened.status == kOsFault && opened.text.find(std::strerror(EAGAIN)) != std::string::npos
+               ? 0
+               : 1;
+  });
+  EXPECT_TRUE(end.succeeded()) << end.describe();
+}
+
+// A service whose watcher thread cannot start at the first question cannot
+// tell what changed: the session answers not current, and so does every
+// later question, while an open still lists everything.
+TEST_F(UnreadablePlaces, AWatcherThreadThatCannotStartNeverCallsASessionCurrent) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer needs threads of its own in the child";
+#endif
+  // Files written in the last two seconds would have the open watch at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const zutest::ChildEnd end = asUser([](std::string& report) {
+    ViSession handle = 0;
+    ViInt32 count = 0;
+    if (zuVarnok_OpenInstalledDevicesSession("dmm", &handle, &count) != 0 || count != kEveryDevice) {
+      report = "the open failed";
+      return 1;
+    }
+    const struct rlimit limit {1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &limit) != 0) {
+      report = std::string("setrlimit: ") + std::strerror(errno);
+      return 1;
+    }
+    for (int ask = 0; ask < 2; ++ask) {
+      ViBoolean current = 7;
+      const ViStatus status = zuVarnok_IsConfigurationCurrent(handle, &current);
+      if (status != 0 || current != 0) {
+        report = "question " + std::to_string(ask) + ": status " + std::to_string(status) + ", current " +
+                 std::to_string(current);
         return 1;
       }
-      const Opened opened = openInstalled();
-      report = "status " + std::to_string(opened.status) + ": " + opened.text;
-      return opened.status == kOsFault && opened.text.find(std::strerror(EAGAIN)) != std::string::npos
-                 ? 0
-                 : 1;
-    });
-    EXPECT_TRUE(end.succeeded()) << end.describe();
-  }
+    }
+    const Opened again = openInstalled();
+    report = "the later open: status " + std::to_string(again.status) + ", " + std::to_string(again.count);
+    return again.status == 0 && again.count == kEveryDevice ? 0 : 1;
+  });
+  EXPECT_TRUE(end.succeeded()) << end.describe();
 }
 
 // While another thread keeps taking every free descriptor and giving them

@@ -46,6 +46,12 @@ class UnwatchedDescriptions : public ::testing::TestWithParam<Refusal> {
 };
 
 TEST_P(UnwatchedDescriptions, TheServiceSaysItLooksInstead) {
+  // It sets up its watches at the first question whether a session is current.
+  InstalledSession session;
+  ASSERT_EQ(session.status, 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(session.isCurrent());
+  traced += ::testing::internal::GetCapturedStderr();
   EXPECT_NE(traced.find(GetParam().traced), std::string::npos) << traced;
   EXPECT_NE(traced.find("looked at each time a session asks whether it is current"), std::string::npos) << traced;
 }

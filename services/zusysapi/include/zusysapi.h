@@ -97,6 +97,11 @@ inline constexpr uint32_t kZuSysBusUsb = 2;
 inline constexpr uint32_t kZuSysVersionMajor = 1;
 inline constexpr uint32_t kZuSysVersionMinor = 0;
 inline constexpr uint32_t kZuSysLocalFramework = 2;
+// A local framework that starts watching for changes only when first asked
+// (ImxSysChangeCheck::checkForChanges): until then it sets up no watch and
+// no thread, and remembers what its first searches saw, so that the first
+// check reports every change made since. Its handlers hear nothing before.
+inline constexpr uint32_t kZuSysLocalFrameworkWatchedOnDemand = 3;
 inline constexpr uint32_t kZuSysFindAll = 2;
 
 // First argument of onConfigurationChanged.
@@ -241,7 +246,9 @@ protected:
 // calling thread before it returns; where it hears everything, the call
 // does nothing. Looks are shared by every caller: one made less than
 // kZuSysCheckGapMs after the last one is skipped, so a call costs a look
-// at most once per gap however many threads or sessions ask.
+// at most once per gap however many threads or sessions ask. A framework
+// watched on demand starts watching at its first call, and that call
+// reports (on the calling thread) every change since its first search.
 inline constexpr int kZuSysCheckGapMs = 2;
 
 class ImxSysChangeCheck : public ImxSysUnknown {
@@ -252,13 +259,19 @@ public:
   // kZuSysOk, also when nothing needed a look; a failure (kZuSysOutOfMemory,
   // kZuSysPlaceUnreadable, ...) means that changes may have gone unseen.
   virtual ZuSysResult checkForChanges() = 0;
+  // As checkForChanges, but a framework watched on demand that does not
+  // watch yet only looks, now, for what changed since its searches, and
+  // still does not watch: for a caller about to search again, whose search
+  // tells no more than such a look.
+  virtual ZuSysResult lookForChanges() = 0;
 
 protected:
   ~ImxSysChangeCheck() = default;
 };
 
-// Called as (kZuSysVersionMajor, kZuSysVersionMinor, kZuSysLocalFramework,
-// experts, &framework); experts: expert names joined by commas (may be null).
+// Called as (kZuSysVersionMajor, kZuSysVersionMinor, kZuSysLocalFramework
+// or kZuSysLocalFrameworkWatchedOnDemand, experts, &framework); experts:
+// expert names joined by commas (may be null).
 // On success *out holds a framework with one reference; on failure *out is null.
 #if defined(ZUSYSAPI_BUILDING)
 #define ZUSYSAPI_EXPORT __attribute__((visibility("default")))

@@ -5,6 +5,7 @@
 
 #include "descriptions/DescriptionFiles.h"
 #include "ServicePaths.h"
+#include "platform/FileStatus.h"
 #include "platform/UnreadablePlace.h"
 
 namespace zusys {
@@ -31,8 +32,7 @@ void markFile(const fs::path& path, DescriptionStamp& stamp) {
 }
 
 void markEverything(const fs::path& root, DescriptionStamp& stamp) {
-  for (const std::string_view name : kHardwareSettingsFiles)
-    if (const auto file = serviceFile(root, name)) markFile(*file, stamp);
+  markSettingsFiles(root, stamp);
   const auto dir = resolveBelow(root, kDevicesDirectory);
   // Not the directory's own times: other files in it change nothing.
   if (!dir) return;
@@ -43,6 +43,17 @@ void markEverything(const fs::path& root, DescriptionStamp& stamp) {
 }
 
 }  // namespace
+
+void markSettingsFiles(const fs::path& root, DescriptionStamp& stamp) {
+  for (const std::string_view name : kHardwareSettingsFiles)
+    if (const auto file = serviceFile(root, name)) markFile(*file, stamp);
+}
+
+bool settled(const DescriptionStamp& stamp) {
+  for (const FileMark& mark : stamp)
+    if (!zufile::settled(mark.modified, mark.changed)) return false;
+  return true;
+}
 
 DescriptionStamp takeDescriptionStamp(const fs::path& root) {
   DescriptionStamp stamp;

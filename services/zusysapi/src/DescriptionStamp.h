@@ -26,4 +26,12 @@ using DescriptionStamp = std::vector<FileMark>;
 // Costs one status per file and one listing per directory on the way.
 DescriptionStamp takeDescriptionStamp(const std::filesystem::path& root);
 
+// The settings files' marks alone, as a stamp has them first.
+void markSettingsFiles(const std::filesystem::path& root, DescriptionStamp& stamp);
+
+// Whether no marked file was written in the last two seconds
+// (zufile::settled): a stamp with a younger file may equal a later one
+// although that file was written again meanwhile.
+bool settled(const DescriptionStamp& stamp);
+
 }  // namespace zusys

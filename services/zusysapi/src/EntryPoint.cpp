@@ -13,7 +13,7 @@ extern "C" ZUSYSAPI_EXPORT ZuSysResult zusysInstantiateFramework3(uint32_t versi
   if (out == nullptr) return kZuSysNullPointer;
   *out = nullptr;
   if (versionMajor != kZuSysVersionMajor || versionMinor != kZuSysVersionMinor ||
-      kind != kZuSysLocalFramework)
+      (kind != kZuSysLocalFramework && kind != kZuSysLocalFrameworkWatchedOnDemand))
     return kZuSysInvalidArgument;
   // Every expert the service knows is always loaded, so experts only
   // documents what the caller expects.
@@ -22,7 +22,7 @@ extern "C" ZUSYSAPI_EXPORT ZuSysResult zusysInstantiateFramework3(uint32_t versi
     std::filesystem::path root = zusys::installationRoot();
     const zusys::ServiceSwitches switches = zusys::loadServiceSwitchesIfReadable(root);
     if (switches.instantiate) return *switches.instantiate;
-    *out = new zusys::Framework(std::move(root));
+    *out = new zusys::Framework(std::move(root), kind == kZuSysLocalFrameworkWatchedOnDemand);
     return kZuSysOk;
   });
 }

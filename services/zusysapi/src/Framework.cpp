@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "DescriptionWatcher.h"
 #include "Enumerator.h"
 #include "Expert.h"
 #include "ExpertNames.h"
@@ -16,7 +15,6 @@
 #include "WideText.h"
 #include "descriptions/DeviceDirectory.h"
 #include "hardware/HardwareExpert.h"
-#include "hardware/HardwareMonitor.h"
 
 namespace zusys {
 
@@ -34,22 +32,19 @@ std::vector<std::string> offeredExperts(const DeviceListing& listing) {
 
 }  // namespace
 
-Framework::Framework(std::filesystem::path root)
+Framework::Framework(std::filesystem::path root, bool onDemand)
     : root_(std::move(root)),
       hub_(std::make_shared<NotificationHub>()),
       changes_(std::make_shared<std::atomic<uint64_t>>(0)) {
-  std::vector<std::unique_ptr<ChangeSource>> sources;
-  sources.push_back(std::make_unique<DescriptionWatcher>(root_));
-  auto monitor = std::make_unique<HardwareMonitor>(root_);
-  hardware_ = std::make_unique<HardwareExpert>(*monitor, *changes_);
-  sources.push_back(std::move(monitor));
   // Counted before the handlers hear of it: a search that follows their
   // handling never takes the hardware expert's scan from before it.
-  watcher_ = std::make_unique<ServiceWatcher>(
-      std::move(sources), [hub = hub_, changes = changes_](uint32_t change) {
-        changes->fetch_add(1);
-        hub->notifyAll(change);
-      });
+  watching_ = std::make_unique<ServiceWatching>(root_, onDemand,
+                                                [hub = hub_, changes = changes_](uint32_t change) {
+                                                  changes->fetch_add(1);
+                                                  hub->notifyAll(change);
+                                                });
+  hardware_ = std::make_unique<HardwareExpert>(
+      [watching = watching_.get()]() -> HardwareMonitor& { return watching->startedMonitor(); }, *changes_);
 }
 
 ZuSysResult Framework::QueryInterface(const ZuSysGuid& iid, void** out) {
@@ -63,14 +58,24 @@ ZuSysResult Framework::QueryInterface(const ZuSysGuid& iid, void** out) {
 
 ZuSysResult Framework::checkForChanges() {
   return guarded("checkForChanges", [&] {
-    watcher_->check();
+    watching_->check();
+    return kZuSysOk;
+  });
+}
+
+// Before it watches, the look is a listing: the search that follows on this
+// thread takes it, so that the view it serves is the one just looked at.
+ZuSysResult Framework::lookForChanges() {
+  return guarded("lookForChanges", [&] {
+    if (auto listing = watching_->look()) looked_.give(std::move(listing));
     return kZuSysOk;
   });
 }
 
 Framework::~Framework() {
   // Stop first, so that no handler is called once the framework is gone.
-  watcher_.reset();
+  hardware_.reset();
+  watching_.reset();
   hub_->clear();
 }
 
@@ -94,7 +99,7 @@ ZuSysResult Framework::findResources(const char16_t* scope, uint32_t mode, ImxSy
     if (switches.findResources) return *switches.findResources;
 
     std::vector<std::shared_ptr<const DeviceDescription>> devices =
-        listing ? listing->devices : listDevices(root_).devices;
+        listing ? listing->devices : watching_->list().devices;
     listing.reset();
     if (admits(*experts, kHardwareExpert)) {
       auto hardware = hardware_->devices(root_);
@@ -119,7 +124,8 @@ ZuSysResult Framework::enumerateExperts(const char16_t* filter, ImxSysEnumerator
     if (switches.enumerateExperts) return *switches.enumerateExperts;
     const std::vector<std::string> wanted = splitExpertList(utf16ToUtf8(filter));
     std::vector<ComRef<ImxSysUnknown>> experts;
-    auto listing = std::make_shared<const DeviceListing>(listDevices(root_));
+    std::shared_ptr<const DeviceListing> listing = looked_.take();
+    if (!listing) listing = std::make_shared<const DeviceListing>(watching_->list());
     for (const auto& name : offeredExperts(*listing)) {
       if (admits(wanted, name))
         experts.push_back(ComRef<ImxSysUnknown>::adopt(

@@ -12,19 +12,21 @@
 #include "ComObject.h"
 #include "ListingHandover.h"
 #include "NotificationHub.h"
-#include "ServiceWatcher.h"
+#include "ServiceWatching.h"
 #include "hardware/HardwareExpert.h"
 
 namespace zusys {
 
 class Framework final : public ComObject<ImxSysFramework>, public ImxSysChangeCheck {
 public:
-  explicit Framework(std::filesystem::path root);
+  // onDemand: watched from the first checkForChanges (ServiceWatching.h).
+  explicit Framework(std::filesystem::path root, bool onDemand = false);
 
   ZuSysResult QueryInterface(const ZuSysGuid& iid, void** out) override;
   uint32_t AddRef() override { return ComObject::AddRef(); }
   uint32_t Release() override { return ComObject::Release(); }
   ZuSysResult checkForChanges() override;
+  ZuSysResult lookForChanges() override;
 
   ZuSysResult findResources(const char16_t* scope, uint32_t mode, ImxSysFilter* filter,
                             ImxSysEnumerator** out) override;
@@ -43,11 +45,13 @@ private:
   // Changes reported to the handlers so far; shared with the watcher's
   // callback, which may outlast the framework's destructor.
   const std::shared_ptr<std::atomic<uint64_t>> changes_;
-  std::unique_ptr<HardwareExpert> hardware_;  // looks at the watcher's hardware monitor
-  std::unique_ptr<ServiceWatcher> watcher_;
+  std::unique_ptr<ServiceWatching> watching_;
+  std::unique_ptr<HardwareExpert> hardware_;  // looks at the watching's hardware monitor
   // The description files as the last enumerateExperts of each thread
   // listed them, for its findResources.
   ListingHandover handover_;
+  // As the last lookForChanges of each thread listed them, for its enumerateExperts.
+  ListingHandover looked_;
 };
 
 }  // namespace zusys

@@ -18,7 +18,7 @@ std::shared_ptr<const HardwareExpert::Scan> HardwareExpert::scan(const HardwareC
   // Counted and looked at before the scan: a change while it runs makes
   // the next search scan again, and never leaves a device out of it.
   const uint64_t changes = changes_.load();
-  HardwareFingerprint fingerprint = fingerprintHardware(monitor_.look());
+  HardwareFingerprint fingerprint = fingerprintHardware(monitor_().look());
   {
     const std::lock_guard lock(mutex_);
     if (kept_ && kept_->changes == changes && kept_->config == config &&

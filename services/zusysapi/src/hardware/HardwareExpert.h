@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -31,10 +32,11 @@ class HardwareMonitor;
 
 class HardwareExpert {
 public:
-  // changes: how many changes the service has reported, which only grows;
-  // both outlive the expert.
-  HardwareExpert(HardwareMonitor& monitor, const std::atomic<uint64_t>& changes)
-      : monitor_(monitor), changes_(changes) {}
+  // monitor: the hardware monitor, listening once it returns (the first
+  // look starts the service's watching); changes: how many changes the
+  // service has reported, which only grows; both outlive the expert.
+  HardwareExpert(std::function<HardwareMonitor&()> monitor, const std::atomic<uint64_t>& changes)
+      : monitor_(std::move(monitor)), changes_(changes) {}
 
   // Nothing without a usable hardware.ini.
   std::vector<std::shared_ptr<const DeviceDescription>> devices(const std::filesystem::path& root);
@@ -48,7 +50,7 @@ private:
   };
   std::shared_ptr<const Scan> scan(const HardwareConfig& config);
 
-  HardwareMonitor& monitor_;
+  const std::function<HardwareMonitor&()> monitor_;
   const std::atomic<uint64_t>& changes_;
   std::mutex mutex_;  // over kept_ alone: scans run outside it
   std::shared_ptr<const Scan> kept_;

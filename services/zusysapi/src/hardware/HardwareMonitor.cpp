@@ -73,8 +73,26 @@ void closeIfOpen(int& fd) {
 
 }  // namespace
 
-HardwareMonitor::HardwareMonitor(std::filesystem::path root)
-    : root_(std::move(root)), listening_(hardwareListening()) {
+HardwareMonitor::HardwareMonitor(std::filesystem::path root) : root_(std::move(root)) {
+  listen();
+  started_ = true;
+}
+
+HardwareMonitor::HardwareMonitor(std::filesystem::path root, StartLater) : root_(std::move(root)) {}
+
+void HardwareMonitor::start() {
+  const std::lock_guard lock(mutex_);
+  if (started_) return;
+  // Tried again in full after a failure.
+  listen();
+  started_ = true;
+}
+
+void HardwareMonitor::listen() {
+  closeIfOpen(poller_);
+  closeIfOpen(timer_);
+  timerArmed_ = false;
+  listening_ = hardwareListening();
   {
     const std::lock_guard lock(udevLock());
     context_.reset(udev_new());
@@ -158,6 +176,7 @@ bool HardwareMonitor::configChanged() {
   }
   return true;
 }
+
 
 namespace {
 

@@ -30,7 +30,14 @@ public:
   // Listens to udev's events once the udev daemon runs (its database is
   // then complete when an event arrives), else to the kernel's.
   explicit HardwareMonitor(std::filesystem::path root);
+  // One that sets up nothing until start, which must come before any
+  // other call.
+  struct StartLater {};
+  HardwareMonitor(std::filesystem::path root, StartLater);
   ~HardwareMonitor() override;
+
+  // Listens as the first constructor does; nothing once it did.
+  void start();
 
   // The monitor's socket, or, with the fingerprint, a descriptor that turns
   // readable for the socket and for the fingerprint's timer.
@@ -59,6 +66,7 @@ private:
   // Runs the timer while vendors are configured; false (errno set) when
   // it cannot be set.
   bool armTimer();
+  void listen();
   void receiveEvents(const Report& report);
   void takeFingerprint(const Report& report);
 
@@ -77,6 +85,7 @@ private:
   SysfsDevices sysfs_;
   ListedDevices listed_;
   uint64_t events_ = 0;  // received, and receive errors
+  bool started_ = false;
 };
 
 }  // namespace zusys
