@@ -45,8 +45,10 @@ void markEverything(const fs::path& root, DescriptionStamp& stamp) {
 }  // namespace
 
 void markSettingsFiles(const fs::path& root, DescriptionStamp& stamp) {
+  const auto dir = resolveBelow(root, kServiceDirectory);
+  if (!dir) return;
   for (const std::string_view name : kHardwareSettingsFiles)
-    if (const auto file = serviceFile(root, name)) markFile(*file, stamp);
+    if (const auto file = resolveEntry(*dir, name)) markFile(*file, stamp);
 }
 
 bool settled(const DescriptionStamp& stamp) {

@@ -27,22 +27,22 @@ private:
   const std::shared_ptr<ChangeSource> source_;
 };
 
-// Two 64-bit FNV-1a hashes with different starts and primes.
+// Two 64-bit hashes with different starts and multipliers, of texts a byte
+// at a time and of numbers a word at a time.
 class Hash {
 public:
-  void bytes(const void* data, size_t size) {
-    for (const unsigned char byte : std::string_view(static_cast<const char*>(data), size)) {
-      first_ = (first_ ^ byte) * 0x100000001B3ULL;
-      second_ = (second_ ^ byte) * 0x9E3779B97F4A7C15ULL;
-    }
-  }
-  template <class T>
-  void value(const T& value) {
-    bytes(&value, sizeof value);
+  void value(uint64_t word) {
+    first_ = (first_ ^ word) * 0x100000001B3ULL;
+    first_ ^= first_ >> 29;
+    second_ = (second_ ^ word) * 0x9E3779B97F4A7C15ULL;
+    second_ ^= second_ >> 31;
   }
   void text(std::string_view text) {
     value(text.size());
-    bytes(text.data(), text.size());
+    for (const unsigned char byte : text) {
+      first_ = (first_ ^ byte) * 0x100000001B3ULL;
+      second_ = (second_ ^ byte) * 0x9E3779B97F4A7C15ULL;
+    }
   }
   ServiceWatching::Seen seen(bool withDescriptions) const { return {first_, second_, withDescriptions}; }
 
@@ -52,8 +52,9 @@ private:
 };
 
 void hashVersion(Hash& hash, const zufile::FileVersion& version) {
-  for (const int64_t field : {static_cast<int64_t>(version.device), static_cast<int64_t>(version.inode), version.size,
-                              version.modified, version.changed, static_cast<int64_t>(version.mode)})
+  for (const uint64_t field : {version.device, version.inode, static_cast<uint64_t>(version.size),
+                               static_cast<uint64_t>(version.modified), static_cast<uint64_t>(version.changed),
+                               uint64_t{version.mode}})
     hash.value(field);
 }
 
@@ -86,15 +87,14 @@ ServiceWatching::Seen ServiceWatching::see(const DescriptionStamp& settings, con
   Hash hash;
   for (const FileMark& mark : settings) {
     hash.text(mark.path);
-    for (const int64_t field : {int64_t{mark.error}, static_cast<int64_t>(mark.device), static_cast<int64_t>(mark.inode),
-                                static_cast<int64_t>(mark.size), static_cast<int64_t>(mark.mode), mark.modified,
-                                mark.changed})
+    for (const uint64_t field : {static_cast<uint64_t>(mark.error), mark.device, mark.inode, mark.size, mark.mode,
+                                 static_cast<uint64_t>(mark.modified), static_cast<uint64_t>(mark.changed)})
       hash.value(field);
   }
   hash.value(listing.files.size());
   for (const ListedDescriptionFile& file : listing.files) {
     hash.text(file.name);
-    hash.value(file.gone);
+    hash.value(static_cast<uint64_t>(file.gone));
     hashVersion(hash, file.version);
   }
   if (withDescriptions) {
