@@ -193,6 +193,7 @@ uint64_t loadWord(const unsigned char* p) {
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 
 uint64_t hashFolded(BoundedBytes in) {
+    const unsigned char* const begin = in.p;
     FoldedHash hash;
     // ASCII folds to itself but for A-Z, which fold to a-z.
     for (; in.end - in.p >= 8; in.p += 8) {
@@ -201,14 +202,17 @@ uint64_t hashFolded(BoundedBytes in) {
         hash.mixWord(asciiLowerWord(word));
     }
     if (in.end - in.p < 8) {
-        // Fewer than eight bytes left: held as one word when all are ASCII.
+        // Fewer than eight bytes left: held as one word when all are ASCII,
+        // of a text that has eight read as the last eight and shifted.
+        const auto count = static_cast<unsigned>(in.end - in.p);
         uint64_t word = 0;
-        unsigned count = 0;
-        for (; in.p + count != in.end && in.p[count] < 0x80; ++count) {
-            word |= static_cast<uint64_t>(lowered(in.p[count])) << (8 * count);
+        if (count != 0 && in.end - begin >= 8) {
+            word = loadWord(in.end - 8) >> (8 * (8 - count));
+        } else {
+            for (unsigned i = 0; i < count; ++i) word |= static_cast<uint64_t>(in.p[i]) << (8 * i);
         }
-        if (in.p + count == in.end) {
-            hash.holdWord(word, count);
+        if ((word & (kEveryByte * 0x80)) == 0) {
+            hash.holdWord(asciiLowerWord(word), count);
             return hash.value();
         }
     }

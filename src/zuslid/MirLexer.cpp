@@ -104,7 +104,14 @@ void MirLexer::nextToken(MirToken& token, zuerr::Status& status) {
     peeked_.from = nullptr;
     return;
   }
-  skipSpaceAndComments(status);
+  // Tokens often follow one another directly ("((", "))").
+  if (classOf(*position_) == kSkippedByte || *position_ == '/') skipSpaceAndComments(status);
+  // Half the tokens are parentheses.
+  if (*position_ == '(' || *position_ == ')') {
+    setFixedToken(token, *position_ == '(' ? kTokenOpenParen : kTokenCloseParen, *position_, line_, column());
+    ++position_;
+    return;
+  }
   readToken(token, status);
 }
 
@@ -149,17 +156,9 @@ void MirLexer::skipSpaceAndComments(zuerr::Status& status) {
 }
 
 void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
-  switch (*position_) {
-    case '\0':
-      setFixedToken(token, kTokenEnd, '\0', line_, column());
-      return;
-    case '(':
-    case ')':
-      setFixedToken(token, *position_ == '(' ? kTokenOpenParen : kTokenCloseParen, *position_, line_, column());
-      ++position_;
-      return;
-    default:
-      break;
+  if (*position_ == '\0') {
+    setFixedToken(token, kTokenEnd, '\0', line_, column());
+    return;
   }
   size_t count = 0;
   unsigned char bytesOr = 0;
@@ -186,7 +185,7 @@ void MirLexer::readToken(MirToken& token, zuerr::Status& status) {
     token.type = kTokenNumber;
     token.number = hexValue(token.text + 2);
   } else {
-    token.type = keywordType(std::string_view(token.text, count), bytesOr < 0x80);
+    token.type = keywordType(token, bytesOr < 0x80);
   }
   token.line = line_;
   token.column = column();

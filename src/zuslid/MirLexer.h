@@ -21,6 +21,7 @@ class MirLexer {
 
  private:
   void skipSpaceAndComments(zuerr::Status& status);
+  // The end or an identifier, a keyword or a number (nextToken reads parentheses).
   void readToken(MirToken& token, zuerr::Status& status);
   uint32_t column() const { return static_cast<uint32_t>(position_ - lineStart_) + 1; }
 

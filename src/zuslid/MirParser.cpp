@@ -179,14 +179,6 @@ bool MirParser::optionalPresent(MirTokenType keyword, zuerr::Status& status) {
   return !status.isError() && scratch_.type == keyword;
 }
 
-bool MirParser::expect(MirTokenType type, zuerr::Status& status) {
-  if (!status.isError() && current_.type == type) {
-    advance(status);
-    return true;
-  }
-  return expect(type, tokenText(type), status);
-}
-
 bool MirParser::expect(MirTokenType type, const char* possibleKeywords, zuerr::Status& status) {
   if (!status.isError() && current_.type == type) {
     advance(status);

@@ -55,7 +55,13 @@ class MirParser {
   // True when the current token is "(" followed by keyword.
   bool optionalPresent(MirTokenType keyword, zuerr::Status& status);
   // Consumes a token of the type, or reports it as expected.
-  bool expect(MirTokenType type, zuerr::Status& status);
+  bool expect(MirTokenType type, zuerr::Status& status) {
+    if (!status.isError() && current_.type == type) {
+      advance(status);
+      return true;
+    }
+    return expect(type, tokenText(type), status);
+  }
   bool expect(MirTokenType type, const char* possibleKeywords, zuerr::Status& status);
   // Reports an identifier or a number missing at the current token.
   bool require(MirTokenType type, zuerr::Status& status);

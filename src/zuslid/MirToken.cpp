@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "zuslid/MirToken.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -102,28 +101,48 @@ const char* tokenText(MirTokenType type) {
   return nullptr;
 }
 
+namespace {
+
+// The keyword an ASCII text is in any case, read from at least 32 bytes
+// at padded of which the first length are the text.
+MirTokenType asciiKeyword(const char* padded, size_t length) {
+  // Most identifiers are product names of no keyword's length.
+  if (length == 0 || length > kLongestKeyword) return kTokenIdentifier;
+  // Length and first letter rule out all keywords but one or two at once.
+  const char first = zuhtl::asciiLower(padded[0]);
+  const std::array<uint8_t, 2>& places = kKeywordsByLength[length];
+  const auto startsAlike = [&](uint8_t place) {
+    return place != 0 && zuhtl::asciiLower(kKeywords[place - 1].text[0]) == first;
+  };
+  if (!startsAlike(places[0]) && !startsAlike(places[1])) return kTokenIdentifier;
+  KeywordWords words;
+  std::memcpy(words.data(), padded, sizeof words);
+  const size_t used = (length + 7) / 8;
+  // The bytes after the text are no part of it: zeros, as in the keywords.
+  if (length % 8 != 0) {
+    const unsigned kept = 8 * static_cast<unsigned>(length % 8);
+    words[used - 1] &= std::endian::native == std::endian::little ? (uint64_t{1} << kept) - 1 : ~uint64_t{0}
+                                                                                                   << (64 - kept);
+  }
+  for (size_t i = 0; i < used; ++i) words[i] = zuhtl::asciiLowerWord(words[i]);
+  for (const uint8_t place : places) {
+    if (place == 0) break;
+    const KeywordWords& keyword = kLoweredKeywords[place - 1];
+    size_t same = 0;
+    while (same < used && words[same] == keyword[same]) ++same;
+    if (same == used) return kKeywords[place - 1].type;
+  }
+  return kTokenIdentifier;
+}
+
+}  // namespace
+
 MirTokenType keywordType(std::string_view text, bool ascii) {
   if (ascii) {
-    // Most identifiers are product names of no keyword's length.
-    if (text.empty() || text.size() > kLongestKeyword) return kTokenIdentifier;
-    // Length and first letter rule out all keywords but one or two at once.
-    const char first = zuhtl::asciiLower(text[0]);
-    const std::array<uint8_t, 2>& places = kKeywordsByLength[text.size()];
-    const auto startsAlike = [&](uint8_t place) {
-      return place != 0 && zuhtl::asciiLower(kKeywords[place - 1].text[0]) == first;
-    };
-    if (!startsAlike(places[0]) && !startsAlike(places[1])) return kTokenIdentifier;
-    KeywordWords words{};
-    std::memcpy(words.data(), text.data(), text.size());
-    const size_t used = (text.size() + 7) / 8;
-    for (size_t i = 0; i < used; ++i) words[i] = zuhtl::asciiLowerWord(words[i]);
-    for (const uint8_t place : kKeywordsByLength[text.size()]) {
-      if (place == 0) break;
-      if (std::equal(words.begin(), words.begin() + used, kLoweredKeywords[place - 1].begin())) {
-        return kKeywords[place - 1].type;
-      }
-    }
-    return kTokenIdentifier;
+    char padded[sizeof(KeywordWords)] = {};
+    if (text.size() > sizeof padded) return kTokenIdentifier;
+    std::memcpy(padded, text.data(), text.size());
+    return asciiKeyword(padded, text.size());
   }
   // Other characters fold too (U+017F to s, U+FB01 to fi), so a keyword
   // can be written in more or fewer bytes.
@@ -131,6 +150,12 @@ MirTokenType keywordType(std::string_view text, bool ascii) {
     if (compareNames(text, keyword.text) == 0) return keyword.type;
   }
   return kTokenIdentifier;
+}
+
+MirTokenType keywordType(const MirToken& token, bool ascii) {
+  static_assert(sizeof token.text >= sizeof(KeywordWords));
+  if (ascii) return asciiKeyword(token.text, token.length);
+  return keywordType(std::string_view(token.text, token.length), false);
 }
 
 }  // namespace zuslid

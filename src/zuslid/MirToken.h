@@ -43,5 +43,7 @@ const char* tokenText(MirTokenType type);
 // The keyword type of `text` in any case, else kTokenIdentifier; `ascii`
 // says that no byte of it is 0x80 or above.
 MirTokenType keywordType(std::string_view text, bool ascii);
+// The same for a token's text, read from its buffer a word at a time.
+MirTokenType keywordType(const MirToken& token, bool ascii);
 
 }  // namespace zuslid
