@@ -12,8 +12,8 @@ DeviceRecord::DeviceRecord(std::string channel, atat::AttributeRegistry& registr
 }
 
 size_t DeviceRecord::slotFor(uint32_t identifier, bool text) const {
-  const size_t slot = slotOf(identifier);
-  if (slot == kSlots || isText(slot) != text) {
+  const size_t slot = heldSlot(identifier, text);
+  if (slot == kSlots) {
     zuerr::Failure(zuerr::codes::kSoftwareFault, "errorInternalError", {"session/DeviceRecord", 27})
         .attributeKey(identifier, channel())
         .raise();
