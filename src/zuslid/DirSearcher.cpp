@@ -11,9 +11,14 @@ namespace zuslid {
 void DirSearcher::search(const std::string& directory, const char* pattern,
                          std::vector<std::string>& names, zuerr::Status& status) {
   if (status.isError()) return;
+  searchNative(zusysq::nativePath(directory), pattern, names, status);
+}
+
+void DirSearcher::searchNative(const std::string& nativeDirectory, const char* pattern,
+                               std::vector<std::string>& names, zuerr::Status& status) {
+  if (status.isError()) return;
   names.clear();
   int error = 0;
-  const std::string nativeDirectory = zusysq::nativePath(directory);
   std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory(nativeDirectory, pattern, &error);
   if (error != 0) {
     // No registration file can be found in a directory that cannot be read.

@@ -14,6 +14,8 @@ class DirSearcher : public DirSearcherInterface {
  public:
   void search(const std::string& directory, const char* pattern, std::vector<std::string>& names,
               zuerr::Status& status) override;
+  void searchNative(const std::string& nativeDirectory, const char* pattern, std::vector<std::string>& names,
+                    zuerr::Status& status) override;
 };
 
 }  // namespace zuslid

@@ -15,6 +15,11 @@ class DirSearcherInterface {
   // plain entry names, cleared first. Nothing happens on an earlier error.
   virtual void search(const std::string& directory, const char* pattern,
                       std::vector<std::string>& names, zuerr::Status& status) = 0;
+  // The same for the native path such a directory maps to (with its
+  // separator), for a caller that needs that path too: below the root a
+  // component not in its exact case costs a listing of its parent.
+  virtual void searchNative(const std::string& nativeDirectory, const char* pattern,
+                            std::vector<std::string>& names, zuerr::Status& status) = 0;
 };
 
 }  // namespace zuslid

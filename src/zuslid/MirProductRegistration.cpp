@@ -56,16 +56,17 @@ std::string MirProductRegistration::registrationDirectory() {
 void MirProductRegistration::load(DirSearcherInterface& searcher, std::string_view driverName) {
   MirParser parser;
   parser.keepOnlyDriver(driverName);
-  const std::string directory = registrationDirectory();
+  // Mapped once for the listing and the files: below the root a component
+  // not in its exact case ("SYSTEM") costs a listing of its parent.
+  const std::string nativeDirectory = zusysq::nativePath(registrationDirectory());
   std::vector<std::string> files;
-  searcher.search(directory + "\\", "*.mir", files, zuerr::CheckedStatus());
+  searcher.searchNative(nativeDirectory + "/", "*.mir", files, zuerr::CheckedStatus());
   if (files.empty()) {
     zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, 52}).raise();
   }
   // Each file by its real name in the listed directory, so a '\\' in a
   // name neither misses the file nor reaches outside the directory; by its
   // entry in the directory opened once, so its path is not walked for each.
-  const std::string nativeDirectory = zusysq::nativePath(directory);
   const zufile::Descriptor folder(
       zufile::openRetrying(nativeDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   for (const std::string& name : files) {
