@@ -70,14 +70,25 @@ OpenDirectory openEntryNames(const std::string& dir) {
   return open;
 }
 
+namespace {
+
+// Keeps in best the byte-smallest entry equal to name but for case.
+void consider(const char* entry, size_t length, std::string_view name, std::optional<std::string>& best) {
+  if (zuhtl::compareNoCase(entry, entry + length, name.data(), name.data() + name.size()) != 0) return;
+  if (!best || std::strcmp(entry, best->c_str()) < 0) best = std::string(entry, length);
+}
+
+}  // namespace
+
 std::optional<std::string> findEntryNoCase(const std::string& dir, std::string_view name) {
   std::optional<std::string> best;
-  forEachEntry(dir, [&](const dirent& found) {
-    const char* entry = found.d_name;
-    const size_t length = std::strlen(entry);
-    if (zuhtl::compareNoCase(entry, entry + length, name.data(), name.data() + name.size()) != 0) return;
-    if (!best || std::strcmp(entry, best->c_str()) < 0) best = std::string(entry, length);
-  });
+  forEachEntry(dir, [&](const dirent& found) { consider(found.d_name, std::strlen(found.d_name), name, best); });
+  return best;
+}
+
+std::optional<std::string> findNameNoCase(const std::vector<std::string>& names, std::string_view name) {
+  std::optional<std::string> best;
+  for (const std::string& entry : names) consider(entry.c_str(), entry.size(), name, best);
   return best;
 }
 

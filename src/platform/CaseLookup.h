@@ -41,6 +41,8 @@ OpenDirectory openEntryNames(const std::string& dir);
 
 // The entry of dir equal to name but for case; none when there is none.
 std::optional<std::string> findEntryNoCase(const std::string& dir, std::string_view name);
+// The same among names listed before.
+std::optional<std::string> findNameNoCase(const std::vector<std::string>& names, std::string_view name);
 
 // dir/name when that exists (a dangling link counts), else dir/ the entry
 // findEntryNoCase gives; none when neither is there.
