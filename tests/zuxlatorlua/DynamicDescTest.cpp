@@ -100,6 +100,21 @@ TEST_F(LuaXlatorTest, AttributeTablesGiveNamesAndEnumerations) {
   }
 }
 
+TEST_F(LuaXlatorTest, AnAttributeTableOnTheSearchPathIsFound) {
+  // Not preloaded: only the file loader of require finds it.
+  root_.write("lua/zuVarnok_attributes_eng.lua",
+              "return { getAttribute = function(id)\n"
+              "  if id == '00000013' then return { shortName = 'From File', enums = {} } end\n"
+              "end }\n");
+  ASSERT_EQ(eval("package.path = '" + (root_ / "lua").string() + "/?.lua' return package.path ~= ''"), "true");
+  zuerr::Status status;
+  const std::string document = dynamicDesc(
+      contextWith(R"({"type":"usage","usage":"kUsageTypeAttributeIdentifier","value":19,"value_type":"uint32_t"})"),
+      0, "json1", status);
+  EXPECT_EQ(status.code, 0) << status.contextText();
+  EXPECT_EQ(flatten(document), "dynamic usage [Property] From File\n" + std::string(kDebugLines));
+}
+
 TEST_F(LuaXlatorTest, AnAttributeTableThatCannotBeLoadedIsNamedInDebug) {
   eval("package.loaded.zumxl_defaultAttrTable = nil "
        "package.preload.zumxl_defaultAttrTable = function() error('gone') end");
