@@ -49,6 +49,7 @@ void* StateArena::take(size_t size) {
       return nullptr;
     }
     chunked_ += chunkSize;
+    begin_ = chunk;
     next_ = chunk;
     end_ = chunk + chunkSize;
   }
@@ -69,13 +70,16 @@ void* StateArena::allocate(void* ud, void* ptr, size_t oldSize, size_t newSize) 
       return block;
     }
   }
-  const bool chunked = ptr != nullptr && arena.owns(ptr);
   if (newSize == 0) {
-    if (ptr != nullptr && !chunked) std::free(ptr);
+    auto* at = static_cast<char*>(ptr);
+    // Closing the state frees every block: most are in the current chunk.
+    const bool current = at >= arena.begin_ && at < arena.end_;
+    if (at != nullptr && !current && !arena.owns(ptr)) std::free(ptr);
     // The last block taken gives its room back at once.
-    if (chunked && static_cast<char*>(ptr) + rounded(oldSize) == arena.next_) arena.next_ = static_cast<char*>(ptr);
+    if (current && at + rounded(oldSize) == arena.next_) arena.next_ = at;
     return nullptr;
   }
+  const bool chunked = ptr != nullptr && arena.owns(ptr);
   if (ptr != nullptr && !chunked) return std::realloc(ptr, newSize);
   if (chunked && rounded(newSize) <= rounded(oldSize)) return ptr;
   // The last block taken grows where it is while its chunk has room.

@@ -30,6 +30,7 @@ class StateArena {
     size_t size;
   };
   std::vector<Chunk> chunks_;
+  char* begin_ = nullptr;  // of the current chunk
   char* next_ = nullptr;
   char* end_ = nullptr;
   size_t chunked_ = 0;
