@@ -251,7 +251,7 @@ TEST_F(UnreadablePlaces, AThreadThatCannotStartIsNamedWithItsReason) {
   // The framework's thread: the service's watcher thread starts only at the
   // first question whether a session is current (below).
   const rlim_t tasks = 1;
-  const zutest::ChildEnd end = asUser([tasks](std::string& report) {
+  const zutest::ChildEnd end = asUser([](std::string& report) {
     const struct rlimit limit {tasks, tasks};
     if (::setrlimit(RLIMIT_NPROC, &limit) != 0) {
       report = std::string("setrlimit: ") + std::strerror(errno);
