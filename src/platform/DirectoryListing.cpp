@@ -27,16 +27,25 @@ bool listedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
 
 // What the listing says the entry is, else what it leads to: a link is
 // followed, as stat follows it, and one leading nowhere is neither.
-void typeOf(DIR* dir, const dirent& found, DirectoryEntry& entry) {
-  if (found.d_type == DT_DIR || found.d_type == DT_REG) {
-    entry.isDirectory = found.d_type == DT_DIR;
-    entry.isRegular = found.d_type == DT_REG;
+void typeOf(int folder, const char* name, unsigned char type, DirectoryEntry& entry) {
+  if (type == DT_DIR || type == DT_REG) {
+    entry.isDirectory = type == DT_DIR;
+    entry.isRegular = type == DT_REG;
     return;
   }
   struct stat info {};
-  if (::fstatat(::dirfd(dir), found.d_name, &info, 0) != 0) return;
+  if (::fstatat(folder, name, &info, 0) != 0) return;
   entry.isDirectory = S_ISDIR(info.st_mode);
   entry.isRegular = S_ISREG(info.st_mode);
+}
+
+// One entry of the folder's listing, kept when it matches.
+void addMatching(int folder, const char* name, unsigned char type, const char* pattern,
+                 std::vector<DirectoryEntry>& entries) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+  if (::fnmatch(pattern, name, FNM_CASEFOLD) != 0) return;
+  entries.push_back({name, false, false});
+  typeOf(folder, name, type, entries.back());
 }
 
 }  // namespace
@@ -68,11 +77,31 @@ std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const ch
       if (errno != 0 && error != nullptr) *error = errno;
       break;
     }
-    const char* name = found->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (::fnmatch(pattern, name, FNM_CASEFOLD) != 0) continue;
-    entries.push_back({name, false, false});
-    typeOf(dir.get(), *found, entries.back());
+    addMatching(::dirfd(dir.get()), found->d_name, found->d_type, pattern, entries);
+  }
+  std::sort(entries.begin(), entries.end(), listedBefore);
+  return entries;
+}
+
+std::vector<DirectoryEntry> listOpenDirectory(int folder, const char* pattern, int* error) {
+  std::vector<DirectoryEntry> entries;
+  if (error != nullptr) *error = 0;
+  // As much as readdir asks for at once.
+  constexpr size_t kBufferSize = 32768;
+  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+  for (;;) {
+    const ssize_t got = ::getdents64(folder, buffer.get(), kBufferSize);
+    if (got == 0) break;
+    if (got < 0) {
+      // A listing cut short is no shorter directory.
+      if (error != nullptr) *error = errno;
+      break;
+    }
+    for (ssize_t at = 0; at < got;) {
+      const auto* found = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+      addMatching(folder, found->d_name, found->d_type, pattern, entries);
+      at += found->d_reclen;
+    }
   }
   std::sort(entries.begin(), entries.end(), listedBefore);
   return entries;

@@ -22,6 +22,9 @@ struct DirectoryEntry {
 // (0 otherwise). Throws
 // std::bad_alloc when the system has no memory to open it.
 std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const char* pattern, int* error = nullptr);
+// The same for a directory its caller has just opened (and keeps open): one
+// open of a folder serves its listing and the reads of its files.
+std::vector<DirectoryEntry> listOpenDirectory(int folder, const char* pattern, int* error = nullptr);
 // The native path of an entry listed in nativeDir, joined as it is: a
 // name holding '\' names that one entry, never a path elsewhere.
 std::string entryPath(const std::string& nativeDir, const std::string& name);

@@ -14,7 +14,8 @@ class DirSearcher : public DirSearcherInterface {
  public:
   void search(const std::string& directory, const char* pattern, std::vector<std::string>& names,
               zuerr::Status& status) override;
-  void searchNative(const std::string& nativeDirectory, const char* pattern, std::vector<std::string>& names,
+  void searchNative(const std::string& nativeDirectory, const char* pattern,
+                    std::vector<zusysq::DirectoryEntry>& entries, zufile::Descriptor& folder,
                     zuerr::Status& status) override;
 };
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DirectoryListing.h"
+#include "platform/SafeFile.h"
 #include "zuerr/Status.h"
 
 namespace zuslid {
@@ -17,9 +19,12 @@ class DirSearcherInterface {
                       std::vector<std::string>& names, zuerr::Status& status) = 0;
   // The same for the native path such a directory maps to (with its
   // separator), for a caller that needs that path too: below the root a
-  // component not in its exact case costs a listing of its parent.
+  // component not in its exact case costs a listing of its parent. Each
+  // entry with its kind as the listing gave it; the directory is left open
+  // in folder, for reading the files listed (not open when it did not open).
   virtual void searchNative(const std::string& nativeDirectory, const char* pattern,
-                            std::vector<std::string>& names, zuerr::Status& status) = 0;
+                            std::vector<zusysq::DirectoryEntry>& entries, zufile::Descriptor& folder,
+                            zuerr::Status& status) = 0;
 };
 
 }  // namespace zuslid

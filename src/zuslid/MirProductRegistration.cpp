@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "zuslid/MirProductRegistration.h"
 
-#include <fcntl.h>
-
 #include <string>
 
 #include "platform/DirectoryListing.h"
@@ -59,31 +57,32 @@ void MirProductRegistration::load(DirSearcherInterface& searcher, std::string_vi
   // Mapped once for the listing and the files: below the root a component
   // not in its exact case ("SYSTEM") costs a listing of its parent.
   const std::string nativeDirectory = zusysq::nativePath(registrationDirectory());
-  std::vector<std::string> files;
-  searcher.searchNative(nativeDirectory + "/", "*.mir", files, zuerr::CheckedStatus());
+  std::vector<zusysq::DirectoryEntry> files;
+  // Each file by its real name in the listed directory, so a '\\' in a
+  // name neither misses the file nor reaches outside the directory; by its
+  // entry in the directory the listing opened, so its path is not walked
+  // for each.
+  zufile::Descriptor folder;
+  searcher.searchNative(nativeDirectory + "/", "*.mir", files, folder, zuerr::CheckedStatus());
   if (files.empty()) {
     zuerr::Failure(zuerr::codes::kNoRegistrationFiles, "-250275", {__FILE__, 52}).raise();
   }
-  // Each file by its real name in the listed directory, so a '\\' in a
-  // name neither misses the file nor reaches outside the directory; by its
-  // entry in the directory opened once, so its path is not walked for each.
-  const zufile::Descriptor folder(
-      zufile::openRetrying(nativeDirectory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  for (const std::string& name : files) {
-    loadFile(folder, nativeDirectory, name, parser, zuerr::CheckedStatus());
+  for (const zusysq::DirectoryEntry& file : files) {
+    loadFile(folder, nativeDirectory, file, parser, zuerr::CheckedStatus());
   }
 }
 
 void MirProductRegistration::loadFile(const zufile::Descriptor& folder, const std::string& nativeDirectory,
-                                      const std::string& name, MirParser& parser, zuerr::Status& status) {
+                                      const zusysq::DirectoryEntry& listed, MirParser& parser,
+                                      zuerr::Status& status) {
   if (status.isError()) return;
   std::string text;
   zufile::Problem problem;
-  // A directory that would not open is left to each file's own open to report.
-  const std::string path = folder ? std::string() : zusysq::entryPath(nativeDirectory, name);
-  const zufile::FileAt file = folder ? zufile::FileAt{folder.get(), name.c_str()} : zufile::FileAt{AT_FDCWD, path.c_str()};
+  // A file the listing says is regular is read without a look before (the
+  // read still tells any other kind, and a file changed meanwhile, apart).
+  const zufile::FileAt file{folder.get(), listed.name.c_str(), nullptr, listed.isRegular};
   if (!zufile::readRegularFile(file, zufile::kConfigurationFileLimit, text, problem)) {
-    reportUnreadable(zusysq::entryPath(nativeDirectory, name), problem, status);
+    reportUnreadable(zusysq::entryPath(nativeDirectory, listed.name), problem, status);
     return;
   }
   // Room for the names of a file whose lines each hold a product and its

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DirectoryListing.h"
 #include "platform/SafeFile.h"
 #include "zuerr/Status.h"
 #include "zuslid/NameTable.h"
@@ -58,8 +59,8 @@ class MirProductRegistration {
 
  private:
   void load(DirSearcherInterface& searcher, std::string_view driverName);
-  void loadFile(const zufile::Descriptor& folder, const std::string& nativeDirectory, const std::string& name,
-                MirParser& parser, zuerr::Status& status);
+  void loadFile(const zufile::Descriptor& folder, const std::string& nativeDirectory,
+                const zusysq::DirectoryEntry& listed, MirParser& parser, zuerr::Status& status);
 
   Registrations registrations_;
   NameTable names_;

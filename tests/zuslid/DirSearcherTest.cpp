@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include "../support/TempRoot.h"
 #include "platform/DirectoryListing.h"
+#include "platform/SafeFile.h"
+#include "zuerr/Codes.h"
 
 namespace {
 
@@ -28,8 +31,26 @@ class DirSearcherTest : public ::testing::Test {
   zutest::TempRoot root;
 };
 
+// A listing by path, and the same listing of the directory opened first:
+// both must give the same entries and kinds.
+std::vector<zusysq::DirectoryEntry> listedBothWays(const std::string& directory, const char* pattern) {
+  std::vector<zusysq::DirectoryEntry> byPath = zusysq::listDirectory(directory, pattern);
+  const zufile::Descriptor folder(zufile::openRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  EXPECT_TRUE(folder);
+  int error = -1;
+  const std::vector<zusysq::DirectoryEntry> open = zusysq::listOpenDirectory(folder.get(), pattern, &error);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(open.size(), byPath.size());
+  for (size_t i = 0; i < open.size() && i < byPath.size(); ++i) {
+    EXPECT_EQ(open[i].name, byPath[i].name);
+    EXPECT_EQ(open[i].isDirectory, byPath[i].isDirectory) << open[i].name;
+    EXPECT_EQ(open[i].isRegular, byPath[i].isRegular) << open[i].name;
+  }
+  return byPath;
+}
+
 TEST_F(DirSearcherTest, ListsMatchesInCaseInsensitiveOrderWithDirectories) {
-  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory((root / "dir").string(), "*.mir");
+  const std::vector<zusysq::DirectoryEntry> entries = listedBothWays((root / "dir").string(), "*.mir");
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.name);
   EXPECT_EQ(names, (std::vector<std::string>{".mir", "A.mir", "a.mir", "b.mir", "C.MIR", "d.Mir"}));
@@ -57,7 +78,7 @@ TEST_F(DirSearcherTest, EntriesAreWhatTheyLeadTo) {
       {"dangling", false, false}, {"file", false, true},     {"folder", true, false},
       {"pipe", false, false},     {"to-file", false, true}, {"to-folder", true, false},
   };
-  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory(dir.string(), "*");
+  const std::vector<zusysq::DirectoryEntry> entries = listedBothWays(dir.string(), "*");
   ASSERT_EQ(entries.size(), std::size(expected));
   for (size_t i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(expected[i].name);
@@ -81,6 +102,34 @@ TEST_F(DirSearcherTest, SearchTakesATargetPathAndClearsTheList) {
   names = {"kept"};
   searcher.search("C:\\ZU-RT\\dir\\", "*.mir", names, failed);
   EXPECT_EQ(names, std::vector<std::string>{"kept"});
+}
+
+// The native search leaves the directory open for the reads of its files,
+// and fails for a place that is there but no directory as the listing did.
+TEST_F(DirSearcherTest, ANativeSearchKeepsTheFolderOpenAndKindsOfEntries) {
+  DirSearcher searcher;
+  std::vector<zusysq::DirectoryEntry> entries;
+  zufile::Descriptor folder;
+  zuerr::Status status;
+  searcher.searchNative((root / "dir").string() + "/", "*.MIR", entries, folder, status);
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[1].name, "A.mir");
+  EXPECT_TRUE(entries[1].isRegular);
+  EXPECT_TRUE(entries.back().isDirectory);
+  ASSERT_TRUE(folder);
+  struct stat info {};
+  EXPECT_EQ(::fstatat(folder.get(), "notes.txt", &info, 0), 0);
+
+  searcher.searchNative((root / "missing").string() + "/", "*.mir", entries, folder, status);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(status.code, 0);
+
+  const std::string file = (root / "dir" / "notes.txt").string() + "/";
+  searcher.searchNative(file, "*.mir", entries, folder, status);
+  EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(status.code, zuerr::codes::kNoRegistrationFiles);
+  EXPECT_NE(std::string(status.contextText()).find(file), std::string::npos) << status.contextText();
 }
 
 }  // namespace
