@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "zuslid/NameTable.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/compareNoCase.h"
@@ -41,9 +42,14 @@ std::string_view NameTable::view(uint32_t index) const {
 }
 
 void NameTable::reserve(size_t names, size_t bytes) {
-  starts_.reserve(size() + names);
-  hashes_.reserve(size() + names);
-  text_.reserve(text_.size() + bytes);
+  // At least doubling, as growing by push_back does: file after file asking
+  // for a little more must not copy the table each time.
+  if (size() + names > hashes_.capacity()) {
+    const size_t capacity = std::max(size() + names, 2 * hashes_.capacity());
+    starts_.reserve(capacity);
+    hashes_.reserve(capacity);
+  }
+  if (text_.size() + bytes > text_.capacity()) text_.reserve(std::max(text_.size() + bytes, 2 * text_.capacity()));
   size_t slots = slots_.empty() ? 64 : slots_.size();
   while (tooFull(size() + names, slots)) slots *= 2;
   if (slots != slots_.size()) grow(slots);
