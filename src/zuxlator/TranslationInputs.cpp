@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "zuxlator/TranslationInputs.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/CaseLookup.h"
 #include "platform/FileStatus.h"
 #include "platform/StandardPaths.h"
+#include "platform/UnreadablePlace.h"
 
 namespace zuxlator {
 
@@ -15,6 +18,17 @@ thread_local TranslationInputs* recorder = nullptr;
 int statusOf(const std::string& path, struct stat& info) {
   info = {};
   return ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+}
+
+// The names of a directory's entries, sorted; false when it cannot be listed.
+bool sortedNames(const std::string& directory, std::vector<std::string>& names) {
+  try {
+    names = zusysq::entryNames(directory);
+  } catch (const zufile::UnreadablePlace&) {
+    return false;
+  }
+  std::sort(names.begin(), names.end());
+  return true;
 }
 
 }  // namespace
@@ -49,8 +63,12 @@ void TranslationInputs::note(const std::string& path) {
     bool known = false;
     for (const Input& input : inputs_) known = known || input.path == at;
     if (!known) {
-      Input input{at, 0, {}};
+      Input input{at, 0, {}, nullptr};
       input.error = statusOf(at, input.info);
+      if (input.error == 0 && S_ISDIR(input.info.st_mode) && !zufile::settled(input.info)) {
+        auto young = std::make_unique<YoungDirectory>();
+        if (sortedNames(at, young->names)) input.young = std::move(young);
+      }
       inputs_.push_back(std::move(input));
     }
     if (at == root_) break;
@@ -66,7 +84,7 @@ bool TranslationInputs::finish() {
   recording_ = false;
   if (opaque_) return false;
   for (const Input& input : inputs_) {
-    if (input.error == 0 && !zufile::settled(input.info)) return false;
+    if (input.error == 0 && !input.young && !zufile::settled(input.info)) return false;
   }
   return true;
 }
@@ -77,6 +95,13 @@ bool TranslationInputs::unchanged() const {
     struct stat info {};
     const int error = statusOf(input.path, info);
     if (error != input.error || (error == 0 && !zufile::sameStatus(info, input.info))) return false;
+    if (input.young && !input.young->settled.load(std::memory_order_acquire)) {
+      std::vector<std::string> names;
+      if (!sortedNames(input.path, names) || names != input.young->names) return false;
+      // Listed after the status: any later change comes after the tick of
+      // the times kept, so from now on the status alone tells of it.
+      if (zufile::settled(input.info)) input.young->settled.store(true, std::memory_order_release);
+    }
   }
   return true;
 }

@@ -8,6 +8,8 @@
 // may be given again only while all of it is as it was.
 #include <sys/stat.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,18 +30,27 @@ class TranslationInputs {
   static void noteOpaque();
 
   // Ends the recording; true when an answer made meanwhile may be reused:
-  // nothing opaque, and nothing read had changed in the two seconds before
+  // nothing opaque, and no file read had changed in the two seconds before
   // (a change within one tick of the file system's clock keeps its times).
+  // A directory changed then counts by its entries' names instead, which
+  // no tick hides (the root, say, just after the device cache was made in it).
   bool finish();
-  // True while every path read has the status it had when read, and the
-  // root is the same.
+  // True while every path read has the status it had when read, every such
+  // directory the names it had, and the root is the same.
   bool unchanged() const;
 
  private:
+  // A directory's entries when its status was too young to stand for them;
+  // compared at each look until its status has settled unchanged.
+  struct YoungDirectory {
+    std::vector<std::string> names;  // sorted
+    mutable std::atomic<bool> settled{false};
+  };
   struct Input {
     std::string path;
     int error;  // of stat; 0 when it exists
     struct stat info;
+    std::unique_ptr<YoungDirectory> young;  // null for a settled status or a file
   };
   void note(const std::string& path);
 
