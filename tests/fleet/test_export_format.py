@@ -88,6 +88,21 @@ class ExportTest(unittest.TestCase):
         finally:
             root.cleanup()
 
+    def test_devices_alike_in_every_label_are_one_series(self) -> None:
+        """A series twice makes a scrape fail whole; the devices are still counted."""
+        root = SampleRoot()
+        try:
+            devices = os.path.join(root.path, "system/zusysapi/devices")
+            with open(os.path.join(devices, "dmm-pxi1-slot5.ini"), "rb") as original:
+                root.write("system/zusysapi/devices/dmm-pxi1-slot5-copy.ini", original.read())
+            samples = self.exported(root)
+            info = [labels for name, labels, _ in samples if name == "zuvarnok_device_info"]
+            self.assertEqual(len([labels for labels in info if labels["name"] == "PXI1Slot5"]), 1, info)
+            self.assertEqual(len(info), 5, info)
+            self.assertEqual(values(samples, "zuvarnok_devices", "driver"), {"exampleDaq": 2, "exampleDmm": 4})
+        finally:
+            root.cleanup()
+
     def test_hostile_label_values(self) -> None:
         """Quotes, backslashes and 4 KiB in a device's values; a line feed
         and bytes that are not UTF-8 in a driver's name (the service refuses

@@ -27,15 +27,30 @@ std::string escaped(std::string_view text, bool quote) {
   return out;
 }
 
+// ASCII with nothing to escape, as nearly every label value is: it goes
+// out as it stands.
+bool plainLabelValue(std::string_view value) {
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '\\' || c == '"' || c == '\n') return false;
+  }
+  return true;
+}
+
 // Whole numbers without a fraction, others in the shortest form that reads back.
-std::string number(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+void appendNumber(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "+Inf" : "-Inf";
+    return;
+  }
   char text[64];
   const auto end = std::abs(value) < 1e15 && value == std::floor(value)
                        ? std::to_chars(text, text + sizeof text, static_cast<long long>(value))
                        : std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
+  out.append(text, end.ptr);
 }
 
 }  // namespace
@@ -54,11 +69,20 @@ void Exposition::sample(const Labels& labels, double value) {
     text_ += '{';
     for (size_t i = 0; i < labels.size(); ++i) {
       if (i > 0) text_ += ',';
-      text_ += labels[i].first + "=\"" + escapedLabelValue(labels[i].second) + '"';
+      text_ += labels[i].first;
+      text_ += "=\"";
+      if (plainLabelValue(labels[i].second)) {
+        text_ += labels[i].second;
+      } else {
+        text_ += escapedLabelValue(labels[i].second);
+      }
+      text_ += '"';
     }
     text_ += '}';
   }
-  text_ += ' ' + number(value) + '\n';
+  text_ += ' ';
+  appendNumber(text_, value);
+  text_ += '\n';
 }
 
 }  // namespace zucli

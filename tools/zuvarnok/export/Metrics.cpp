@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "export/Metrics.h"
 
-#include <set>
+#include <unordered_set>
 
 #include "export/Exposition.h"
 
@@ -15,9 +15,23 @@ constexpr const char* kDeviceLabels[] = {"name",   "model", "serial_number", "re
                                          "product_id", "device_number"};
 
 Labels deviceLabels(const std::string& driver, const DeviceValues& device) {
-  Labels labels{{"driver", driver}};
+  Labels labels;
+  labels.reserve(1 + std::size(kDeviceLabels));
+  labels.emplace_back("driver", driver);
   for (const char* key : kDeviceLabels) labels.emplace_back(key, columnText(device, key).value_or(""));
   return labels;
+}
+
+// The label values, each after its length: equal for equal labels only,
+// since the names are the same for every device.
+std::string valuesKey(const Labels& labels) {
+  std::string key;
+  for (const auto& [name, value] : labels) {
+    key += std::to_string(value.size());
+    key += ':';
+    key += value;
+  }
+  return key;
 }
 
 void writeDevices(const Inventory& inventory, Exposition& out) {
@@ -25,12 +39,13 @@ void writeDevices(const Inventory& inventory, Exposition& out) {
              "An installed device, 1; its labels say what and where it is (empty where unknown).");
   // Two devices alike in every label would be one series twice, which a
   // scrape rejects whole.
-  std::set<Labels> written;
+  std::unordered_set<std::string> written;
   for (const DriverInventory& driver : inventory.drivers) {
     if (!driver.devices) continue;
+    written.reserve(written.size() + driver.devices->size());
     for (const DeviceValues& device : *driver.devices) {
-      Labels labels = deviceLabels(driver.driver, device);
-      if (written.insert(labels).second) out.sample(labels, 1);
+      const Labels labels = deviceLabels(driver.driver, device);
+      if (written.insert(valuesKey(labels)).second) out.sample(labels, 1);
     }
   }
   out.metric("zuvarnok_devices", "gauge", "Installed devices of the driver.");
