@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/CaseLookup.h"
+#include "platform/ListedFolders.h"
 #include "platform/StandardPaths.h"
 #include "platform/UnreadablePlace.h"
 #include "platform/compareNoCase.h"
@@ -63,11 +64,15 @@ enum class FileInTheWay {
   kForTheMaker  // to a maker of the path: its mkdir or open meets it and says so
 };
 
-// The entry of `directory` equal to `name` but for case (CaseLookup.h).
+// The entry of `directory` equal to `name` but for case (CaseLookup.h),
+// from its names kept while it stands unchanged (ListedFolders.h).
 bool findNoCase(const std::string& directory, const std::string& name, FileInTheWay inTheWay,
                 std::string& found) {
   try {
-    std::optional<std::string> match = findEntryNoCase(directory, name);
+    struct stat folder {};
+    std::optional<std::string> match = ::stat(directory.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)
+                                           ? findNoCaseListing(directory, folder, name)
+                                           : findEntryNoCase(directory, name);
     if (!match) return false;
     found = std::move(*match);
     return true;
@@ -77,10 +82,34 @@ bool findNoCase(const std::string& directory, const std::string& name, FileInThe
   }
 }
 
+// The components of `rest` from `at` on, each after a '/', when none is
+// "." or "..": what the walk below makes of them when each is there in its
+// exact case. Empty when one is a dot or none is left.
+std::string exactRest(std::string_view rest, size_t at) {
+  std::string joined;
+  while (at < rest.size()) {
+    size_t end = rest.find('/', at);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string_view component = rest.substr(at, end - at);
+    at = end + 1;
+    if (component.empty()) continue;
+    if (component == "." || component == "..") return {};
+    joined.push_back('/');
+    joined.append(component);
+  }
+  return joined;
+}
+
 std::string resolveBelow(std::string base, std::string_view rest, FileInTheWay inTheWay) {
   bool parentExists = true;
+  // Whether the rest of the path has been looked at whole since the last
+  // name found in another case: when it is there as it is written, every
+  // component is, and so it is what the walk would make of it, for one look
+  // instead of one a component.
+  bool restLooked = false;
   size_t at = 0;
   while (at < rest.size()) {
+    const size_t from = at;
     size_t end = rest.find('/', at);
     if (end == std::string_view::npos) end = rest.size();
     const std::string component(rest.substr(at, end - at));
@@ -89,12 +118,36 @@ std::string resolveBelow(std::string base, std::string_view rest, FileInTheWay i
     std::string candidate = base + "/" + component;
     if (parentExists && component != "." && component != "..") {
       struct stat info {};
-      // Whatever keeps the exact name from being looked at, the listing
-      // tells whether another case of it is there.
+      struct stat folder {};
+      std::optional<std::vector<std::string>> listed;
+      // A folder whose names are kept and which stands as it was listed
+      // tells at one look whether the name is there, and in which case.
+      if (namesKept(base) && ::stat(base.c_str(), &folder) == 0) listed = namesAsListed(base, folder);
+      if (listed) {
+        if (std::optional<std::string> entry = entryAmong(*listed, component)) {
+          if (*entry != component) restLooked = false;
+          candidate = base + "/" + *entry;
+        } else {
+          parentExists = false;
+        }
+        base = std::move(candidate);
+        continue;
+      }
+      if (!restLooked) {
+        restLooked = true;
+        const std::string whole = exactRest(rest, from);
+        if (!whole.empty() && ::lstat((base + whole).c_str(), &info) == 0) {
+          base += whole;
+          break;
+        }
+      }
       if (::lstat(candidate.c_str(), &info) != 0) {
+        // Whatever keeps the exact name from being looked at, the listing
+        // tells whether another case of it is there.
         std::string match;
         if (findNoCase(base, component, inTheWay, match)) {
           candidate = base + "/" + match;
+          restLooked = false;
         } else {
           parentExists = false;
         }

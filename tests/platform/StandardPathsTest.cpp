@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "../support/ContextText.h"
 #include "../support/TempRoot.h"
@@ -102,6 +104,28 @@ TEST_F(NativePath, ResolvesFilesAsWellAsDirectories) {
   root.write("SYSTEM/shared/zuVarnok/version/exampleDmm.txt", "1.0");
   EXPECT_EQ(zusysq::nativePath("C:\\ZU-RT\\SYSTEM\\shared\\zuVarnok\\version\\EXAMPLEDMM.TXT"),
             base() + "/SYSTEM/shared/zuVarnok/version/exampleDmm.txt");
+}
+
+// The root is listed to find "SYSTEM" in its case; once settled its names
+// are kept, and each change of its entries is seen at the next call.
+TEST_F(NativePath, ASettledFolderListedForACaseSeesEachRenameAtTheNextCall) {
+  root.write("system/shared/zuVarnok/version/exampleDmm.txt", "1.0");
+  const std::string target = "C:\\ZU-RT\\SYSTEM\\shared\\zuVarnok\\version\\exampleDmm.txt";
+  const std::string below = "/shared/zuVarnok/version/exampleDmm.txt";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(zusysq::nativePath(target), base() + "/system" + below);
+  EXPECT_EQ(zusysq::nativePath(target), base() + "/system" + below);
+  fs::rename(root / "system", root / "System");
+  EXPECT_EQ(zusysq::nativePath(target), base() + "/System" + below);
+  fs::rename(root / "System", root / "SYSTEM");
+  EXPECT_EQ(zusysq::nativePath(target), base() + "/SYSTEM" + below);
+  fs::rename(root / "SYSTEM", root / "sys");
+  EXPECT_EQ(zusysq::nativePath(target), base() + "/SYSTEM" + below);
+  fs::rename(root / "sys", root / "sYstem");
+  EXPECT_EQ(zusysq::nativePath(target), base() + "/sYstem" + below);
+  // A file of another case below a folder found in its own.
+  fs::rename(root / "sYstem/shared/zuVarnok/version/exampleDmm.txt", root / "sYstem/shared/zuVarnok/version/EXAMPLEDMM.txt");
+  EXPECT_EQ(zusysq::nativePath(target), base() + "/sYstem/shared/zuVarnok/version/EXAMPLEDMM.txt");
 }
 
 // A file where a directory of the path should be: a reader is told that

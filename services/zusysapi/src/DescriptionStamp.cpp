@@ -45,10 +45,10 @@ void markEverything(const fs::path& root, DescriptionStamp& stamp) {
 }  // namespace
 
 void markSettingsFiles(const fs::path& root, DescriptionStamp& stamp) {
-  const auto dir = resolveBelow(root, kServiceDirectory);
+  const auto dir = serviceDirectory(root);
   if (!dir) return;
   for (const std::string_view name : kHardwareSettingsFiles)
-    if (const auto file = resolveEntry(*dir, name)) markFile(*file, stamp);
+    if (const auto file = entryOf(*dir, name)) markFile(*file, stamp);
 }
 
 bool settled(const DescriptionStamp& stamp) {

@@ -3,12 +3,12 @@
 
 #include <sys/stat.h>
 
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/CaseLookup.h"
+#include "platform/ListedFolders.h"
 #include "platform/FileStatus.h"
 #include "platform/StandardPaths.h"
 
@@ -29,63 +29,25 @@ std::vector<std::string> entryNames(const fs::path& dir) { return zusysq::entryN
 
 namespace {
 
-// Folders in which a name was missing in its exact case, with their names
-// and their status when listed: while that status stands, and had settled
-// then (so that a change within one tick of the file clock would show), a
-// name missing again is looked for among those names instead of listing
-// the folder again. The service asks so for its settings files at every
-// call; a few small folders are met.
-struct ListedFolder {
-  std::string dir;
-  zufile::FileVersion status;
-  std::vector<std::string> names;
-};
-constexpr size_t kListedFolders = 8;
-constexpr size_t kListedNames = 64;
-
-std::mutex& listedLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::vector<ListedFolder>& listedFolders() {
-  static std::vector<ListedFolder> folders;
-  return folders;
-}
-
-std::optional<std::vector<std::string>> namesAsListed(const std::string& dir, const struct stat& status) {
-  const zufile::FileVersion now = zufile::FileVersion::of(status);
-  const std::lock_guard lock(listedLock());
-  for (const ListedFolder& folder : listedFolders())
-    if (folder.dir == dir) return folder.status == now ? std::optional(folder.names) : std::nullopt;
-  return std::nullopt;
-}
-
-void keepListed(const std::string& dir, const struct stat& status, const std::vector<std::string>& names) {
-  if (!zufile::settled(status) || names.size() > kListedNames) return;
-  const std::lock_guard lock(listedLock());
-  std::vector<ListedFolder>& folders = listedFolders();
-  std::erase_if(folders, [&](const ListedFolder& folder) { return folder.dir == dir; });
-  if (folders.size() == kListedFolders) folders.erase(folders.begin());
-  folders.push_back(ListedFolder{dir, zufile::FileVersion::of(status), names});
-}
-
-}  // namespace
-
-std::optional<fs::path> resolveEntry(const fs::path& dir, std::string_view name) {
-  const std::string base = dir.string();
+// name in dir, whose status `folder` was just taken: from the names kept
+// of it while it stands as it was listed (platform/ListedFolders.h), else
+// by a look at the exact name and, when that is missing, a listing.
+std::optional<fs::path> entryIn(const std::string& base, std::string_view name, const struct stat* folder) {
+  if (folder != nullptr && zusysq::namesKept(base)) {
+    if (auto names = zusysq::namesAsListed(base, *folder)) {
+      const auto entry = zusysq::entryAmong(*names, name);
+      if (!entry) return std::nullopt;
+      return fs::path(base + "/" + *entry);
+    }
+  }
   std::string exact = base + "/" + std::string(name);
   struct stat info {};
   if (::lstat(exact.c_str(), &info) == 0) return fs::path(std::move(exact));
-  struct stat folder {};
+  struct stat now {};
   std::optional<std::string> match;
-  if (::stat(base.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
-    std::optional<std::vector<std::string>> names = namesAsListed(base, folder);
-    if (!names) {
-      names = zusysq::entryNames(base);
-      keepListed(base, folder, *names);
-    }
-    match = zusysq::findNameNoCase(*names, name);
+  if (folder == nullptr && ::stat(base.c_str(), &now) == 0 && S_ISDIR(now.st_mode)) folder = &now;
+  if (folder != nullptr && S_ISDIR(folder->st_mode)) {
+    match = zusysq::findNoCaseListing(base, *folder, name);
   } else {
     match = zusysq::findEntryNoCase(base, name);
   }
@@ -93,10 +55,51 @@ std::optional<fs::path> resolveEntry(const fs::path& dir, std::string_view name)
   return fs::path(base + "/" + *match);
 }
 
-std::optional<fs::path> serviceFile(const fs::path& root, std::string_view name) {
-  const auto dir = resolveBelow(root, kServiceDirectory);
+}  // namespace
+
+std::optional<fs::path> resolveEntry(const fs::path& dir, std::string_view name) {
+  const std::string base = dir.string();
+  struct stat folder {};
+  const bool looked = zusysq::namesKept(base) && ::stat(base.c_str(), &folder) == 0;
+  return entryIn(base, name, looked ? &folder : nullptr);
+}
+
+std::optional<fs::path> exactlyBelow(const fs::path& dir, std::span<const std::string_view> parts,
+                                     struct stat* status) {
+  std::string whole = dir.string();
+  for (std::string_view part : parts) {
+    whole.push_back('/');
+    whole.append(part);
+  }
+  struct stat info {};
+  struct stat& result = status != nullptr ? *status : info;
+  if ((status != nullptr ? ::stat(whole.c_str(), &result) : ::lstat(whole.c_str(), &result)) != 0)
+    return std::nullopt;
+  return fs::path(std::move(whole));
+}
+
+std::optional<ServiceDirectory> serviceDirectory(const fs::path& root) {
+  ServiceDirectory found;
+  if (auto exact = exactlyBelow(root, kServiceDirectory, &found.status)) {
+    found.path = std::move(*exact);
+    found.looked = true;
+    return found;
+  }
+  auto dir = resolveBelow(root, kServiceDirectory);
   if (!dir) return std::nullopt;
-  return resolveEntry(*dir, name);
+  found.path = std::move(*dir);
+  found.looked = ::stat(found.path.c_str(), &found.status) == 0;
+  return found;
+}
+
+std::optional<fs::path> entryOf(const ServiceDirectory& dir, std::string_view name) {
+  return entryIn(dir.path.string(), name, dir.looked ? &dir.status : nullptr);
+}
+
+std::optional<fs::path> serviceFile(const fs::path& root, std::string_view name) {
+  const auto dir = serviceDirectory(root);
+  if (!dir) return std::nullopt;
+  return entryOf(*dir, name);
 }
 
 bool isDirectory(const fs::path& path) {

@@ -91,16 +91,16 @@ void keep(const fs::path& root, const struct stat& folder, std::optional<fs::pat
 }  // namespace
 
 ServiceSwitches loadServiceSwitches(const fs::path& root) {
-  const auto dir = resolveBelow(root, kServiceDirectory);
+  const auto dir = serviceDirectory(root);
   if (!dir) return {};
   // A folder and file as they were when last read: no look for the file's
   // name in every case, no read.
-  struct stat folder {};
-  const bool looked = ::stat(dir->c_str(), &folder) == 0;
+  const struct stat& folder = dir->status;
+  const bool looked = dir->looked;
   if (looked) {
     if (auto same = keptFor(root, folder)) return *same;
   }
-  const auto file = resolveEntry(*dir, kServiceSwitchesFile);
+  const auto file = entryOf(*dir, kServiceSwitchesFile);
   if (!file) {
     if (looked) keep(root, folder, std::nullopt, nullptr, {});
     return {};
