@@ -119,12 +119,23 @@ Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlacePro
   return file;
 }
 
-int checkStillAtPath(int file, const std::string& path) {
-  struct stat held {};
-  struct stat there {};
-  if (::fstat(file, &held) != 0) return errno;
-  if (::lstat(path.c_str(), &there) != 0) return errno == ENOENT || errno == ENOTDIR ? ESTALE : errno;
-  const bool same = held.st_nlink == 1 && held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+FileIdentity identityOf(int file) {
+  struct stat info {};
+  if (::fstat(file, &info) != 0) return {};
+  return FileIdentity{info.st_dev, info.st_ino, true};
+}
+
+int checkStillAtPath(int file, const FileIdentity& held, const std::string& path, struct stat* there) {
+  FileIdentity identity = held;
+  if (!identity.known) {
+    identity = identityOf(file);
+    if (!identity.known) return errno;
+  }
+  struct stat atPath {};
+  struct stat& found = there != nullptr ? *there : atPath;
+  if (::lstat(path.c_str(), &found) != 0) return errno == ENOENT || errno == ENOTDIR ? ESTALE : errno;
+  // The same inode: its link count is the held file's.
+  const bool same = found.st_nlink == 1 && identity.device == found.st_dev && identity.inode == found.st_ino;
   return same ? 0 : ESTALE;
 }
 

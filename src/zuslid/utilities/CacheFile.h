@@ -2,6 +2,7 @@
 #pragma once
 // The files of the cross-process objects: opened only when they can be
 // trusted, and their failures reported the same way by each user.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -22,11 +23,21 @@ namespace zuslid {
 // Nothing is truncated. Closed descriptor with the problem on failure.
 zufile::Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem);
 
-// 0 when the open file is still the one at `path`: the same device and
-// inode, and no other name. ESTALE once it was removed or replaced, when
-// those who open the path meet another file than the one held; another
-// errno when that cannot be told.
-int checkStillAtPath(int file, const std::string& path);
+// The device and inode of an open file, which stay while it is open:
+// taken once, so that checkStillAtPath needs no look at the file itself.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+};
+FileIdentity identityOf(int file);
+
+// 0 when the open file (known as `held`, else looked at) is still the one
+// at `path`: the same device and inode, and no other name. ESTALE once it
+// was removed or replaced, when those who open the path meet another file
+// than the one held; another errno when that cannot be told. With 0,
+// `there` (when given) holds the file's status, as the path's look found it.
+int checkStillAtPath(int file, const FileIdentity& held, const std::string& path, struct stat* there = nullptr);
 
 // Sets the file's times to now, so that cleaners of old files (of /tmp)
 // keep it while the numbering is in use.

@@ -2,9 +2,9 @@
 #include "zuslid/utilities/MutexCrossProcess.h"
 
 #include <fcntl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/dsc/Trace.h"
@@ -19,7 +19,13 @@ namespace {
 constexpr const char* kSource = "zuslid\\utilities\\MutexCrossProcess";
 constexpr uint32_t kTraceLevel = 0x4000;
 
-uint32_t currentThread() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
+// A number for each thread of the process, from 1, taken at its first lock
+// (the kernel's thread id would cost a call at every lock).
+uint32_t currentThread() {
+  static std::atomic<uint32_t> threads{0};
+  thread_local const uint32_t self = threads.fetch_add(1, std::memory_order_relaxed) + 1;
+  return self;
+}
 
 }  // namespace
 
@@ -33,6 +39,7 @@ MutexCrossProcess::MutexCrossProcess(const char* name, SharedMemPlaces& places, 
     path_ = place->path + "/" + name;
     firstPath_ = path_;
     file_ = openCacheFile(*place, name, problem);
+    if (file_) held_ = identityOf(file_.get());
   }
   if (!file_) recordUnusableFile(kSource, 69, problem, status);
   if (file_) touch(file_.get());
@@ -42,7 +49,7 @@ MutexCrossProcess::MutexCrossProcess(const char* name, SharedMemPlaces& places, 
 bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadline, zuerr::Status& status) {
   // A few rounds: each follows one replacement made while it waited.
   for (int round = 0; round < 4; ++round) {
-    if (const int error = checkStillAtPath(file_.get(), path_); error != ESTALE) {
+    if (const int error = checkStillAtPath(file_.get(), held_, path_); error != ESTALE) {
       if (error == 0) return true;
       recordFileFault(kSource, 43, path_, error, status);
       return false;
@@ -67,6 +74,7 @@ bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadlin
                    path.c_str());
     filelock::unlock(file_.get(), 0, 0);
     file_ = std::move(marker);
+    held_ = identityOf(file_.get());
     path_ = path;
   }
   recordLockFailure(kSource, 67, path_, ESTALE, status);

@@ -22,6 +22,7 @@
 #include "platform/TimedMutex.h"
 #include "platform/WaitLimit.h"
 #include "zuerr/Status.h"
+#include "zuslid/utilities/CacheFile.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zuslid {
@@ -55,6 +56,7 @@ class MutexCrossProcess {
   std::string firstPath_;  // for reports of threads that do not hold the lock
   std::string path_;       // after construction touched by the holder only
   zufile::Descriptor file_;
+  FileIdentity held_;      // of file_
   zuwait::TimedMutex section_;
   bool valid_ = false;
   std::atomic<uint32_t> owner_{0};

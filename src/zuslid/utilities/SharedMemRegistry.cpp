@@ -149,6 +149,7 @@ std::unique_ptr<SharedMemSegment> SharedMemRegistry::map(const char* name, uint3
   segment->size = size;
   segment->references = 1;
   segment->file = std::move(file);
+  segment->held = identityOf(segment->file.get());
   return segment;
 }
 
@@ -188,9 +189,12 @@ void SharedMemRegistry::release(void* data) {
   segments_.erase(at);
 }
 
-bool SharedMemRegistry::read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status) {
+bool SharedMemRegistry::read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status,
+                             const struct stat* looked) {
   struct stat info {};
-  if (::fstat(segment.file.get(), &info) != 0) {
+  if (looked != nullptr) {
+    info = *looked;
+  } else if (::fstat(segment.file.get(), &info) != 0) {
     recordFileFault(kSource, 198, segment.path, errno, status);
     return true;
   }
@@ -236,6 +240,7 @@ bool SharedMemRegistry::rejoin(SharedMemSegment& segment, bool& created, zuerr::
     return false;
   }
   segment.file = std::move(file);
+  segment.held = identityOf(segment.file.get());
   return true;
 }
 
@@ -270,7 +275,11 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
   const bool copySound = segment->believed;
   bool rejoined = false;
   bool created = false;
-  if (const int error = checkStillAtPath(segment->file.get(), segment->path); error != 0) {
+  // The look at the path gives the status of the file held when it is
+  // still there, so the read needs none of its own.
+  struct stat there {};
+  const int error = checkStillAtPath(segment->file.get(), segment->held, segment->path, &there);
+  if (error != 0) {
     if (error != ESTALE) {
       recordFileFault(kSource, 280, segment->path, error, status);
       return {};
@@ -298,7 +307,7 @@ std::string SharedMemRegistry::loadChecked(void* data, std::string (*check)(cons
     recordMemoryFull(status);
     return {};
   }
-  const bool whole = read(*segment, found.get(), status);
+  const bool whole = read(*segment, found.get(), status, rejoined ? nullptr : &there);
   if (status.isError()) return {};
   // A block joined again belongs to others: this copy need not be in it.
   const std::string why = whole ? check(found.get(), copySound && !rejoined ? copy : nullptr) : "cut short";

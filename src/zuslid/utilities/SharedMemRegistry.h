@@ -13,6 +13,8 @@
 // the block keeps a read lock on byte 1; byte 0 is locked for writing while
 // a process joins or remakes the block, so that the test "nobody holds it"
 // and the remaking are one step.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,6 +24,7 @@
 #include "platform/BasicString.h"
 #include "platform/SafeFile.h"
 #include "zuerr/Status.h"
+#include "zuslid/utilities/CacheFile.h"
 #include "zuslid/utilities/SharedMemDirectory.h"
 
 namespace zuslid {
@@ -32,6 +35,7 @@ struct SharedMemSegment {
   uint32_t size = 0;
   uint32_t references = 0;
   zufile::Descriptor file;  // holds the read lock on byte 1 while the segment lives
+  FileIdentity held;        // of file
   // The copy was read from a block its user's check believed (and has been
   // changed by that user since): it may put the block right.
   bool believed = false;
@@ -84,7 +88,9 @@ class SharedMemRegistry {
   bool rejoin(SharedMemSegment& segment, bool& created, zuerr::Status& status);
   // The file's contents into `bytes` (segment->size of them); false when
   // the file is not of that size.
-  bool read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status);
+  // `looked`: the file's status just taken, else it is looked at.
+  bool read(const SharedMemSegment& segment, unsigned char* bytes, zuerr::Status& status,
+            const struct stat* looked = nullptr);
   // The whole copy into the file, at the block's size.
   void restore(const SharedMemSegment& segment, zuerr::Status& status);
 
