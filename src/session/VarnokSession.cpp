@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "session/VarnokSession.h"
 
-#include <boost/uuid/random_generator.hpp>
-#include <boost/uuid/uuid_io.hpp>
 #include <charconv>
 
 #include "session/NumberingFull.h"
+#include "session/SessionName.h"
 #include "session/SupportedDevicesFactory.h"
 #include "session/SysAPIFactory.h"
 #include "session/TDAQFactory.h"
@@ -18,12 +17,6 @@
 namespace zuvarnok {
 
 namespace {
-
-std::string freshSessionName() {
-  // One generator per thread: sessions may be opened on any thread.
-  thread_local boost::uuids::random_generator generator;
-  return boost::uuids::to_string(generator());
-}
 
 // A device's channel: its index as decimal text ("%d"), kept on the stack.
 class IndexText {
