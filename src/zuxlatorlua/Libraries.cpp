@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 
 #include <lua.hpp>
 
@@ -93,6 +94,49 @@ int roomForGlobals(lua_State* L) {
   return 0;
 }
 
+// Registry key set once a proxy has been made: a proxy may carry a
+// finalizer of the script's own.
+constexpr const char* kProxiesMadeKey = "zuxlatorlua.proxiesMade";
+
+// The base library's newproxy as Lua 5.1 has it (upvalue: the weak table
+// of the metatables it made), noting in the registry that it was called.
+int newProxy(lua_State* L) {
+  lua_pushboolean(L, 1);
+  lua_setfield(L, LUA_REGISTRYINDEX, kProxiesMadeKey);
+  lua_settop(L, 1);
+  lua_newuserdata(L, 0);
+  if (lua_toboolean(L, 1) == 0) return 1;
+  if (lua_isboolean(L, 1)) {
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, lua_upvalueindex(1));
+  } else {
+    int validProxy = 0;
+    if (lua_getmetatable(L, 1)) {
+      lua_rawget(L, lua_upvalueindex(1));
+      validProxy = lua_toboolean(L, -1);
+      lua_pop(L, 1);
+    }
+    luaL_argcheck(L, validProxy, 1, "boolean or proxy expected");
+    lua_getmetatable(L, 1);
+  }
+  lua_setmetatable(L, 2);
+  return 1;
+}
+
+int openBase(lua_State* L) {
+  const int results = luaopen_base(L);
+  lua_createtable(L, 0, 1);
+  lua_pushvalue(L, -1);
+  lua_setmetatable(L, -2);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_pushcclosure(L, newProxy, 1);
+  lua_setglobal(L, "newproxy");
+  return results;
+}
+
 int openLfs(lua_State* L) {
   luaopen_lfs(L);
   publish(L, "lfs");
@@ -106,7 +150,7 @@ int openJson(lua_State* L) {
 }
 
 constexpr Library kLibraries[] = {
-    {"", luaopen_base},
+    {"", openBase},
     {LUA_LOADLIBNAME, openPackage},
     {LUA_TABLIBNAME, luaopen_table, true},
     {LUA_IOLIBNAME, openIo, true},
@@ -206,6 +250,39 @@ int openOne(lua_State* L) {
   return 0;
 }
 
+// Whether a finalizer could run, into the bool the argument points at: a
+// proxy was made, the debug library (which sets any value's metatable) was
+// opened, a registered metatable has a __gc (libraries register the
+// metatables of their userdata; a script may add one), or a library was
+// loaded from a file (a userdata with a finalizer of its own).
+int findFinalizers(lua_State* L) {
+  bool& may = *static_cast<bool*>(lua_touserdata(L, 1));
+  may = true;
+  lua_getfield(L, LUA_REGISTRYINDEX, kProxiesMadeKey);
+  if (!lua_isnil(L, -1)) return 0;
+  lua_getfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
+  if (!lua_istable(L, -1)) return 0;
+  lua_getfield(L, -1, LUA_DBLIBNAME);
+  if (lua_isnil(L, -1)) return 0;
+  lua_settop(L, 1);
+  constexpr std::string_view kLoadedLibrary = "LOADLIB: ";
+  lua_pushnil(L);
+  while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+    size_t length = 0;
+    const char* key = lua_type(L, -2) == LUA_TSTRING ? lua_tolstring(L, -2, &length) : nullptr;
+    const std::string_view name = key != nullptr ? std::string_view(key, length) : std::string_view();
+    if (name.starts_with(kLoadedLibrary)) return 0;
+    if (lua_istable(L, -1) && name != "_LOADLIB") {
+      lua_getfield(L, -1, "__gc");
+      if (!lua_isnil(L, -1)) return 0;
+      lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+  }
+  may = false;
+  return 0;
+}
+
 }  // namespace
 
 std::span<const Library> standardLibraries() { return kLibraries; }
@@ -225,6 +302,12 @@ bool openLibraries(lua_State* L, std::span<const Library> libraries, zuerr::Stat
     }
   }
   return true;
+}
+
+bool mayRunFinalizers(lua_State* L) {
+  bool may = true;
+  if (lua_cpcall(L, findFinalizers, &may) != 0) lua_pop(L, 1);  // out of memory: may stays true
+  return may;
 }
 
 }  // namespace zuxlatorlua

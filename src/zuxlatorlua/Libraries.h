@@ -28,4 +28,9 @@ std::span<const Library> standardLibraries();
 // when all opened.
 bool openLibraries(lua_State* L, std::span<const Library> libraries, zuerr::Status& status);
 
+// Whether closing the state could run a finalizer (a __gc of a userdata,
+// the library's or a script's). Without one, closing it only frees its
+// memory. True when it cannot tell.
+bool mayRunFinalizers(lua_State* L);
+
 }  // namespace zuxlatorlua

@@ -85,12 +85,19 @@ lua_State* newState(const StateRecipe& recipe) {
   return L;
 }
 
-// Closes the state, and then its arena when it has one.
+// Closes the state, and then its arena when it has one. A state on an
+// arena that no finalizer could notice closing is just given back: the
+// arena holds all of its memory, and freeing every object one by one first
+// would only cost time.
 void closeState(lua_State* L) {
   void* arena = nullptr;
   const lua_Alloc allocate = lua_getallocf(L, &arena);
-  lua_close(L);
-  if (allocate == &StateArena::allocate) delete static_cast<StateArena*>(arena);
+  if (allocate != &StateArena::allocate) {
+    lua_close(L);
+    return;
+  }
+  if (mayRunFinalizers(L)) lua_close(L);
+  delete static_cast<StateArena*>(arena);
 }
 
 int runSetup(lua_State* L) {

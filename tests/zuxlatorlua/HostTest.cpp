@@ -35,6 +35,12 @@ TEST_F(LuaXlatorTest, FreshStateHasTheSettingsAndNoSearchPath) {
       {"return require('cjson') == cjson and require('lfs') == lfs", "true"},
       {"return type(io.open) .. type(os.time) .. type(debug.traceback) .. type(math.floor)",
        "functionfunctionfunctionfunction"},
+      // newproxy as Lua's own.
+      {"return (select(2, pcall(function() return newproxy(5) end)):match('bad argument.*'))",
+       "bad argument #1 to 'newproxy' (boolean or proxy expected)"},
+      {"local p = newproxy(true) return tostring(getmetatable(newproxy(p)) == getmetatable(p)) .."
+       " tostring(getmetatable(newproxy(false)))",
+       "truenil"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.chunk), c.expected) << c.chunk;
   EXPECT_EQ(lua_gettop(L()), 0);
@@ -112,6 +118,40 @@ TEST_F(LuaXlatorTest, SearchPathComesFromTheSettingsDirectories) {
                  "return package.path"),
             "C:/ZU-RT/SYSTEM/lua/?.lua;/opt/x/?.lua;c:/a/?.lua");
   EXPECT_EQ(eval("return zuxlatorlua_name .. package.cpath"), "x");
+}
+
+int finalized = 0;
+
+int noteFinalized(lua_State*) {
+  ++finalized;
+  return 0;
+}
+
+TEST(LuaHostClose, EveryFinalizerAScriptMadeRunsWhenTheTranslatorIsDestroyed) {
+  // A state that no finalizer would notice is given back without being
+  // collected; each way a script can make a finalizer still gets it run.
+  const struct {
+    const char* what;
+    const char* chunk;
+  } cases[] = {
+      {"a proxy", "getmetatable(newproxy(true)).__gc = noteFinalized"},
+      {"a proxy sharing a metatable",
+       "local p = newproxy(true) getmetatable(p).__gc = noteFinalized keep = newproxy(p)"},
+      {"a registered metatable given a __gc", "keep = stdint.u64(1) getmetatable(keep).__gc = noteFinalized"},
+      {"the debug library", "keep = stdint.u64(1) debug.setmetatable(keep, { __gc = noteFinalized })"},
+  };
+  for (const auto& c : cases) {
+    zuerr::Status status;
+    zuxlator::Xlator* xlator =
+        zuxlatorlua::createScriptedXlator(zuxlator::kScriptedXlatorName, zuxlatorlua::kSettingsJson, &status);
+    ASSERT_NE(xlator, nullptr) << status.contextText();
+    lua_State* L = reinterpret_cast<zuxlatorlua::ScriptedXlator*>(xlator)->L;
+    lua_register(L, "noteFinalized", noteFinalized);
+    ASSERT_EQ(zutest::evalIn(L, std::string(c.chunk) + " return 'made'"), "made") << c.what;
+    finalized = 0;
+    xlator->destroy(xlator);
+    EXPECT_GE(finalized, 1) << c.what;
+  }
 }
 
 TEST(LuaPreloadKey, KeepsOnlyLuaAndLuacNames) {

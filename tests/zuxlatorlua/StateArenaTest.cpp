@@ -41,6 +41,22 @@ TEST(StateArena, BlocksKeepTheirContentsAsTheyGrowShrinkAndMove) {
   EXPECT_EQ(StateArena::allocate(&arena, moved, 20, 0), nullptr);
 }
 
+TEST(StateArena, DestroyedWithBlocksStillTakenItFreesThemAll) {
+  // What a state given back unclosed leaves: chunked, large and moved
+  // blocks (LeakSanitizer reports any the arena forgets).
+  auto* arena = new StateArena;
+  void* small = StateArena::allocate(arena, nullptr, 0, 24);
+  void* large = StateArena::allocate(arena, nullptr, 0, 50000);
+  void* other = StateArena::allocate(arena, nullptr, 0, 9000);
+  large = StateArena::allocate(arena, large, 50000, 120000);
+  EXPECT_EQ(StateArena::allocate(arena, other, 9000, 0), nullptr);
+  other = StateArena::allocate(arena, nullptr, 0, 7000);
+  EXPECT_NE(small, nullptr);
+  EXPECT_NE(large, nullptr);
+  EXPECT_NE(other, nullptr);
+  delete arena;
+}
+
 TEST(StateArena, AStateThatMakesMuchGarbageStillComputesRightly) {
   auto* arena = new StateArena;
   lua_State* L = lua_newstate(&StateArena::allocate, arena);
