@@ -70,18 +70,23 @@ ViStatus getAttributeViInt32(VarnokErrorHandler& handler, ViSession handle, ViIn
                              ViInt32 attributeId, ViInt32* attributeValue) {
   if (attributeValue == nullptr) raiseNullOutput("attributeValue", 69);
   ViInt32 value = 0;
+  zuerr::Status failure;
   handler.readSession(handle, [&](VarnokSession& session) {
-    session.getDeviceAttributeViInt32(index, attributeId, &value);
+    session.getDeviceAttributeViInt32(index, attributeId, &value, failure);
   });
+  if (failure.code != 0) return handler.report(failure);
   *attributeValue = value;
   return 0;
 }
 
 ViStatus getAttributeViString(VarnokErrorHandler& handler, ViSession handle, ViInt32 index,
                               ViInt32 attributeId, ViInt32 bufferSize, ViChar* attributeValue) {
-  return handler.readSession(handle, [&](VarnokSession& session) {
-    return session.getDeviceAttributeViString(index, attributeId, bufferSize, attributeValue);
+  zuerr::Status failure;
+  const ViStatus result = handler.readSession(handle, [&](VarnokSession& session) {
+    return session.getDeviceAttributeViString(index, attributeId, bufferSize, attributeValue, failure);
   });
+  if (failure.code != 0) return handler.report(failure);
+  return result;
 }
 
 ViStatus isConfigurationCurrent(VarnokErrorHandler& handler, ViSession handle, ViBoolean* isCurrent) {

@@ -162,46 +162,98 @@ void AttributeRegistry::remove(iattr::AttributeBaseInterface& attribute) {
       .raise();
 }
 
-void AttributeRegistry::raiseNotFound(uint32_t identifier, const char* channel) const {
+void AttributeRegistry::recordNotFound(uint32_t identifier, const char* channel, zuerr::Status& failure) const {
   zuerr::Failure(notFoundCode_, "errorAttributeNotFound", {kSource, 115})
       .attributeKey(identifier, channel)
-      .raise();
+      .recordInto(failure);
+}
+
+void AttributeRegistry::raiseNotFound(uint32_t identifier, const char* channel) const {
+  zuerr::Status failure;
+  recordNotFound(identifier, channel, failure);
+  throw zuerr::Exception(std::move(failure));
+}
+
+iattr::AttributeBaseInterface* AttributeRegistry::findAlone(uint32_t identifier, const char* channel) const {
+  auto it = entries_.find(Key{identifier, channel});
+  return it == entries_.end() ? nullptr : it->second;
 }
 
 iattr::AttributeBaseInterface& AttributeRegistry::find(uint32_t identifier, const char* channel) const {
   channel = orEmpty(channel);
   size_t slot = 0;
   if (const GroupEntry* entry = findGrouped(identifier, channel, slot)) return entry->group->attribute(slot);
-  auto it = entries_.find(Key{identifier, channel});
-  if (it == entries_.end()) raiseNotFound(identifier, channel);
-  return *it->second;
+  iattr::AttributeBaseInterface* alone = findAlone(identifier, channel);
+  if (alone == nullptr) raiseNotFound(identifier, channel);
+  return *alone;
 }
 
-uint32_t AttributeRegistry::readUnsigned(uint32_t identifier, const char* channel) const {
+uint32_t AttributeRegistry::readUnsigned(uint32_t identifier, const char* channel, zuerr::Status& failure) const {
   channel = orEmpty(channel);
   size_t slot = 0;
   if (const GroupEntry* entry = findGrouped(identifier, channel, slot)) {
-    if (entry->group->isText(slot)) raiseWrongType(identifier, channel);
+    if (entry->group->isText(slot)) {
+      recordWrongType(identifier, channel, failure);
+      return 0;
+    }
     return entry->group->unsignedValue(slot);
   }
-  return findTyped<uint32_t>(identifier, channel).read();
+  iattr::AttributeBaseInterface* alone = findAlone(identifier, channel);
+  auto* typed = alone != nullptr ? typedOf<uint32_t>(*alone) : nullptr;
+  if (typed == nullptr) {
+    if (alone == nullptr) recordNotFound(identifier, channel, failure);
+    else recordWrongType(identifier, channel, failure);
+    return 0;
+  }
+  return typed->read();
 }
 
-std::string_view AttributeRegistry::readText(uint32_t identifier, const char* channel, std::string& scratch) const {
+std::string_view AttributeRegistry::readText(uint32_t identifier, const char* channel, std::string& scratch,
+                                             zuerr::Status& failure) const {
   channel = orEmpty(channel);
   size_t slot = 0;
   if (const GroupEntry* entry = findGrouped(identifier, channel, slot)) {
-    if (!entry->group->isText(slot)) raiseWrongType(identifier, channel);
+    if (!entry->group->isText(slot)) {
+      recordWrongType(identifier, channel, failure);
+      return {};
+    }
     return entry->group->textValue(slot);
   }
-  scratch = findTyped<std::string>(identifier, channel).read();
+  iattr::AttributeBaseInterface* alone = findAlone(identifier, channel);
+  auto* typed = alone != nullptr ? typedOf<std::string>(*alone) : nullptr;
+  if (typed == nullptr) {
+    if (alone == nullptr) recordNotFound(identifier, channel, failure);
+    else recordWrongType(identifier, channel, failure);
+    return {};
+  }
+  scratch = typed->read();
   return scratch;
 }
 
-void AttributeRegistry::raiseWrongType(uint32_t identifier, const char* channel) const {
+uint32_t AttributeRegistry::readUnsigned(uint32_t identifier, const char* channel) const {
+  zuerr::Status failure;
+  const uint32_t value = readUnsigned(identifier, channel, failure);
+  if (failure.code != 0) throw zuerr::Exception(std::move(failure));
+  return value;
+}
+
+std::string_view AttributeRegistry::readText(uint32_t identifier, const char* channel, std::string& scratch) const {
+  zuerr::Status failure;
+  const std::string_view text = readText(identifier, channel, scratch, failure);
+  if (failure.code != 0) throw zuerr::Exception(std::move(failure));
+  return text;
+}
+
+void AttributeRegistry::recordWrongType(uint32_t identifier, const char* channel, zuerr::Status& failure) const {
   zuerr::Failure(wrongTypeCode_, "errorWrongAttributeType", {"atat/attributes/AttributeRegistry", 151})
       .attributeKey(identifier, orEmpty(channel))
-      .raise();
+      .recordInto(failure);
+}
+
+void AttributeRegistry::raiseWrongType(uint32_t identifier, const char* channel) const {
+  zuerr::Status failure;
+  recordWrongType(identifier, channel, failure);
+  throw zuerr::Exception(std::move(failure));
 }
 
 // Every attribute is visited; neither result depends on the order.

@@ -14,6 +14,7 @@
 
 #include "atat/AttributeGroup.h"
 #include "atat/iattr/AttributeInterfaces.h"
+#include "zuerr/Status.h"
 
 namespace atat {
 
@@ -41,10 +42,7 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
 
   template <typename T>
   iattr::PublicAPIAttributeInterface<T>& findTyped(uint32_t identifier, const char* channel) const {
-    iattr::AttributeBaseInterface& found = find(identifier, channel);
-    auto* typed = static_cast<iattr::PublicAPIAttributeInterface<T>*>(found.publicInterface(&iattr::kValueTypeTag<T>));
-    // Attributes of other implementations may not know their type.
-    if (typed == nullptr) typed = dynamic_cast<iattr::PublicAPIAttributeInterface<T>*>(&found);
+    auto* typed = typedOf<T>(find(identifier, channel));
     if (typed == nullptr) raiseWrongType(identifier, channel);
     return *typed;
   }
@@ -54,6 +52,12 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
   // grouped; the view is valid until the attribute or scratch changes.
   uint32_t readUnsigned(uint32_t identifier, const char* channel) const;
   std::string_view readText(uint32_t identifier, const char* channel, std::string& scratch) const;
+  // The same, a missing attribute or one of another type recorded in
+  // `failure` as the forms above raise it (the result is then 0 or empty):
+  // the getters report these common failures without an exception.
+  uint32_t readUnsigned(uint32_t identifier, const char* channel, zuerr::Status& failure) const;
+  std::string_view readText(uint32_t identifier, const char* channel, std::string& scratch,
+                            zuerr::Status& failure) const;
 
   void setDirty(bool dirty) override;
   bool isDirty() const override;
@@ -99,6 +103,17 @@ class AttributeRegistry : public RegistryInterface<iattr::AttributeBaseInterface
   [[noreturn]] void raiseDuplicate(uint32_t identifier, const char* channel) const;
   [[noreturn]] void raiseNotFound(uint32_t identifier, const char* channel) const;
   [[noreturn]] void raiseWrongType(uint32_t identifier, const char* channel) const;
+  void recordNotFound(uint32_t identifier, const char* channel, zuerr::Status& failure) const;
+  void recordWrongType(uint32_t identifier, const char* channel, zuerr::Status& failure) const;
+  // The attribute registered alone under the key, or null.
+  iattr::AttributeBaseInterface* findAlone(uint32_t identifier, const char* channel) const;
+  template <typename T>
+  static iattr::PublicAPIAttributeInterface<T>* typedOf(iattr::AttributeBaseInterface& found) {
+    auto* typed = static_cast<iattr::PublicAPIAttributeInterface<T>*>(found.publicInterface(&iattr::kValueTypeTag<T>));
+    // Attributes of other implementations may not know their type.
+    if (typed == nullptr) typed = dynamic_cast<iattr::PublicAPIAttributeInterface<T>*>(&found);
+    return typed;
+  }
 
   int32_t notFoundCode_;
   int32_t wrongTypeCode_;

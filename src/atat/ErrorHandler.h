@@ -51,6 +51,17 @@ class ErrorHandler {
 
   int32_t code() const { return code_; }
 
+  // A failure the routine recorded instead of raising it, taken as
+  // handleCurrentException takes a raised one. Returns what the routine
+  // returns: the handler's code.
+  int32_t report(zuerr::Status& failure) {
+    if (failure.code < 0) {
+      code_ = failure.code;
+      zuerr::merge(status_, failure);
+    }
+    return code_;
+  }
+
  private:
   [[noreturn]] static void raiseInvalidSession() {
     zuerr::Failure(Codes::kInvalidSessionHandle, "Errors::invalidSessionHandleError",

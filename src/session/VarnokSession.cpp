@@ -65,34 +65,41 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
 
 VarnokSession::~VarnokSession() = default;
 
-void VarnokSession::raiseIndexOutOfRange(int line) {
+void VarnokSession::recordIndexOutOfRange(int line, zuerr::Status& failure) {
   zuerr::Failure(zuerr::codes::kIndexOutOfRange, "-250202", {"session/VarnokSession", line})
       .usage("Max Index", deviceCount() - 1)
-      .raise();
+      .recordInto(failure);
 }
 
-void VarnokSession::readViInt32(int32_t index, int32_t identifier, int32_t* value) {
-  if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(72);
+void VarnokSession::readViInt32(int32_t index, int32_t identifier, int32_t* value, zuerr::Status& failure) {
+  if (index >= static_cast<int32_t>(deviceCount())) return recordIndexOutOfRange(72, failure);
   const IndexText channel(index);
-  *value = static_cast<int32_t>(readUnsigned(static_cast<uint32_t>(identifier), channel.c_str()));
+  const uint32_t read = registry_.readUnsigned(static_cast<uint32_t>(identifier), channel.c_str(), failure);
+  if (failure.code == 0) *value = static_cast<int32_t>(read);
 }
 
-int32_t VarnokSession::readViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer) {
+int32_t VarnokSession::readViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer,
+                                    zuerr::Status& failure) {
   std::string scratch;
   std::string_view text;
   const size_t slot = DeviceRecord::heldSlot(static_cast<uint32_t>(identifier), true);
   if (const DeviceRecord* record = heldBy(index, slot)) {
     text = record->AttributeBlock::textValue(slot);
   } else {
-    if (index >= static_cast<int32_t>(deviceCount())) raiseIndexOutOfRange(79);
+    if (index >= static_cast<int32_t>(deviceCount())) {
+      recordIndexOutOfRange(79, failure);
+      return failure.code;
+    }
     const IndexText channel(index);
-    text = registry_.readText(static_cast<uint32_t>(identifier), channel.c_str(), scratch);
+    text = registry_.readText(static_cast<uint32_t>(identifier), channel.c_str(), scratch, failure);
+    if (failure.code != 0) return failure.code;
   }
   if (static_cast<uint32_t>(identifier) == attr::kDriverVersion && text == kNotAvailableText) {
     // Carries the same value as "Max Index" would; callers only need the label.
     zuerr::Failure(zuerr::codes::kDriverVersionNotSet, "-250204", {"session/VarnokSession", 85})
         .usage("Driver Version Not Set", deviceCount() - 1)
-        .raise();
+        .recordInto(failure);
+    return failure.code;
   }
   return copyTextOut(text, bufferSize, buffer);
 }

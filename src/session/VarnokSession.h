@@ -36,23 +36,27 @@ class VarnokSession : public atat::Session {
   virtual void close() {}
   // A getter reads an attribute a record holds as the type asked for in
   // place, inline (see heldBy); anything else goes through the registry.
-  void getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value) {
+  // The getters' common failures (an index out of range, an attribute the
+  // device lacks or holds as another type, the driver version not set) are
+  // recorded in `failure`, as they would be raised, without an exception.
+  void getDeviceAttributeViInt32(int32_t index, int32_t identifier, int32_t* value, zuerr::Status& failure) {
     const size_t slot = DeviceRecord::heldSlot(static_cast<uint32_t>(identifier), false);
     if (const DeviceRecord* record = heldBy(index, slot)) {
       *value = static_cast<int32_t>(record->AttributeBlock::unsignedValue(slot));
       return;
     }
-    readViInt32(index, identifier, value);
+    readViInt32(index, identifier, value, failure);
   }
   // 0 when the text fit, else the size needed. The driver version goes
   // through the registry: its "N/A" is a failure.
-  int32_t getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer) {
+  int32_t getDeviceAttributeViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer,
+                                     zuerr::Status& failure) {
     const size_t slot = DeviceRecord::heldSlot(static_cast<uint32_t>(identifier), true);
     const DeviceRecord* record = heldBy(index, slot);
     if (record != nullptr && static_cast<uint32_t>(identifier) != attr::kDriverVersion) {
       return copyTextOut(record->AttributeBlock::textValue(slot), bufferSize, buffer);
     }
-    return readViString(index, identifier, bufferSize, buffer);
+    return readViString(index, identifier, bufferSize, buffer, failure);
   }
   virtual uint32_t readUnsigned(uint32_t identifier, const char* channel);
   virtual std::string readText(uint32_t identifier, const char* channel);
@@ -64,7 +68,7 @@ class VarnokSession : public atat::Session {
   const DeviceList& devices() const { return devices_; }
 
  private:
-  [[noreturn]] void raiseIndexOutOfRange(int line);
+  void recordIndexOutOfRange(int line, zuerr::Status& failure);
   // Each record is registered under its index's text and the session
   // removes no attribute, so for a slot the record holds the registry
   // would find just that slot: the record of device `index` then, else null.
@@ -75,8 +79,8 @@ class VarnokSession : public atat::Session {
     }
     return devices_[static_cast<size_t>(index)].get();
   }
-  void readViInt32(int32_t index, int32_t identifier, int32_t* value);
-  int32_t readViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer);
+  void readViInt32(int32_t index, int32_t identifier, int32_t* value, zuerr::Status& failure);
+  int32_t readViString(int32_t index, int32_t identifier, int32_t bufferSize, char* buffer, zuerr::Status& failure);
 
   std::string name_;
   atat::AttributeRegistry registry_;
