@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string_view>
 
 #include <lua.hpp>
@@ -164,58 +166,83 @@ constexpr Library kLibraries[] = {
     {"zuxlatorluautils", openScriptUtils},
 };
 
-// Registry key of the table of libraries not opened yet: name -> opener.
+// The libraries to open on demand, and which of them still wait: a
+// userdata under this registry key, an upvalue of the globals' __index and
+// of the loader require asks after package.preload.
 constexpr const char* kOnDemandKey = "zuxlatorlua.onDemand";
 
-// The opener of one library (upvalues: its open function, its name, the
-// table of libraries not opened yet). It forgets the library first, so a
-// library opens once, and gives its table, as a package.preload loader does.
-int openOnDemand(lua_State* L) {
-  const int waiting = lua_upvalueindex(3);
-  lua_pushvalue(L, lua_upvalueindex(2));
-  lua_rawget(L, waiting);
-  lua_getglobal(L, "package");
-  if (lua_istable(L, -1)) {
-    lua_getfield(L, -1, "preload");
-    if (lua_istable(L, -1)) {
-      lua_pushvalue(L, lua_upvalueindex(2));
-      lua_rawget(L, -2);
-      if (lua_rawequal(L, -1, -4)) {
-        lua_pushvalue(L, lua_upvalueindex(2));
-        lua_pushnil(L);
-        lua_rawset(L, -4);
-      }
-      lua_pop(L, 1);
+struct Waiting {
+  static constexpr int kMost = 16;
+  struct Entry {
+    lua_CFunction open;
+    const char* name;
+  };
+  int count = 0;
+  uint32_t waiting = 0;  // bit i: entries[i] not opened yet
+  Entry entries[kMost];
+
+  // The library of that name still waiting, or -1.
+  int find(lua_State* L, int nameIndex) const {
+    if (lua_type(L, nameIndex) != LUA_TSTRING) return -1;
+    const char* name = lua_tostring(L, nameIndex);
+    for (int i = 0; i < count; ++i) {
+      if ((waiting & (uint32_t{1} << i)) != 0 && std::strcmp(entries[i].name, name) == 0) return i;
     }
-    lua_pop(L, 1);
+    return -1;
   }
-  lua_pop(L, 2);
-  lua_pushvalue(L, lua_upvalueindex(2));
-  lua_pushnil(L);
-  lua_rawset(L, waiting);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_pushvalue(L, lua_upvalueindex(2));
-  lua_call(L, 1, 1);
-  return 1;
-}
+  // Opens entries[i], forgotten first so that it opens once, and leaves
+  // its table on the stack.
+  void open(lua_State* L, int i) {
+    waiting &= ~(uint32_t{1} << i);
+    lua_pushcfunction(L, entries[i].open);
+    lua_pushstring(L, entries[i].name);
+    lua_call(L, 1, 1);
+  }
+};
+
+Waiting& waitingAt(lua_State* L, int index) { return *static_cast<Waiting*>(lua_touserdata(L, index)); }
 
 // __index of the globals: a library not opened yet opens when its name is
 // first read; any other missing global stays nil.
 int globalOnDemand(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_rawget(L, lua_upvalueindex(1));
-  if (!lua_isfunction(L, -1)) return 1;
-  lua_call(L, 0, 1);
+  Waiting& waiting = waitingAt(L, lua_upvalueindex(1));
+  const int i = waiting.find(L, 2);
+  if (i < 0) return 0;
+  waiting.open(L, i);
   return 1;
 }
 
-// The table of libraries not opened yet, made with the globals' metatable
-// on first use.
-void pushOnDemandTable(lua_State* L) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
-  if (lua_istable(L, -1)) return;
-  lua_pop(L, 1);
-  lua_createtable(L, 0, 8);
+// What require calls for a library still waiting: opens it and gives its
+// table, as a package.preload loader would.
+int openRequired(lua_State* L) {
+  Waiting& waiting = waitingAt(L, lua_upvalueindex(1));
+  const int i = waiting.find(L, 1);
+  if (i < 0) {
+    // Opened since the loader found it: its table, as it was registered.
+    lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+    lua_pushvalue(L, 1);
+    lua_rawget(L, -2);
+    return 1;
+  }
+  waiting.open(L, i);
+  return 1;
+}
+
+// The loader require asks right after package.preload: the opener of a
+// library still waiting, else nothing (so a missing module's message is
+// the one it always was).
+int loadWaiting(lua_State* L) {
+  if (waitingAt(L, lua_upvalueindex(1)).find(L, 1) < 0) return 0;
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_pushcclosure(L, openRequired, 1);
+  return 1;
+}
+
+// Makes the state's Waiting, with the globals' metatable and the loader,
+// into the pointer the argument points at.
+int makeWaiting(lua_State* L) {
+  Waiting*& made = *static_cast<Waiting**>(lua_touserdata(L, 1));
+  auto* waiting = new (lua_newuserdata(L, sizeof(Waiting))) Waiting;
   lua_pushvalue(L, -1);
   lua_setfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
   lua_createtable(L, 0, 1);
@@ -223,22 +250,18 @@ void pushOnDemandTable(lua_State* L) {
   lua_pushcclosure(L, globalOnDemand, 1);
   lua_setfield(L, -2, "__index");
   lua_setmetatable(L, LUA_GLOBALSINDEX);
-}
-
-int deferOne(lua_State* L) {
-  const auto* library = static_cast<const Library*>(lua_touserdata(L, 1));
-  pushOnDemandTable(L);
-  lua_pushcfunction(L, library->open);
-  lua_pushstring(L, library->name);
-  lua_pushvalue(L, -3);
-  lua_pushcclosure(L, openOnDemand, 3);
-  lua_pushvalue(L, -1);
-  lua_setfield(L, -3, library->name);
-  // require finds it too.
   lua_getglobal(L, "package");
-  lua_getfield(L, -1, "preload");
-  lua_pushvalue(L, -3);
-  lua_setfield(L, -2, library->name);
+  lua_getfield(L, -1, "loaders");
+  if (lua_istable(L, -1)) {
+    for (int at = static_cast<int>(lua_objlen(L, -1)); at >= 2; --at) {
+      lua_rawgeti(L, -1, at);
+      lua_rawseti(L, -2, at + 1);
+    }
+    lua_pushvalue(L, -3);
+    lua_pushcclosure(L, loadWaiting, 1);
+    lua_rawseti(L, -2, 2);
+  }
+  made = waiting;
   return 0;
 }
 
@@ -261,9 +284,9 @@ int findFinalizers(lua_State* L) {
   lua_getfield(L, LUA_REGISTRYINDEX, kProxiesMadeKey);
   if (!lua_isnil(L, -1)) return 0;
   lua_getfield(L, LUA_REGISTRYINDEX, kOnDemandKey);
-  if (!lua_istable(L, -1)) return 0;
-  lua_getfield(L, -1, LUA_DBLIBNAME);
-  if (lua_isnil(L, -1)) return 0;
+  if (!lua_isuserdata(L, -1)) return 0;
+  lua_pushliteral(L, LUA_DBLIBNAME);
+  if (waitingAt(L, -2).find(L, -1) < 0) return 0;
   lua_settop(L, 1);
   constexpr std::string_view kLoadedLibrary = "LOADLIB: ";
   lua_pushnil(L);
@@ -289,8 +312,17 @@ std::span<const Library> standardLibraries() { return kLibraries; }
 
 bool openLibraries(lua_State* L, std::span<const Library> libraries, zuerr::Status& status) {
   if (lua_cpcall(L, roomForGlobals, nullptr) != 0) lua_pop(L, 1);  // out of memory: the library's own failure follows
+  Waiting* waiting = nullptr;  // the state's, once a library waits
   for (const Library& library : libraries) {
-    const int rc = lua_cpcall(L, library.onDemand ? deferOne : openOne, const_cast<Library*>(&library));
+    int rc = 0;
+    if (library.onDemand && waiting == nullptr) rc = lua_cpcall(L, makeWaiting, &waiting);
+    if (rc == 0 && library.onDemand && waiting->count < Waiting::kMost) {
+      waiting->entries[waiting->count] = {library.open, library.name};
+      waiting->waiting |= uint32_t{1} << waiting->count;
+      ++waiting->count;
+      continue;
+    }
+    if (rc == 0) rc = lua_cpcall(L, openOne, const_cast<Library*>(&library));
     if (rc != 0) {
       LuaFailure(zuerr::codes::kSoftwareFault, kSoftwareFaultConstant, 311)
           .luaError(L, rc)
