@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "support/OddFiles.h"
 #include "support/TempRoot.h"
@@ -76,6 +79,29 @@ TEST(DriverVersionFile, AnEarlierErrorLeavesTheTextAlone) {
   zuvarnok::readDriverVersion("dmm", out, failed);
   EXPECT_EQ(out.view(), "kept");
   EXPECT_EQ(failed.code, -4);
+}
+
+}  // namespace
+
+namespace {
+
+// A settled version file is taken again at one look while its status
+// stands; a rewrite, even of as many bytes, a replacement and a removal
+// are each seen at the next read.
+TEST(DriverVersionFile, ASettledFileReadBeforeSeesEachChangeAtTheNextRead) {
+  zutest::TempRoot root;
+  const std::string file = std::string(kVersionDir) + "kept.txt";
+  root.write(file, "1.0.0\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(readVersion("kept").text, "1.0.0\n");
+  EXPECT_EQ(readVersion("kept").text, "1.0.0\n");
+  root.write(file, "2.0.0\n");
+  EXPECT_EQ(readVersion("kept").text, "2.0.0\n");
+  root.write(std::string(kVersionDir) + "new.txt", "3.0\n");
+  std::filesystem::rename(root / (std::string(kVersionDir) + "new.txt"), root / file);
+  EXPECT_EQ(readVersion("kept").text, "3.0\n");
+  std::filesystem::remove(root / file);
+  EXPECT_EQ(readVersion("kept").code, zuerr::codes::kDriverVersionFileMissing);
 }
 
 }  // namespace
