@@ -72,7 +72,8 @@ size_t claimSlot() {
     uint64_t bits = taken[word].load(std::memory_order_relaxed);
     while (~bits != 0) {
       const int free = __builtin_ctzll(~bits);
-      if (taken[word].compare_exchange_weak(bits, bits | (uint64_t{1} << free), std::memory_order_acquire)) {
+      // In one order with shut()'s look at the slots (othersHoldSlots).
+      if (taken[word].compare_exchange_weak(bits, bits | (uint64_t{1} << free), std::memory_order_seq_cst)) {
         return word * 64 + static_cast<size_t>(free);
       }
     }
@@ -92,6 +93,19 @@ void freeOthersInChild() {
 struct ChildRegistration {
   ChildRegistration() { ::pthread_atfork(nullptr, nullptr, freeOthersInChild); }
 } childRegistration;
+
+// Whether a thread other than the caller holds a slot of its own. One that
+// takes a slot after this look passes after the gate was shut (the slot's
+// taking and the shut count are in one order), and so sees it shut.
+bool othersHoldSlots() {
+  const size_t own = ownSlot;
+  for (size_t word = 0; word < kWords; ++word) {
+    uint64_t bits = taken[word].load(std::memory_order_seq_cst);
+    if (own < kThreadSlots && own / 64 == word) bits &= ~(uint64_t{1} << (own % 64));
+    if (bits != 0) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -116,7 +130,9 @@ uint8_t detail::findFenceMode() {
 
 void ReaderGate::shut() {
   shut_.fetch_add(1, std::memory_order_seq_cst);
-  if (passingIsFenceFree()) fenceEveryThread();
+  // No other thread counting on a slot of its own: none passes without a
+  // fence, and there is nothing to make visible.
+  if (passingIsFenceFree() && othersHoldSlots()) fenceEveryThread();
 }
 
 uint32_t ReaderGate::inside() const {
