@@ -22,7 +22,11 @@ std::optional<DescriptionDirectory> checkDescriptionFiles(const std::string& roo
     check.regular = file.regular;
     check.gone = file.gone;
     if (!file.regular) continue;
-    auto parsed = zusys::parseFile<zusys::DeviceDescription>(path, zusys::parseDeviceDescription);
+    // By its entry in the folder the listing holds open, with the status the
+    // listing took, as the service reads it: the path is not walked again.
+    const zufile::FileAt at{listing.directory.descriptor(), file.name.c_str(), file.looked ? &file.info : nullptr,
+                            !file.looked};
+    auto parsed = zusys::parseFile<zusys::DeviceDescription>(path, zusys::parseDeviceDescription, &at);
     if (const auto* fault = std::get_if<zusys::FileFault>(&parsed)) {
       check.fault = faultOf(*fault);
       continue;
