@@ -2,6 +2,7 @@
 #include "platform/CaseLookup.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/DirectoryListing.h"
 #include "platform/SafeFile.h"
 #include "platform/UnreadablePlace.h"
 #include "platform/compareNoCase.h"
@@ -61,12 +63,19 @@ std::vector<std::string> entryNames(const std::string& dir) {
 
 OpenDirectory openEntryNames(const std::string& dir) {
   OpenDirectory open;
-  open.listing = openListing(dir);
-  if (open.listing) {
-    forEachEntry(dir, open.listing.get(), [&](const dirent& entry) {
-      open.entries.push_back(ListedEntry{entry.d_name, entry.d_type, entry.d_ino});
-    });
+  // Not opendir: its block of the heap for the entries (forEachEntryOf).
+  open.folder = zufile::Descriptor(zufile::openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  if (!open.folder) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    if (!zufile::meansAbsent(errno)) throw zufile::UnreadablePlace(dir, errno);
+    return open;
   }
+  const int broke = forEachEntryOf(open.folder.get(), [&](const struct dirent64& entry) {
+    if (std::strcmp(entry.d_name, ".") != 0 && std::strcmp(entry.d_name, "..") != 0)
+      open.entries.push_back(ListedEntry{entry.d_name, entry.d_type, entry.d_ino});
+  });
+  // A listing cut short is no shorter directory.
+  if (broke != 0) throw zufile::UnreadablePlace(dir, broke);
   return open;
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SafeFile.h"
+
 namespace zusysq {
 
 // The names of dir's entries, "." and ".." left out; none when dir is absent.
@@ -33,9 +35,9 @@ struct ListedEntry {
 // The same, with the directory kept open, so that its entries can be looked
 // at and opened by name (fstatat, openat) without walking its path again.
 struct OpenDirectory {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing{nullptr, &::closedir};  // null when dir is absent
+  zufile::Descriptor folder;  // none when dir is absent
   std::vector<ListedEntry> entries;
-  int descriptor() const { return listing ? ::dirfd(listing.get()) : -1; }
+  int descriptor() const { return folder.get(); }
 };
 OpenDirectory openEntryNames(const std::string& dir);
 

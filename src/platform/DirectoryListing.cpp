@@ -83,26 +83,36 @@ std::vector<DirectoryEntry> listDirectory(const std::string& nativeDir, const ch
   return entries;
 }
 
-std::vector<DirectoryEntry> listOpenDirectory(int folder, const char* pattern, int* error) {
-  std::vector<DirectoryEntry> entries;
-  if (error != nullptr) *error = 0;
-  // As much as readdir asks for at once.
-  constexpr size_t kBufferSize = 32768;
-  const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+int forEachEntryOf(int folder, const std::function<void(const struct dirent64&)>& each) {
+  alignas(struct dirent64) char small[8192];
+  std::unique_ptr<char[]> large;
+  char* buffer = small;
+  size_t size = sizeof small;
   for (;;) {
-    const ssize_t got = ::getdents64(folder, buffer.get(), kBufferSize);
-    if (got == 0) break;
-    if (got < 0) {
-      // A listing cut short is no shorter directory.
-      if (error != nullptr) *error = errno;
-      break;
-    }
+    const ssize_t got = ::getdents64(folder, buffer, size);
+    if (got == 0) return 0;
+    if (got < 0) return errno;
     for (ssize_t at = 0; at < got;) {
-      const auto* found = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
-      addMatching(folder, found->d_name, found->d_type, pattern, entries);
+      const auto* found = reinterpret_cast<const struct dirent64*>(buffer + at);
       at += found->d_reclen;
+      each(*found);
+    }
+    // Nearly full: a large directory, read on in larger steps.
+    if (!large && static_cast<size_t>(got) + 512 > size) {
+      constexpr size_t kLarge = 65536;
+      large.reset(new char[kLarge]);
+      buffer = large.get();
+      size = kLarge;
     }
   }
+}
+
+std::vector<DirectoryEntry> listOpenDirectory(int folder, const char* pattern, int* error) {
+  std::vector<DirectoryEntry> entries;
+  const int broke = forEachEntryOf(
+      folder, [&](const struct dirent64& found) { addMatching(folder, found.d_name, found.d_type, pattern, entries); });
+  // A listing cut short is no shorter directory.
+  if (error != nullptr) *error = broke;
   std::sort(entries.begin(), entries.end(), listedBefore);
   return entries;
 }

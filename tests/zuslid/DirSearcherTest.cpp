@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../support/TempRoot.h"
+#include "platform/CaseLookup.h"
 #include "platform/DirectoryListing.h"
 #include "platform/SafeFile.h"
 #include "zuerr/Codes.h"
@@ -62,6 +63,21 @@ TEST_F(DirSearcherTest, ListsMatchesInCaseInsensitiveOrderWithDirectories) {
 
 // Links are taken for what they lead to, as stat would; a link leading
 // nowhere and a FIFO are neither file nor directory.
+// More entries than one read of the listing holds, in either buffer: every
+// one is listed, by path, in the open folder and with the folder kept open.
+TEST(DirSearcherLarge, AFolderOfManyLongNamesIsListedWhole) {
+  zutest::TempRoot root;
+  const std::string folder = root.makeDirectory("many").string();
+  constexpr int kFiles = 1500;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = std::string(40, 'n') + std::to_string(i) + ".mir";
+    const zufile::Descriptor made(zufile::openRetrying((folder + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_TRUE(made);
+  }
+  EXPECT_EQ(listedBothWays(folder, "*.MIR").size(), static_cast<size_t>(kFiles));
+  EXPECT_EQ(zusysq::openEntryNames(folder).entries.size(), static_cast<size_t>(kFiles));
+}
+
 TEST_F(DirSearcherTest, EntriesAreWhatTheyLeadTo) {
   const std::filesystem::path dir = root / "kinds";
   std::filesystem::create_directories(dir / "folder");
