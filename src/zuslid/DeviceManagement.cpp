@@ -70,7 +70,10 @@ void initialise(const SharedMemHolder& shared, zuerr::Status& status) {
   for (uint32_t i = 0; i < block::kSlotCount; ++i) {
     block::storeWord(block::slot(data, i) + block::kNumberOffset, 0);
   }
-  sharedMem::store(shared, 0, block::kSize, status);
+  // A block just made is zeros in its file as in the copy (sharedMem.h),
+  // and no one reads it before the mutex is given back: only the two words
+  // before the slots differ.
+  sharedMem::store(shared, 0, block::kSlotsOffset, status);
 }
 
 // The marker's path, for a report of a wait that ended before the mutex
