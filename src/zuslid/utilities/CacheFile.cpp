@@ -36,8 +36,8 @@ bool makeOwn(int file, const SharedMemPlace& place, const std::string& path, Pla
   return true;
 }
 
-bool trusted(int file, const SharedMemPlace& place, const std::string& path, PlaceProblem& problem) {
-  struct stat info {};
+bool trusted(int file, const SharedMemPlace& place, const std::string& path, PlaceProblem& problem,
+             struct stat& info) {
   if (::fstat(file, &info) != 0) return fail(problem, path, errno);
   if (!S_ISREG(info.st_mode)) return fail(problem, path, 0, "not a regular file");
   if (info.st_nlink != 1) return fail(problem, path, 0, "the file has other names (hard links)");
@@ -92,7 +92,8 @@ Descriptor createFile(const SharedMemPlace& place, const char* name, const std::
 
 }  // namespace
 
-Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem) {
+Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem,
+                         FileIdentity* identity) {
   const std::string path = place.path + "/" + name;
   Descriptor file;
   for (int attempt = 0; !file && attempt < kCreateAttempts; ++attempt) {
@@ -110,7 +111,9 @@ Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlacePro
     fail(problem, path, ENOENT);
     return {};
   }
-  if (!trusted(file.get(), place, path, problem)) return {};
+  struct stat info {};
+  if (!trusted(file.get(), place, path, problem, info)) return {};
+  if (identity != nullptr) *identity = FileIdentity{info.st_dev, info.st_ino, true};
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     fail(problem, path, errno);

@@ -15,14 +15,6 @@
 
 namespace zuslid {
 
-// Opens the file `name` of the place for reading and writing, making it
-// when missing with an explicit mode (0660 in a group-shared place, else
-// 0600) whatever the umask. Refused: a symbolic link, anything but a
-// regular file, a file with other names, one that users outside its owner
-// and the place's group could write, and one whose owner is not trusted.
-// Nothing is truncated. Closed descriptor with the problem on failure.
-zufile::Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem);
-
 // The device and inode of an open file, which stay while it is open:
 // taken once, so that checkStillAtPath needs no look at the file itself.
 struct FileIdentity {
@@ -31,6 +23,16 @@ struct FileIdentity {
   bool known = false;
 };
 FileIdentity identityOf(int file);
+
+// Opens the file `name` of the place for reading and writing, making it
+// when missing with an explicit mode (0660 in a group-shared place, else
+// 0600) whatever the umask. Refused: a symbolic link, anything but a
+// regular file, a file with other names, one that users outside its owner
+// and the place's group could write, and one whose owner is not trusted.
+// Nothing is truncated. Closed descriptor with the problem on failure.
+// `identity`, when given, receives the opened file's.
+zufile::Descriptor openCacheFile(const SharedMemPlace& place, const char* name, PlaceProblem& problem,
+                                 FileIdentity* identity = nullptr);
 
 // 0 when the open file (known as `held`, else looked at) is still the one
 // at `path`: the same device and inode, and no other name. ESTALE once it

@@ -38,8 +38,7 @@ MutexCrossProcess::MutexCrossProcess(const char* name, SharedMemPlaces& places, 
   if (const SharedMemPlace* place = places_.find(problem, false)) {
     path_ = place->path + "/" + name;
     firstPath_ = path_;
-    file_ = openCacheFile(*place, name, problem);
-    if (file_) held_ = identityOf(file_.get());
+    file_ = openCacheFile(*place, name, problem, &held_);
   }
   if (!file_) recordUnusableFile(kSource, 69, problem, status);
   if (file_) touch(file_.get());
@@ -57,7 +56,8 @@ bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadlin
     PlaceProblem problem;
     const SharedMemPlace* place = places_.find(problem, true);
     zufile::Descriptor marker;
-    if (place != nullptr) marker = openCacheFile(*place, name_.c_str(), problem);
+    FileIdentity identity;
+    if (place != nullptr) marker = openCacheFile(*place, name_.c_str(), problem, &identity);
     if (!marker) {
       recordUnusableFile(kSource, 51, problem, status);
       return false;
@@ -74,7 +74,7 @@ bool MutexCrossProcess::lockTheMarkerAtItsPath(zuwait::Clock::time_point deadlin
                    path.c_str());
     filelock::unlock(file_.get(), 0, 0);
     file_ = std::move(marker);
-    held_ = identityOf(file_.get());
+    held_ = identity;
     path_ = path;
   }
   recordLockFailure(kSource, 67, path_, ESTALE, status);

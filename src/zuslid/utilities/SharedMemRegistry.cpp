@@ -127,7 +127,8 @@ std::unique_ptr<SharedMemSegment> SharedMemRegistry::map(const char* name, uint3
   PlaceProblem problem;
   const SharedMemPlace* place = places_.find(problem, false);
   zufile::Descriptor file;
-  if (place != nullptr) file = openCacheFile(*place, name, problem);
+  FileIdentity identity;
+  if (place != nullptr) file = openCacheFile(*place, name, problem, &identity);
   if (!file) {
     recordUnusableFile(kSource, 122, problem, status);
     return nullptr;
@@ -149,7 +150,7 @@ std::unique_ptr<SharedMemSegment> SharedMemRegistry::map(const char* name, uint3
   segment->size = size;
   segment->references = 1;
   segment->file = std::move(file);
-  segment->held = identityOf(segment->file.get());
+  segment->held = identity;
   return segment;
 }
 
@@ -225,7 +226,8 @@ bool SharedMemRegistry::rejoin(SharedMemSegment& segment, bool& created, zuerr::
   PlaceProblem problem;
   const SharedMemPlace* place = places_.find(problem, true);
   zufile::Descriptor file;
-  if (place != nullptr) file = openCacheFile(*place, segment.name.c_str(), problem);
+  FileIdentity identity;
+  if (place != nullptr) file = openCacheFile(*place, segment.name.c_str(), problem, &identity);
   if (!file) {
     recordUnusableFile(kSource, 230, problem, status);
     return false;
@@ -240,7 +242,7 @@ bool SharedMemRegistry::rejoin(SharedMemSegment& segment, bool& created, zuerr::
     return false;
   }
   segment.file = std::move(file);
-  segment.held = identityOf(segment.file.get());
+  segment.held = identity;
   return true;
 }
 
