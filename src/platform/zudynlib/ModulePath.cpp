@@ -121,7 +121,10 @@ std::string ownModuleDirectory() {
 std::string mappedModuleFile(const char* name) {
   const std::string_view text = name != nullptr ? name : "";
   if (equalsNoCase(text, kOwnModuleName)) {
-    return ownModuleIsProgram(nullptr) ? std::string() : ownModuleFile();
+    // The name the loader knows it by, which a load finds among those
+    // loaded without opening the file (its real path would be).
+    std::string loaded;
+    return ownModuleIsProgram(&loaded) ? std::string() : loaded;
   }
   const bool hasSeparator = text.find_first_of("/\\") != std::string_view::npos;
   if (!hasSeparator) return bareModuleFile(text);
