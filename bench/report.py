@@ -223,9 +223,9 @@ def main():
     table.ratio("one description looked up in a 30 MB explanation file (floor: 1 MiB reads + memmem)",
                 explanations, "LookUpLastDescription", "ReadAndMemmem", 1.2)
 
-    exported = r("ExportBench", "--benchmark_filter=-/1000/")
-    # An export of 1,000 devices takes a minute: one repetition.
-    exported.update(run(options.build, "ExportBench", ["--benchmark_filter=/1000/"], 1, 0))
+    # The first repetition at 100 and 1,000 devices is the root's first
+    # export (it makes the device cache in the root); the others come after it.
+    exported = r("ExportBench")
     for devices, label in ((0, "the sample root"), (100, "100 devices"), (1000, "1000 devices")):
         export_key = f"Export/{devices}/iterations:1/manual_time" if devices else "Export/0/manual_time"
         floor_key = f"InstalledJson/{devices}/manual_time"
