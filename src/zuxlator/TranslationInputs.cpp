@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "zuxlator/TranslationInputs.h"
 
-#include <algorithm>
 #include <cerrno>
 
-#include "platform/CaseLookup.h"
 #include "platform/FileStatus.h"
 #include "platform/StandardPaths.h"
-#include "platform/UnreadablePlace.h"
 
 namespace zuxlator {
 
@@ -18,17 +15,6 @@ thread_local TranslationInputs* recorder = nullptr;
 int statusOf(const std::string& path, struct stat& info) {
   info = {};
   return ::stat(path.c_str(), &info) == 0 ? 0 : errno;
-}
-
-// The names of a directory's entries, sorted; false when it cannot be listed.
-bool sortedNames(const std::string& directory, std::vector<std::string>& names) {
-  try {
-    names = zusysq::entryNames(directory);
-  } catch (const zufile::UnreadablePlace&) {
-    return false;
-  }
-  std::sort(names.begin(), names.end());
-  return true;
 }
 
 }  // namespace
@@ -66,8 +52,7 @@ void TranslationInputs::note(const std::string& path) {
       Input input{at, 0, {}, nullptr};
       input.error = statusOf(at, input.info);
       if (input.error == 0 && S_ISDIR(input.info.st_mode) && !zufile::settled(input.info)) {
-        auto young = std::make_unique<YoungDirectory>();
-        if (sortedNames(at, young->names)) input.young = std::move(young);
+        input.young = zusysq::YoungDirectory::list(at, input.info);
       }
       inputs_.push_back(std::move(input));
     }
@@ -95,13 +80,7 @@ bool TranslationInputs::unchanged() const {
     struct stat info {};
     const int error = statusOf(input.path, info);
     if (error != input.error || (error == 0 && !zufile::sameStatus(info, input.info))) return false;
-    if (input.young && !input.young->settled.load(std::memory_order_acquire)) {
-      std::vector<std::string> names;
-      if (!sortedNames(input.path, names) || names != input.young->names) return false;
-      // Listed after the status: any later change comes after the tick of
-      // the times kept, so from now on the status alone tells of it.
-      if (zufile::settled(input.info)) input.young->settled.store(true, std::memory_order_release);
-    }
+    if (input.young && !input.young->sameNames(input.path)) return false;
   }
   return true;
 }

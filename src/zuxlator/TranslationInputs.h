@@ -8,10 +8,11 @@
 // may be given again only while all of it is as it was.
 #include <sys/stat.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/YoungDirectory.h"
 
 namespace zuxlator {
 
@@ -40,17 +41,12 @@ class TranslationInputs {
   bool unchanged() const;
 
  private:
-  // A directory's entries when its status was too young to stand for them;
-  // compared at each look until its status has settled unchanged.
-  struct YoungDirectory {
-    std::vector<std::string> names;  // sorted
-    mutable std::atomic<bool> settled{false};
-  };
   struct Input {
     std::string path;
     int error;  // of stat; 0 when it exists
     struct stat info;
-    std::unique_ptr<YoungDirectory> young;  // null for a settled status or a file
+    // A directory's names while its status is too young to stand for them.
+    std::unique_ptr<zusysq::YoungDirectory> young;
   };
   void note(const std::string& path);
 
