@@ -46,6 +46,7 @@ ViStatus openSession(VarnokErrorHandler&, ViConstString driver, ViSession* handl
     // 0 when the table refuses the session; the session then goes with `session`.
     *handle = manager.add(*session);
   }
+  ResourceNameView::process().offer(*session, *handle);
   *deviceCount = static_cast<ViInt32>(session->deviceCount());
   return 0;
 }

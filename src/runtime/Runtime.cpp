@@ -51,6 +51,8 @@ void Runtime::putRightInChild() {
   frameworks_.renewLockInChild();
   // Record locks are not inherited.
   sharedMemory_.holdAgainInChild();
+  // An inotify queue shared with the parent.
+  resourceNames_.releaseWatchInChild();
 }
 
 }  // namespace zuvarnok::runtime

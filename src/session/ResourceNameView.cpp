@@ -1,65 +1,124 @@
 // SPDX-License-Identifier: MIT
 #include "session/ResourceNameView.h"
 
+#include <atomic>
 #include <string>
 #include <unordered_map>
 
 #include "platform/DirectoryListing.h"
 #include "platform/StandardPaths.h"
+#include "session/RegistrationWatch.h"
 #include "session/Sessions.h"
 #include "zuerr/Exception.h"
 #include "zuslid/MirProductRegistration.h"
+#include "zuslid/SysAPIFrameworkMgr.h"
 #include "zuxlator/TranslationInputs.h"
 
 namespace zuvarnok {
 
 struct ResourceNameView::Snapshot {
-  VarnokSessionRef session;  // asked whether its list is still current
   std::unordered_map<std::string, VisaResourceName> byName;  // the first device of each name
-  std::unique_ptr<zuxlator::TranslationInputs> files;       // the registration files it read
+  VarnokSession::ConfigurationView configuration;           // of the session it was made from
+  zuslid::RegistrationFiles read;  // what that session read
+  std::string root;
+  // What tells that the registration files are still those read: the
+  // watch, else their statuses.
+  std::unique_ptr<RegistrationWatch> watch;
+  std::unique_ptr<zuxlator::TranslationInputs> files;
   bool reusable = false;
+  std::atomic<bool> watchTried{false};  // by watchInstead
 };
 
-namespace {
-
-// The registration directory, the directories above it up to the root, and
-// every registration file in it, as they are before the session reads them:
-// a file changed after this makes the snapshot stale, never right by chance.
-void noteRegistrationFiles() {
-  const std::string directory = zusysq::nativePath(zuslid::MirProductRegistration::registrationDirectory());
-  zuxlator::TranslationInputs::noteRead(directory);
-  for (const auto& entry : zusysq::listDirectory(directory, "*.mir")) {
-    zuxlator::TranslationInputs::noteRead(zusysq::entryPath(directory, entry.name));
-  }
+bool ResourceNameView::watching() const {
+  return looked_.load() >= kNamesBeforeWatching || zuslid::SysAPIFrameworkMgr::process().watchAsked();
 }
 
-}  // namespace
-
-std::shared_ptr<const ResourceNameView::Snapshot> ResourceNameView::take() {
+std::shared_ptr<ResourceNameView::Snapshot> ResourceNameView::describe(const VarnokSession& session) {
   auto snapshot = std::make_shared<Snapshot>();
-  snapshot->files = std::make_unique<zuxlator::TranslationInputs>();
-  noteRegistrationFiles();
-  snapshot->session = VarnokSessionRef(new VarnokSession("", SessionKind::kInstalledDevices));
-  for (const auto& device : snapshot->session->devices()) {
+  for (const auto& device : session.devices()) {
     snapshot->byName.try_emplace(device->textAttribute(attr::kDeviceName), visaResourceName(*device));
   }
-  // Not reusable when another recording was running on this thread, or a
-  // file was changed within the file system's clock tick.
-  snapshot->reusable = snapshot->files->finish();
+  snapshot->configuration = session.configurationView();
+  snapshot->read = session.registrations().filesRead();
   return snapshot;
 }
 
+// The watch (or the statuses) first, then a look at the files: a change
+// after the session read them and before the watch began shows in the
+// look, one after it is heard. False when the view may not be kept: a file
+// changed since it was read, or was read within the file system's clock
+// tick, or the directory no longer maps to the one read.
+bool ResourceNameView::keepWatching(Snapshot& snapshot, bool withWatch) {
+  const zuslid::RegistrationFiles& read = snapshot.read;
+  if (!read.settled()) return false;
+  snapshot.root = zusysq::rootDirectory();
+  const std::string directory = zusysq::nativePath(zuslid::MirProductRegistration::registrationDirectory());
+  if (directory != read.directory()) return false;
+  if (withWatch) snapshot.watch = RegistrationWatch::watchFolders(snapshot.root, directory);
+  int error = 0;
+  const std::vector<zusysq::DirectoryEntry> listing = zusysq::listDirectory(directory, "*.mir", &error);
+  if (error != 0) return false;
+  if (snapshot.watch && !snapshot.watch->watchFiles(directory, listing)) snapshot.watch.reset();
+  if (!snapshot.watch) {
+    // The directory, the directories above it up to the root, and every file.
+    snapshot.files = std::make_unique<zuxlator::TranslationInputs>();
+    zuxlator::TranslationInputs::noteRead(directory);
+    for (const auto& entry : listing) zuxlator::TranslationInputs::noteRead(zusysq::entryPath(directory, entry.name));
+    // Not when another recording was running on this thread.
+    if (!snapshot.files->finish()) return false;
+  }
+  return zuslid::RegistrationFiles::look(directory, listing).sameAs(read);
+}
+
+void ResourceNameView::offer(const VarnokSession& session, uint32_t handle) {
+  if (handle != 0 && session.listsEveryDriver()) offered_.store(handle);
+}
+
+std::shared_ptr<ResourceNameView::Snapshot> ResourceNameView::adopt() {
+  const uint32_t handle = offered_.load();
+  if (handle == 0) return nullptr;
+  std::shared_ptr<Snapshot> snapshot;
+  // The session stays open while it is read; closed already, it is not found.
+  sessionManager().read(handle, [&](VarnokSession* session) {
+    if (session != nullptr && session->listsEveryDriver()) snapshot = describe(*session);
+  });
+  if (!snapshot || !keepWatching(*snapshot, watching()) || !stillCurrent(*snapshot)) return nullptr;
+  snapshot->reusable = true;
+  return snapshot;
+}
+
+std::shared_ptr<ResourceNameView::Snapshot> ResourceNameView::take() {
+  const VarnokSessionRef session(new VarnokSession("", SessionKind::kInstalledDevices));
+  std::shared_ptr<Snapshot> snapshot = describe(*session);
+  snapshot->reusable = keepWatching(*snapshot, watching());
+  return snapshot;
+}
+
+// The same view, heard by a watch from now on.
+void ResourceNameView::watchInstead(const std::shared_ptr<Snapshot>& looked) {
+  auto watched = std::make_shared<Snapshot>();
+  watched->byName = looked->byName;
+  watched->configuration = looked->configuration;
+  watched->read = looked->read;
+  if (!keepWatching(*watched, true) || !watched->watch) return;  // it goes on looking
+  std::lock_guard guard(mutex_);
+  if (kept_ == looked) kept_ = std::move(watched);
+}
+
 bool ResourceNameView::stillCurrent(const Snapshot& snapshot) {
-  if (!snapshot.files->unchanged()) return false;
+  if (snapshot.watch ? snapshot.watch->heard() || zusysq::rootDirectory() != snapshot.root
+                     : !snapshot.files->unchanged()) {
+    return false;
+  }
   try {
-    return snapshot.session->isConfigurationCurrent();
+    return VarnokSession::isKeptViewCurrent(snapshot.configuration);
   } catch (const zuerr::Exception&) {
     return false;  // a fresh session reports it, if it still holds
   }
 }
 
 std::optional<VisaResourceName> ResourceNameView::find(const char* deviceName) {
-  std::shared_ptr<const Snapshot> snapshot;
+  std::shared_ptr<Snapshot> snapshot;
   {
     std::lock_guard guard(mutex_);
     snapshot = kept_;
@@ -69,15 +128,24 @@ std::optional<VisaResourceName> ResourceNameView::find(const char* deviceName) {
       std::lock_guard guard(mutex_);
       if (kept_ == snapshot) kept_.reset();
     }
-    snapshot = take();
+    snapshot = adopt();
+    if (!snapshot) snapshot = take();
     if (snapshot->reusable) {
       std::lock_guard guard(mutex_);
       kept_ = snapshot;
     }
+  } else if (!snapshot->watch) {
+    looked_.fetch_add(1);
+    if (watching() && !snapshot->watchTried.exchange(true)) watchInstead(snapshot);
   }
   const auto found = snapshot->byName.find(deviceName);
   if (found == snapshot->byName.end()) return std::nullopt;
   return found->second;
+}
+
+void ResourceNameView::releaseWatchInChild() {
+  // No call is inside the library while a child is made (the fork gate).
+  if (kept_ && kept_->watch) kept_->watch->releaseInChild();
 }
 
 }  // namespace zuvarnok

@@ -158,8 +158,12 @@ void SysAPIFactory::addResourceDevices(uint32_t& counter, ImxSysResource& resour
   }
 }
 
-bool SysAPIFactory::isConfigurationCurrent() {
-  return SysAPIFrameworkMgr::process().isConfigurationCurrent(viewStamp_, zuerr::CheckedStatus());
+bool SysAPIFactory::isKeptViewCurrent(int64_t viewStamp) {
+  return SysAPIFrameworkMgr::process().isKeptViewCurrent(viewStamp, zuerr::CheckedStatus());
+}
+
+bool SysAPIFactory::isCurrent(int64_t viewStamp) {
+  return SysAPIFrameworkMgr::process().isConfigurationCurrent(viewStamp, zuerr::CheckedStatus());
 }
 
 }  // namespace zuvarnok

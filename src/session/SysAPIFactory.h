@@ -17,7 +17,14 @@ class SysAPIFactory final : public DeviceFactory {
   explicit SysAPIFactory(const FactoryContext& context);
   void fill(uint32_t& counter) override;
   // False once the service notified a change after this factory's view.
-  bool isConfigurationCurrent() override;
+  bool isConfigurationCurrent() override { return isCurrent(viewStamp_); }
+  // The change notifications this factory's view includes, and whether a
+  // view of that stamp is current (also once its session is gone).
+  int64_t viewStamp() const { return viewStamp_; }
+  static bool isCurrent(int64_t viewStamp);
+  // The same for a view the library keeps for itself: it does not make the
+  // service start watching (SysAPIFrameworkMgr::isKeptViewCurrent).
+  static bool isKeptViewCurrent(int64_t viewStamp);
 
  private:
   void refreshExperts();

@@ -144,9 +144,9 @@ void TDAQFactory::addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle 
   }
 }
 
-bool TDAQFactory::isConfigurationCurrent() {
-  if (!view_) return true;
-  return zuslid::CfqMgr::process().isCfqConfigurationCurrent(*view_, zuerr::CheckedStatus());
+bool TDAQFactory::isCurrent(std::optional<CfqHandle> view) {
+  if (!view) return true;
+  return zuslid::CfqMgr::process().isCfqConfigurationCurrent(*view, zuerr::CheckedStatus());
 }
 
 }  // namespace zuvarnok

@@ -20,7 +20,11 @@ class TDAQFactory final : public DeviceFactory {
   void fill(uint32_t& counter) override;
   // Whether this session's view is still what the library reads; a
   // session that never asked the library is always current.
-  bool isConfigurationCurrent() override;
+  bool isConfigurationCurrent() override { return isCurrent(view_); }
+  // The configuration this factory listed, and whether such a view is
+  // current (also once its session is gone).
+  std::optional<CfqHandle> view() const { return view_; }
+  static bool isCurrent(std::optional<CfqHandle> view);
 
  private:
   void addTDAQDevices(uint32_t& counter, CfqHandle device, CfqHandle object, uint32_t productType);

@@ -35,6 +35,7 @@ VarnokSession::VarnokSession(const std::string& driverName, SessionKind kind)
                 zuerr::codes::kSoftwareFault),
       deviceCount_(attr::kDeviceCount, "", 0, 0),
       sessionKind_(attr::kSessionKind, "", 0, 0),
+      kind_(kind),
       registrations_(std::make_shared<zuslid::MirProductRegistration>(driverName)) {
   const FactoryContext context{driverName, devices_, registry_, registrations_.get(), driverVersions_,
                                numbers_};
@@ -115,8 +116,23 @@ std::string VarnokSession::readText(uint32_t identifier, const char* channel) {
 
 bool VarnokSession::isConfigurationCurrent() {
   if (readUnsigned(attr::kSessionKind, "") != 0) return supportedFactory_->isConfigurationCurrent();
-  if (!tdaqFactory_->isConfigurationCurrent()) return false;
-  return sysApiFactory_->isConfigurationCurrent();
+  return isCurrent(configurationView());
+}
+
+VarnokSession::ConfigurationView VarnokSession::configurationView() const {
+  return {tdaqFactory_->view(), sysApiFactory_->viewStamp()};
+}
+
+bool VarnokSession::isCurrent(const ConfigurationView& view) {
+  return TDAQFactory::isCurrent(view.queryLibrary) && SysAPIFactory::isCurrent(view.serviceStamp);
+}
+
+bool VarnokSession::isKeptViewCurrent(const ConfigurationView& view) {
+  return TDAQFactory::isCurrent(view.queryLibrary) && SysAPIFactory::isKeptViewCurrent(view.serviceStamp);
+}
+
+bool VarnokSession::listsEveryDriver() const {
+  return kind_ == SessionKind::kInstalledDevices && registrations_->keptEveryRecord();
 }
 
 }  // namespace zuvarnok

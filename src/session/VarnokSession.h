@@ -4,6 +4,7 @@
 // its attributes, and whether the configuration is still current.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "atat/Attribute.h"
@@ -14,6 +15,7 @@
 #include "session/DeviceRecord.h"
 #include "session/DriverVersions.h"
 #include "session/TextOutput.h"
+#include "zuicfq32.h"
 
 namespace zuslid {
 class MirProductRegistration;
@@ -62,6 +64,23 @@ class VarnokSession : public atat::Session {
   virtual std::string readText(uint32_t identifier, const char* channel);
 
   bool isConfigurationCurrent();
+  // What an installed session's isConfigurationCurrent compares, apart
+  // from the session: whether the devices it listed are still those an
+  // open would list can be asked of it once the session is gone.
+  struct ConfigurationView {
+    std::optional<CfqHandle> queryLibrary;
+    int64_t serviceStamp = 0;
+  };
+  ConfigurationView configurationView() const;
+  static bool isCurrent(const ConfigurationView& view);
+  // The same for a view the library keeps for itself, which does not make
+  // the service start watching (SysAPIFrameworkMgr::isKeptViewCurrent).
+  static bool isKeptViewCurrent(const ConfigurationView& view);
+  // An installed session whose driver every registration block names: it
+  // lists the devices an installed session over every driver ("") lists,
+  // in the same order (a device registered twice for the driver twice).
+  bool listsEveryDriver() const;
+  const zuslid::MirProductRegistration& registrations() const { return *registrations_; }
   // Attribute 19, read from the session's own attribute.
   uint32_t deviceCount() { return deviceCount_.read(); }
   // The records in index order.
@@ -86,6 +105,7 @@ class VarnokSession : public atat::Session {
   atat::AttributeRegistry registry_;
   atat::UnsignedAttribute deviceCount_;
   atat::UnsignedAttribute sessionKind_;
+  SessionKind kind_;
   DeviceList devices_;
   DriverVersions driverVersions_;
   DeviceNumbers numbers_;  // filled and emptied in the open

@@ -80,6 +80,7 @@ void MirParser::namesToMatchClause(Block& block, zuerr::Status& status) {
     return compareNames(names_->view(name), keptDriver_) == 0;
   });
   if (block.kept) block.namesToMatch = NameList(std::move(names));
+  leftOut_ = leftOut_ || !block.kept;
   if (expect(kTokenCloseParen, status)) expect(kTokenCloseParen, status);
 }
 

@@ -27,6 +27,8 @@ class MirParser {
   // driverName (compareNoCase); of every block when it is "". Every name
   // is still interned in the order met, so the table is the same.
   void keepOnlyDriver(std::string_view driverName) { keptDriver_ = driverName; }
+  // No block parsed so far was left out for another driver.
+  bool keptEveryBlock() const { return !leftOut_; }
 
  private:
   struct Block {
@@ -75,6 +77,7 @@ class MirParser {
   std::string_view currentText() const { return std::string_view(current_.text, current_.length); }
 
   std::string keptDriver_;
+  bool leftOut_ = false;
   // Where each service expert's name was found last (kNoName: nowhere yet).
   uint32_t serviceExperts_[kServiceExpertCount] = {kNoName, kNoName, kNoName, kNoName, kNoName};
   MirLexer lexer_;

@@ -57,6 +57,7 @@ void MirProductRegistration::load(DirSearcherInterface& searcher, std::string_vi
   // Mapped once for the listing and the files: below the root a component
   // not in its exact case ("SYSTEM") costs a listing of its parent.
   const std::string nativeDirectory = zusysq::nativePath(registrationDirectory());
+  filesRead_ = RegistrationFiles(nativeDirectory);
   std::vector<zusysq::DirectoryEntry> files;
   // Each file by its real name in the listed directory, so a '\\' in a
   // name neither misses the file nor reaches outside the directory; by its
@@ -70,6 +71,7 @@ void MirProductRegistration::load(DirSearcherInterface& searcher, std::string_vi
   for (const zusysq::DirectoryEntry& file : files) {
     loadFile(folder, nativeDirectory, file, parser, zuerr::CheckedStatus());
   }
+  keptEveryRecord_ = parser.keptEveryBlock();
 }
 
 void MirProductRegistration::loadFile(const zufile::Descriptor& folder, const std::string& nativeDirectory,
@@ -78,13 +80,15 @@ void MirProductRegistration::loadFile(const zufile::Descriptor& folder, const st
   if (status.isError()) return;
   std::string text;
   zufile::Problem problem;
+  struct stat read {};
   // A file the listing says is regular is read without a look before (the
   // read still tells any other kind, and a file changed meanwhile, apart).
   const zufile::FileAt file{folder.get(), listed.name.c_str(), nullptr, listed.isRegular};
-  if (!zufile::readRegularFile(file, zufile::kConfigurationFileLimit, text, problem)) {
+  if (!zufile::readRegularFile(file, zufile::kConfigurationFileLimit, text, problem, &read)) {
     reportUnreadable(zusysq::entryPath(nativeDirectory, listed.name), problem, status);
     return;
   }
+  filesRead_.add(listed.name, read);
   // Room for the names of a file whose lines each hold a product and its
   // model name, so that they go in without the table growing as they come.
   names_.reserve(text.size() / 48, text.size() / 4);

@@ -11,6 +11,7 @@
 #include "platform/SafeFile.h"
 #include "zuerr/Status.h"
 #include "zuslid/NameTable.h"
+#include "zuslid/RegistrationFiles.h"
 #include "zuslid/Registrations.h"
 
 namespace zuslid {
@@ -54,6 +55,12 @@ class MirProductRegistration {
   bool hasTraditionalDAQDevices(zuerr::Status& status) const;
   bool hasSystemAPIDevices(zuerr::Status& status) const;
 
+  // No record was left out for another driver: findRegistrations for this
+  // store's driver finds a record of every product that has one.
+  bool keptEveryRecord() const { return keptEveryRecord_; }
+  // The files read, for telling later whether they are still those.
+  const RegistrationFiles& filesRead() const { return filesRead_; }
+
   // The target path of the registration directory, without a trailing separator.
   static std::string registrationDirectory();
 
@@ -68,6 +75,8 @@ class MirProductRegistration {
   bool hasSamplex_ = false;
   bool hasTraditionalDAQ_ = false;
   bool hasSystemAPI_ = false;
+  bool keptEveryRecord_ = true;
+  RegistrationFiles filesRead_;
   mutable std::string expertsText_;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "zuslid/SysAPIFrameworkMgr.h"
 
+#include <ctime>
+
 #include <memory>
 #include <mutex>
 
@@ -101,17 +103,38 @@ void SysAPIFrameworkMgr::look(ZuSysResult (ImxSysChangeCheck::*how)()) {
   if (result < 0) recordConfigurationChange();
 }
 
+bool SysAPIFrameworkMgr::noChangeSince(int64_t viewStamp) {
+  const bool locked = notificationLock_.lock(kWaitForever);
+  const bool answer = framework_ == nullptr || viewStamp >= changeCount_;
+  if (locked) notificationLock_.unlock();
+  return answer;
+}
+
 bool SysAPIFrameworkMgr::isConfigurationCurrent(int64_t viewStamp, zuerr::Status& status) {
   if (status.isError()) return false;
-  const auto current = [this, viewStamp] {
-    const bool locked = notificationLock_.lock(kWaitForever);
-    const bool answer = framework_ == nullptr || viewStamp >= changeCount_;
-    if (locked) notificationLock_.unlock();
-    return answer;
-  };
-  if (!current()) return false;
+  if (!noChangeSince(viewStamp)) return false;
+  watchAsked_.store(true);
   lookForChanges();
-  return current();
+  return noChangeSince(viewStamp);
+}
+
+bool SysAPIFrameworkMgr::isKeptViewCurrent(int64_t viewStamp, zuerr::Status& status) {
+  if (status.isError()) return false;
+  if (!noChangeSince(viewStamp)) return false;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const int64_t began = int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+  int64_t last = lastKeptViewLook_.load();
+  if (began - last >= int64_t{kZuSysCheckGapMs} * 1000000 && lastKeptViewLook_.compare_exchange_strong(last, began)) {
+    if (keptViewLooks_.load() < kKeptViewLooks) {
+      keptViewLooks_.fetch_add(1);
+      lookBeforeView();
+    } else {
+      watchAsked_.store(true);
+      lookForChanges();
+    }
+  }
+  return noChangeSince(viewStamp);
 }
 
 int64_t SysAPIFrameworkMgr::currentViewStamp() {

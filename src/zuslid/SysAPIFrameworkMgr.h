@@ -6,6 +6,7 @@
 // The process has one, the runtime's (runtime/Runtime.h).
 // Threads: every call may run at once on any threads, the service's too;
 // renewLockInChild only in a forked child, before anything else.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,6 +50,20 @@ class SysAPIFrameworkMgr {
   // cannot hear first (lookForChanges), so where no events arrive a change
   // is seen by the first call after it, not only by the service's timer.
   bool isConfigurationCurrent(int64_t viewStamp, zuerr::Status& status);
+  // The same for a view the library keeps for itself (the resource names),
+  // which no caller asked about. The framework looks at most once per
+  // kZuSysCheckGapMs for the process (the first caller after the gap
+  // looks, the others meanwhile take the count as it is); its first
+  // kKeptViewLooks looks do not make a framework that does not watch yet
+  // start to (they look as an open does before it lists): a short run of
+  // names, a lister's, then costs no watcher thread and no inotify watch,
+  // whose release makes the process's exit wait for the kernel (a few ms).
+  bool isKeptViewCurrent(int64_t viewStamp, zuerr::Status& status);
+  static constexpr int kKeptViewLooks = 3;
+  // The framework was made to watch (or is, once it can be): a currency
+  // question was asked, or the kept view's looks are spent. Another inotify
+  // watch then costs the process's exit nothing more.
+  bool watchAsked() const { return watchAsked_.load(); }
   // Has a ready framework look now for changes it cannot hear, at most
   // once per kZuSysCheckGapMs for the whole framework; what it finds is
   // counted before this returns. Must be called with no lock held that a
@@ -73,6 +88,7 @@ class SysAPIFrameworkMgr {
 
  private:
   void dropFinishedThread();
+  bool noChangeSince(int64_t viewStamp);
   void look(ZuSysResult (ImxSysChangeCheck::*how)());
 
   ServiceLoader& loader_;
@@ -88,6 +104,10 @@ class SysAPIFrameworkMgr {
   std::optional<zuapal::tThreadController> controller_;
   // Change notifications received; only grows.
   int64_t changeCount_ = 0;
+  // When isKeptViewCurrent last had the framework look (monotonic, ns).
+  std::atomic<int64_t> lastKeptViewLook_{INT64_MIN / 2};
+  std::atomic<int> keptViewLooks_{0};
+  std::atomic<bool> watchAsked_{false};
 };
 
 }  // namespace zuslid

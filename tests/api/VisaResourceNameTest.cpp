@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "api/SettledRoot.h"
 #include "support/ExtendedErrorInfo.h"
 #include "sysapi/SysApiRoot.h"
 #include "zuVarnok.h"
@@ -100,12 +101,7 @@ class VisaResourceNameView : public ::testing::Test {
  protected:
   void SetUp() override {
     root.device("dmm1", zutest::pxiDevice());
-    // The first open makes the device cache's directory in the root.
-    ViSession session = 0;
-    ViInt32 count = 0;
-    ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &session, &count), 0);
-    zuVarnok_CloseInstalledDevicesSession(session);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    zutest::settleRoot();
   }
 
   static std::string name(const char* device) {

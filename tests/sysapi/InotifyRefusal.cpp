@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 
 #include "reliability/NextDefinition.h"
 
@@ -18,11 +19,25 @@ using AddWatchFunction = int (*)(int, const char*, uint32_t);
 std::atomic<InitFunction> nextInit{nullptr};
 std::atomic<AddWatchFunction> nextAddWatch{nullptr};
 
+std::mutex actionLock;
+std::function<void()> nextAction;
+
 }  // namespace
 
 void zutest::refuseInotify(InotifyRefusal refusal) { refused.store(refusal); }
 
+void zutest::beforeNextInotifyInstance(std::function<void()> action) {
+  const std::lock_guard lock(actionLock);
+  nextAction = std::move(action);
+}
+
 extern "C" __attribute__((visibility("default"))) int inotify_init1(int flags) {
+  std::function<void()> action;
+  {
+    const std::lock_guard lock(actionLock);
+    action.swap(nextAction);
+  }
+  if (action) action();
   if (refused.load() == zutest::InotifyRefusal::kInstance) {
     errno = EMFILE;  // fs.inotify.max_user_instances reached
     return -1;
