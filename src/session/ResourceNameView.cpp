@@ -7,12 +7,12 @@
 
 #include "platform/DirectoryListing.h"
 #include "platform/StandardPaths.h"
+#include "session/RegistrationStatuses.h"
 #include "session/RegistrationWatch.h"
 #include "session/Sessions.h"
 #include "zuerr/Exception.h"
 #include "zuslid/MirProductRegistration.h"
 #include "zuslid/SysAPIFrameworkMgr.h"
-#include "zuxlator/TranslationInputs.h"
 
 namespace zuvarnok {
 
@@ -24,7 +24,7 @@ struct ResourceNameView::Snapshot {
   // What tells that the registration files are still those read: the
   // watch, else their statuses.
   std::unique_ptr<RegistrationWatch> watch;
-  std::unique_ptr<zuxlator::TranslationInputs> files;
+  RegistrationStatuses statuses;
   bool reusable = false;
   std::atomic<bool> watchTried{false};  // by watchInstead
 };
@@ -52,21 +52,15 @@ bool ResourceNameView::keepWatching(Snapshot& snapshot, bool withWatch) {
   const zuslid::RegistrationFiles& read = snapshot.read;
   if (!read.settled()) return false;
   snapshot.root = zusysq::rootDirectory();
-  const std::string directory = zusysq::nativePath(zuslid::MirProductRegistration::registrationDirectory());
+  const std::string target = zuslid::MirProductRegistration::registrationDirectory();
+  const std::string directory = zusysq::nativePath(target);
   if (directory != read.directory()) return false;
   if (withWatch) snapshot.watch = RegistrationWatch::watchFolders(snapshot.root, directory);
   int error = 0;
   const std::vector<zusysq::DirectoryEntry> listing = zusysq::listDirectory(directory, "*.mir", &error);
   if (error != 0) return false;
   if (snapshot.watch && !snapshot.watch->watchFiles(directory, listing)) snapshot.watch.reset();
-  if (!snapshot.watch) {
-    // The directory, the directories above it up to the root, and every file.
-    snapshot.files = std::make_unique<zuxlator::TranslationInputs>();
-    zuxlator::TranslationInputs::noteRead(directory);
-    for (const auto& entry : listing) zuxlator::TranslationInputs::noteRead(zusysq::entryPath(directory, entry.name));
-    // Not when another recording was running on this thread.
-    if (!snapshot.files->finish()) return false;
-  }
+  if (!snapshot.watch && !snapshot.statuses.take(snapshot.root, target, directory, listing)) return false;
   return zuslid::RegistrationFiles::look(directory, listing).sameAs(read);
 }
 
@@ -106,8 +100,8 @@ void ResourceNameView::watchInstead(const std::shared_ptr<Snapshot>& looked) {
 }
 
 bool ResourceNameView::stillCurrent(const Snapshot& snapshot) {
-  if (snapshot.watch ? snapshot.watch->heard() || zusysq::rootDirectory() != snapshot.root
-                     : !snapshot.files->unchanged()) {
+  if (zusysq::rootDirectory() != snapshot.root ||
+      (snapshot.watch ? snapshot.watch->heard() : !snapshot.statuses.unchanged())) {
     return false;
   }
   try {
