@@ -55,6 +55,7 @@ class Reader {
 public:
   explicit Reader(std::string_view bytes) : bytes_(bytes) {}
   bool done() const { return at_ == bytes_.size(); }
+  size_t left() const { return bytes_.size() - at_; }
 
   bool number(uint32_t& value) {
     value = 0;
@@ -114,6 +115,8 @@ std::string encodeDescription(const DeviceDescription& device) {
   std::string out;
   putNumber(out, static_cast<uint32_t>(device.expert.size()));
   out += device.expert;
+  // How many follow: the decoder makes room for all of them at once.
+  putNumber(out, static_cast<uint32_t>(device.properties.size()));
   for (const auto& [id, setting] : device.properties) {
     putProperty(out, id);
     const auto* text = std::get_if<std::u16string>(&setting.value);
@@ -132,8 +135,12 @@ std::string encodeDescription(const DeviceDescription& device) {
 std::optional<DeviceDescription> decodeDescription(std::string_view bytes) {
   Reader in(bytes);
   DeviceDescription device;
-  if (!in.narrowText(device.expert)) return std::nullopt;
-  while (!in.done()) {
+  uint32_t count = 0;
+  if (!in.narrowText(device.expert) || !in.number(count)) return std::nullopt;
+  // Each property takes two bytes at least.
+  if (count > in.left() / 2) return std::nullopt;
+  device.properties.reserve(count);
+  for (uint32_t i = 0; i < count; ++i) {
     uint32_t id = 0;
     unsigned char tag = 0;
     if (!in.property(id) || !in.byte(tag)) return std::nullopt;
@@ -169,6 +176,7 @@ std::optional<DeviceDescription> decodeDescription(std::string_view bytes) {
     if (!read) return std::nullopt;
     device.properties.emplace(id, std::move(setting));
   }
+  if (!in.done()) return std::nullopt;
   return device;
 }
 

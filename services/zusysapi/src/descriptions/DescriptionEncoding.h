@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A parsed description in a few bytes, for the cache that keeps every
 // description file's contents for the life of the process: numbers as
-// variable-length integers, texts of ASCII one byte a character.
+// variable-length integers, texts of ASCII one byte a character, the
+// number of properties before them.
 #pragma once
 
 #include <optional>
