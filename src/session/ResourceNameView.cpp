@@ -74,7 +74,10 @@ std::shared_ptr<ResourceNameView::Snapshot> ResourceNameView::adopt() {
   std::shared_ptr<Snapshot> snapshot;
   // The session stays open while it is read; closed already, it is not found.
   sessionManager().read(handle, [&](VarnokSession* session) {
-    if (session != nullptr && session->listsEveryDriver()) snapshot = describe(*session);
+    // Files read within the clock tick: what it read cannot be told from them.
+    if (session != nullptr && session->listsEveryDriver() && session->registrations().filesRead().settled()) {
+      snapshot = describe(*session);
+    }
   });
   if (!snapshot || !keepWatching(*snapshot, watching()) || !stillCurrent(*snapshot)) return nullptr;
   snapshot->reusable = true;

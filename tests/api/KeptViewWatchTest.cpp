@@ -184,6 +184,25 @@ TEST_F(KeptViewTest, AChangeWhileTheWatchStartsIsSeen) {
   EXPECT_EQ(name(), "-250211");
 }
 
+// The view is made from an open listing only when that lists every
+// driver's devices: one driver's listing among others' misses theirs.
+TEST_F(KeptViewTest, AListingOfOneDriverAmongOthersDoesNotStandForEveryDriver) {
+  root.registration("other", "(driverRegistration ((version 1) (namesToMatch (other)) (driverName other)"
+                             " (products ((SamplexDevices (0x3C0 Model-400))))))\n");
+  root.device("other1", zutest::with(zutest::pxiDevice(), {{"alias", "OTHER1"}, {"product_id", "0x3C0"},
+                                                           {"guid", ""}, {"bus_number", "7"}}));
+  settle();
+  ViSession session = 0;
+  ViInt32 count = 0;
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("dmm", &session, &count), 0);
+  EXPECT_EQ(name("OTHER1"), "PXI7::13::4::INSTR");
+  EXPECT_EQ(name(), kDmm1Resource);
+  zuVarnok_CloseInstalledDevicesSession(session);
+  ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("", &session, &count), 0);
+  EXPECT_EQ(name("OTHER1"), "PXI7::13::4::INSTR");
+  zuVarnok_CloseInstalledDevicesSession(session);
+}
+
 class NoWatch : public KeptViewTest, public ::testing::WithParamInterface<zutest::InotifyRefusal> {};
 
 TEST_P(NoWatch, TheStatusesAreLookedAtInstead) {
