@@ -25,8 +25,12 @@ std::vector<std::string_view> components(std::string_view path, size_t skip) {
 
 bool RegistrationStatuses::look(std::string path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !zufile::settled(info)) return false;
-  looked_.push_back({std::move(path), zufile::FileVersion::of(info)});
+  if (::stat(path.c_str(), &info) != 0) return false;
+  // The root just after the first open made the device cache in it, say.
+  std::shared_ptr<const zusysq::YoungDirectory> young;
+  if (!zufile::settled(info) && (!S_ISDIR(info.st_mode) || !(young = zusysq::YoungDirectory::list(path, info))))
+    return false;
+  looked_.push_back({std::move(path), zufile::FileVersion::of(info), std::move(young)});
   return true;
 }
 
@@ -55,6 +59,7 @@ bool RegistrationStatuses::unchanged() const {
   for (const Looked& looked : looked_) {
     struct stat info {};
     if (::stat(looked.path.c_str(), &info) != 0 || zufile::FileVersion::of(info) != looked.version) return false;
+    if (looked.young && !looked.young->sameNames(looked.path)) return false;
   }
   return true;
 }
