@@ -23,9 +23,9 @@ void writeDecoded(zuhtl::BasicString& text, const char* raw, size_t length, zuer
   text.append(std::string_view(decoded.data(), static_cast<size_t>(end - decoded.data())), result);
 }
 
-const ItemStyle& styleFor(const ItemStyleEntry* styles, const char* element) {
+const ItemStyle& styleFor(const ItemStyleEntry* styles, const char* typeValue) {
   size_t length = 0;
-  const char* type = json::getString(json::findMember(element, "type"), nullptr, &length, nullptr);
+  const char* type = json::getString(typeValue, nullptr, &length, nullptr);
   const ItemStyleEntry* entry = styles;
   for (; entry->type != nullptr; ++entry) {
     if (type != nullptr && std::strlen(entry->type) == length && std::memcmp(entry->type, type, length) == 0) {
@@ -35,11 +35,10 @@ const ItemStyle& styleFor(const ItemStyleEntry* styles, const char* element) {
   return entry->style;
 }
 
-void writeSingleValue(const ItemStyle& style, const char* value, zuhtl::BasicString& text,
+// One value, `info` its scan.
+void writeSingleValue(const ItemStyle& style, const json::ValueInfo& info, zuhtl::BasicString& text,
                       zuerr::Status& result) {
   write(text, style.valuePrefix, result);
-  json::ValueInfo info;
-  json::valueType(value, info);
   if (info.type != json::kString) {
     XlatorFailure failure(zuerr::codes::kInvalidParameter, kInvalidParameterConstant, "zuxlator\\json1", 30);
     failure.text("formatDynamicReportItems", "json1 dynamic object invalid. value can only be string")
@@ -53,16 +52,20 @@ void writeSingleValue(const ItemStyle& style, const char* value, zuhtl::BasicStr
 
 void writeItem(const ItemStyleEntry* styles, const char* arrayText, const char* element,
                zuhtl::BasicString& text, zuerr::Status& result) {
-  const ItemStyle& style = styleFor(styles, element);
+  // The element's members, found in one walk.
+  static const char* const kMembers[] = {"type", "key", "value"};
+  const char* members[3];
+  json::findMembers(element, kMembers, 3, members);
+  const ItemStyle& style = styleFor(styles, members[0]);
   write(text, style.itemPrefix, result);
   size_t keyLength = 0;
-  const char* key = json::getString(json::findMember(element, "key"), nullptr, &keyLength, nullptr);
+  const char* key = json::getString(members[1], nullptr, &keyLength, nullptr);
   if (key != nullptr && keyLength > 0) {
     write(text, style.keyPrefix, result);
     writeDecoded(text, key, keyLength, result);
     write(text, style.keySuffix, result);
   }
-  if (const char* value = json::findMember(element, "value"); value != nullptr) {
+  if (const char* value = members[2]; value != nullptr) {
     json::ValueInfo info;
     if (json::valueType(value, info) == nullptr) {
       XlatorFailure failure(zuerr::codes::kInvalidParameter, kInvalidParameterConstant, "zuxlator\\json1", 102);
@@ -74,14 +77,16 @@ void writeItem(const ItemStyleEntry* styles, const char* arrayText, const char* 
     }
     write(text, style.valuesPrefix, result);
     if (info.type == json::kArray) {
-      for (const char* single = json::firstElement(value); single != nullptr && !result.isError();) {
-        if (single != json::firstElement(value)) write(text, style.valueSeparator, result);
-        writeSingleValue(style, single, text, result);
-        json::ValueInfo ignored;
-        single = json::nextElement(json::scanValue(single, ignored));
+      const char* first = json::firstElement(value);
+      for (const char* single = first; single != nullptr && !result.isError();) {
+        if (single != first) write(text, style.valueSeparator, result);
+        json::ValueInfo one;
+        const char* end = json::valueType(single, one);
+        writeSingleValue(style, one, text, result);
+        single = json::nextElement(end);
       }
     } else {
-      writeSingleValue(style, value, text, result);
+      writeSingleValue(style, info, text, result);
     }
     write(text, style.valuesSuffix, result);
   }

@@ -295,50 +295,64 @@ const char* valueType(const char* valueText, ValueInfo& info) {
   return scanAny(skipSpace(valueText), info, 0);
 }
 
-const char* findMember(const char* objectText, const char* name) {
-  if (objectText == nullptr || name == nullptr) return nullptr;
+void findMembers(const char* objectText, const char* const* names, size_t count, const char** values) {
+  for (size_t i = 0; i < count; ++i) values[i] = nullptr;
+  if (objectText == nullptr || names == nullptr) return;
   const char* p = skipSpace(objectText);
-  if (*p != '{') return nullptr;
+  if (*p != '{') return;
   p = skipSpace(p + 1);
-  if (*p == '}') return nullptr;
-  const size_t nameLength = std::strlen(name);
+  if (*p == '}') return;
+  size_t missing = 0;
+  for (size_t i = 0; i < count; ++i) missing += names[i] != nullptr;
   std::string decoded;
-  for (;;) {
+  while (missing > 0) {
     ValueInfo key;
     p = scanString(p, key);
-    if (p == nullptr) return nullptr;
+    if (p == nullptr) return;
     p = skipSpace(p);
-    if (*p != ':') return nullptr;
+    if (*p != ':') return;
     p = skipSpace(p + 1);
 
     // A key without escapes is its own decoding.
-    if (std::memchr(key.start, '\\', key.extent) == nullptr) {
-      if (key.extent == nameLength && std::memcmp(key.start, name, nameLength) == 0) return p;
-    } else {
+    const char* keyText = key.start;
+    size_t keyLength = key.extent;
+    bool complete = true;
+    if (std::memchr(key.start, '\\', key.extent) != nullptr) {
       decoded.resize(key.extent + 1);
       char* out = decoded.data();
       const char* k = key.start;
       const char* keyEnd = key.start + key.extent;
-      bool complete = true;
       while (k < keyEnd) {
         if (!decodeOne(k, keyEnd, out)) {
           complete = false;
           break;
         }
       }
-      const size_t decodedLength = static_cast<size_t>(out - decoded.data());
-      if (complete && decodedLength == nameLength && std::memcmp(decoded.data(), name, nameLength) == 0) {
-        return p;
+      keyText = decoded.data();
+      keyLength = static_cast<size_t>(out - decoded.data());
+    }
+    for (size_t i = 0; complete && i < count; ++i) {
+      if (values[i] != nullptr || names[i] == nullptr) continue;
+      if (std::strlen(names[i]) == keyLength && std::memcmp(keyText, names[i], keyLength) == 0) {
+        values[i] = p;
+        --missing;
       }
     }
+    if (missing == 0) return;
 
     ValueInfo value;
     p = scanAny(p, value, 1);
-    if (p == nullptr) return nullptr;
+    if (p == nullptr) return;
     p = skipSpace(p);
-    if (*p != ',') return nullptr;
+    if (*p != ',') return;
     p = skipSpace(p + 1);
   }
+}
+
+const char* findMember(const char* objectText, const char* name) {
+  const char* value = nullptr;
+  findMembers(objectText, &name, 1, &value);
+  return value;
 }
 
 const char* getString(const char* valueText, const char* def, size_t* length, const char** end) {

@@ -54,6 +54,9 @@ const char* valueType(const char* valueText, ValueInfo& info);
 // Value of the first top-level member whose decoded key equals name, or
 // null (not an object, absent, or invalid text before it).
 const char* findMember(const char* objectText, const char* name);
+// findMember of each of count names (a null name finds nothing) in one
+// walk over the object: values[i] as findMember(objectText, names[i]).
+void findMembers(const char* objectText, const char* const* names, size_t count, const char** values);
 
 // A string value's raw text (escapes kept) and length; otherwise def and
 // strlen(def) with *end null.
