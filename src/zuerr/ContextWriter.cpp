@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "zuerr/ContextWriter.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -79,16 +80,24 @@ void ContextWriter::addText(std::string_view key, std::string_view value) {
   insertMember(key, quote(value));
 }
 
+namespace {
+
+// The decimal text of a number, as "%i" and "%u" write it.
+template <typename Number>
+std::string_view decimal(char (&buffer)[16], Number value) {
+  return std::string_view(buffer, static_cast<size_t>(std::to_chars(buffer, buffer + sizeof buffer, value).ptr - buffer));
+}
+
+}  // namespace
+
 void ContextWriter::addSigned(std::string_view key, int32_t value) {
   char number[16];
-  std::snprintf(number, sizeof number, "%i", value);
-  insertMember(key, number);
+  insertMember(key, decimal(number, value));
 }
 
 void ContextWriter::addUnsigned(std::string_view key, uint32_t value) {
   char number[16];
-  std::snprintf(number, sizeof number, "%u", value);
-  insertMember(key, number);
+  insertMember(key, decimal(number, value));
 }
 
 void ContextWriter::addRaw(std::string_view key, std::string_view jsonValue) {

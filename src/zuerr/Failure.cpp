@@ -104,46 +104,50 @@ Failure::Failure(int32_t code, std::string_view errorConstant, const Location& l
   ContextWriter top = ContextWriter::open(status_);
   top.addText("error_constant", errorConstant);
   addLocation(top, location);
-  if (translator_ != nullptr) translatorSection(status_, translator_);
+  if (translator_ != nullptr) items_ = translatorSection(status_, translator_);
 }
 
-ContextWriter Failure::items() {
-  if (translator_ == nullptr || status_.code == 0) return {};
-  return translatorSection(status_, translator_);
+ContextWriter& Failure::items() {
+  if (translator_ == nullptr || status_.code == 0) {
+    items_ = {};
+  } else if (items_.isNull() || status_.context == nullptr) {
+    items_ = translatorSection(status_, translator_);
+  }
+  return items_;
 }
 
 Failure& Failure::usage(std::string_view key, std::string_view text) {
-  ContextWriter w = items();
+  ContextWriter& w = items();
   addUsage(w, key, text);
   return *this;
 }
 
 Failure& Failure::usage(std::string_view key, uint32_t value) {
-  ContextWriter w = items();
+  ContextWriter& w = items();
   addUsage(w, key, value);
   return *this;
 }
 
 Failure& Failure::signedUsage(std::string_view key, int32_t value) {
-  ContextWriter w = items();
+  ContextWriter& w = items();
   addSignedUsage(w, key, value);
   return *this;
 }
 
 Failure& Failure::attributeKey(uint32_t identifier, std::string_view channel) {
-  ContextWriter w = items();
+  ContextWriter& w = items();
   addAttributeKey(w, identifier, channel);
   return *this;
 }
 
 Failure& Failure::elaboration(std::string_view key) {
-  ContextWriter w = items();
+  ContextWriter& w = items();
   addElaboration(w, key);
   return *this;
 }
 
 Failure& Failure::comment(std::string_view text) {
-  ContextWriter w = items();
+  ContextWriter& w = items();
   addComment(w, text);
   return *this;
 }

@@ -45,6 +45,8 @@ class Failure {
   // translator null: no translator section (platform conversions).
   Failure(int32_t code, std::string_view errorConstant, const Location& location,
           const char* translator = kTranslator);
+  Failure(const Failure&) = delete;
+  Failure& operator=(const Failure&) = delete;
 
   Failure& usage(std::string_view key, std::string_view text);
   Failure& usage(std::string_view key, const char* text) { return usage(key, std::string_view(text)); }
@@ -66,10 +68,15 @@ class Failure {
   bool recordInto(Status& destination);
 
  private:
-  ContextWriter items();
+  // The writer in "ordered_data". The one the constructor made is kept:
+  // items go in order at its end and top-level members after the whole
+  // section, so it stays in place while it writes and the record holds
+  // its text; else it is found again.
+  ContextWriter& items();
 
   Status status_;
   const char* translator_;
+  ContextWriter items_;
 };
 
 }  // namespace zuerr
