@@ -14,26 +14,14 @@ function zuxlatorlua_errHandler(err)
   return tostring(err) .. "\n" .. debug.traceback()
 end
 
--- package.path from the ";"-separated directories of zuxlatorlua_path.
-local function searchPath(name, directories)
-  local pieces = {}
-  for piece in string.gmatch(directories, "[^;]+") do
-    local dir = string.gsub(zuxlatorluautils.expandPath(name, piece), "\\", "/")
-    if string.sub(dir, -1) ~= "/" then
-      dir = dir .. "/"
-    end
-    pieces[#pieces + 1] = dir .. "?.lua"
-  end
-  return table.concat(pieces, ";")
-end
-
 function zuxlatorlua_setupEnv(name, registrationInfo)
   local info = cjson.decode(registrationInfo)
   zuxlatorlua_name = name
   if info.zuxlatorlua_path == nil then
     package.path = ""
   else
-    package.path = searchPath(name, info.zuxlatorlua_path)
+    -- Loaded only here: this library's own settings name no directories.
+    package.path = require("zuxlatorlua_searchpath")(name, info.zuxlatorlua_path)
   end
   -- No compiled modules: only what is preloaded or already open.
   package.cpath = ""
