@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "zuxlator/ErrorsDirectory.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 
 #include <cerrno>
 #include <iterator>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/DirectoryListing.h"
+#include "platform/SafeFile.h"
 #include "platform/StandardPaths.h"
 #include "zuerr/Codes.h"
 #include "zuxlator/ExplanationFile.h"
@@ -37,22 +38,24 @@ void openDirFailed(const std::string& nativeDir, int error, zuerr::Status& statu
   failure.errnoError(error).text("debug", "open dir failed").text("path", nativeDir).recordInto(status);
 }
 
-// errno of a directory that cannot be listed, or 0 when it can.
-int listingError(const std::string& dir, const std::string& nativeDir) {
-  if (dir.empty()) return EINVAL;
-  if (dir.size() + 2 >= kMaxPath) return ENAMETOOLONG;
-  DIR* listing = ::opendir(nativeDir.c_str());
-  if (listing == nullptr) return errno;
-  ::closedir(listing);
-  return 0;
+// The directory opened for its listing, or -1 and the errno of a
+// directory that cannot be listed.
+int openListing(const std::string& dir, const std::string& nativeDir, int& error) {
+  error = 0;
+  if (dir.empty()) error = EINVAL;
+  else if (dir.size() + 2 >= kMaxPath) error = ENAMETOOLONG;
+  if (error != 0) return -1;
+  const int folder = zufile::openRetrying(nativeDir.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) error = errno;
+  return folder;
 }
 
 // Each entry is read by its real name in the listed directory, so a '\\'
 // in a name neither misses the file nor reaches outside the directory.
-void searchEntries(const std::string& nativeDir, int32_t code, std::string& description,
+void searchEntries(int folder, const std::string& nativeDir, int32_t code, std::string& description,
                    zuerr::Status& status) {
   int error = 0;
-  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listDirectory(nativeDir, "*", &error);
+  const std::vector<zusysq::DirectoryEntry> entries = zusysq::listOpenDirectory(folder, "*", &error);
   if (error != 0) {
     XlatorFailure failure(zuerr::codes::kResourceNotFound, kResourceNotFoundConstant, "zuxlator\\wbErrorsParser", 95);
     failure.errnoError(error).text("zuxlator", "get file info failed").text("path", nativeDir);
@@ -92,12 +95,15 @@ void directoryLookup(const std::string& dir, int32_t code, std::string& descript
   if (status.isError()) return;
   const std::string nativeDir = zusysq::nativePath(dir);
   TranslationInputs::noteRead(nativeDir);
-  if (const int error = listingError(dir, nativeDir); error != 0) {
+  // One open serves the check and the listing.
+  int error = 0;
+  const zufile::Descriptor folder(openListing(dir, nativeDir, error));
+  if (!folder) {
     openDirFailed(nativeDir, error, status);
     return;
   }
   try {
-    searchEntries(nativeDir, code, description, status);
+    searchEntries(folder.get(), nativeDir, code, description, status);
   } catch (const std::bad_alloc&) {
     XlatorFailure(zuerr::codes::kMemoryFull, kMemoryFullConstant, "zuxlator\\zuxlator_internal", 35)
         .text("zuxlator", "failed to allocate memory")
