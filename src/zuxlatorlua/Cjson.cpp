@@ -376,6 +376,15 @@ char escapedCharacter(char c) {
 void stringToken(Parser& p, Token& token) {
   ++p.at;  // the opening quote
   if (!lua_checkstack(p.L, LUA_MINSTACK)) luaL_error(p.L, "stack overflow");
+  // A string without escapes is pushed as it stands.
+  const char* end = p.at;
+  while (*end != '"' && *end != '\\' && *end != '\0') ++end;
+  if (*end == '"') {
+    lua_pushlstring(p.L, p.at, static_cast<size_t>(end - p.at));
+    p.at = end + 1;
+    token.type = kString;
+    return;
+  }
   luaL_Buffer buffer;
   luaL_buffinit(p.L, &buffer);
   for (char c; (c = *p.at) != '"';) {
