@@ -132,7 +132,7 @@ int openBase(lua_State* L) {
   lua_createtable(L, 0, 1);
   lua_pushvalue(L, -1);
   lua_setmetatable(L, -2);
-  lua_pushliteral(L, "k");
+  lua_pushliteral(L, "kv");  // as the base library makes it
   lua_setfield(L, -2, "__mode");
   lua_pushcclosure(L, newProxy, 1);
   lua_setglobal(L, "newproxy");
