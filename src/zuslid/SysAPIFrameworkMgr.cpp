@@ -85,6 +85,8 @@ void SysAPIFrameworkMgr::lookForChanges() { look(&ImxSysChangeCheck::checkForCha
 
 void SysAPIFrameworkMgr::lookBeforeView() { look(&ImxSysChangeCheck::lookForChanges); }
 
+void SysAPIFrameworkMgr::glanceForChanges() { look(&ImxSysChangeCheck::glanceForChanges); }
+
 void SysAPIFrameworkMgr::look(ZuSysResult (ImxSysChangeCheck::*how)()) {
   // A reference of this call's own, taken under the lock: the framework
   // is ready (and stays so) once it is seen there.
@@ -128,7 +130,7 @@ bool SysAPIFrameworkMgr::isKeptViewCurrent(int64_t viewStamp, zuerr::Status& sta
   if (began - last >= int64_t{kZuSysCheckGapMs} * 1000000 && lastKeptViewLook_.compare_exchange_strong(last, began)) {
     if (keptViewLooks_.load() < kKeptViewLooks) {
       keptViewLooks_.fetch_add(1);
-      lookBeforeView();
+      glanceForChanges();
     } else {
       watchAsked_.store(true);
       lookForChanges();

@@ -55,7 +55,7 @@ class SysAPIFrameworkMgr {
   // kZuSysCheckGapMs for the process (the first caller after the gap
   // looks, the others meanwhile take the count as it is); its first
   // kKeptViewLooks looks do not make a framework that does not watch yet
-  // start to (they look as an open does before it lists): a short run of
+  // start to (they glance at the files' statuses): a short run of
   // names, a lister's, then costs no watcher thread and no inotify watch,
   // whose release makes the process's exit wait for the kernel (a few ms).
   bool isKeptViewCurrent(int64_t viewStamp, zuerr::Status& status);
@@ -73,6 +73,10 @@ class SysAPIFrameworkMgr {
   // anyway: a service that watches only once asked looks without starting
   // to watch (ImxSysChangeCheck::lookForChanges).
   void lookBeforeView();
+  // The same for the kept view, which does not list again: the files'
+  // statuses compared with the last listing's, the files listed only when
+  // they differ (ImxSysChangeCheck::glanceForChanges).
+  void glanceForChanges();
   // The stamp of a view taken now; waits for a running initialisation.
   int64_t currentViewStamp();
 

@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/SettledRoot.h"
@@ -201,6 +203,23 @@ TEST_F(KeptViewTest, AListingOfOneDriverAmongOthersDoesNotStandForEveryDriver) {
   ASSERT_EQ(zuVarnok_OpenInstalledDevicesSession("", &session, &count), 0);
   EXPECT_EQ(name("OTHER1"), "PXI7::13::4::INSTR");
   zuVarnok_CloseInstalledDevicesSession(session);
+}
+
+// In a short run of names the service watches nothing: a description
+// file rewritten since the view was made is found by its status, and the
+// next name is the fresh session's, still with no inotify instance held.
+TEST_F(KeptViewTest, ADescriptionChangedInAShortRunIsSeenWithoutAWatch) {
+  settle();
+  EXPECT_EQ(name(), kDmm1Resource);
+  EXPECT_EQ(name(), kDmm1Resource);
+  root.deviceAtOnce("dmm1", zutest::with(zutest::pxiDevice(), {{"bus_number", "3"}}));
+  std::string answer = name();
+  for (int i = 0; i < 1000 && answer == kDmm1Resource; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    answer = name();
+  }
+  EXPECT_EQ(answer, "PXI3::13::4::INSTR");
+  EXPECT_EQ(inotifyInstances(), 0);
 }
 
 class NoWatch : public KeptViewTest, public ::testing::WithParamInterface<zutest::InotifyRefusal> {};

@@ -264,6 +264,12 @@ public:
   // still does not watch: for a caller about to search again, whose search
   // tells no more than such a look.
   virtual ZuSysResult lookForChanges() = 0;
+  // As lookForChanges, for a caller that will not search next: a framework
+  // watched on demand that does not watch yet compares the statuses of the
+  // settings and description files with those its last listing saw, and
+  // lists the files again (as lookForChanges) only when they differ, or
+  // when that listing could not trust a status (a file written lately).
+  virtual ZuSysResult glanceForChanges() = 0;
 
 protected:
   ~ImxSysChangeCheck() = default;

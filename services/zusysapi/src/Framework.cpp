@@ -72,6 +72,13 @@ ZuSysResult Framework::lookForChanges() {
   });
 }
 
+ZuSysResult Framework::glanceForChanges() {
+  return guarded("glanceForChanges", [&] {
+    if (auto listing = watching_->glance()) looked_.give(std::move(listing));
+    return kZuSysOk;
+  });
+}
+
 Framework::~Framework() {
   // Stop first, so that no handler is called once the framework is gone.
   hardware_.reset();

@@ -27,6 +27,7 @@ public:
   uint32_t Release() override { return ComObject::Release(); }
   ZuSysResult checkForChanges() override;
   ZuSysResult lookForChanges() override;
+  ZuSysResult glanceForChanges() override;
 
   ZuSysResult findResources(const char16_t* scope, uint32_t mode, ImxSysFilter* filter,
                             ImxSysEnumerator** out) override;

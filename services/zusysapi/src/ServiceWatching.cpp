@@ -146,6 +146,30 @@ std::shared_ptr<const DeviceListing> ServiceWatching::look() {
   return nullptr;
 }
 
+std::shared_ptr<const DeviceListing> ServiceWatching::glance() {
+  if (!started_.load() && sameStatusesAsBaseline()) return nullptr;
+  return look();
+}
+
+// Held shared, the listing lock keeps a start from comparing before this
+// has: what it finds the same needs no report, before or after the start.
+bool ServiceWatching::sameStatusesAsBaseline() {
+  const std::shared_lock listed(listingLock_);
+  if (watching_) return false;
+  std::optional<Seen> baseline;
+  {
+    const std::lock_guard lock(baselineLock_);
+    baseline = baseline_;
+  }
+  if (!baseline || baseline->withDescriptions) return false;
+  DescriptionStamp settings;
+  markSettingsFiles(root_, settings);
+  if (!settled(settings)) return false;
+  DeviceListing statuses;
+  statuses.files = listDescriptionStatuses(root_);
+  return see(settings, statuses, false) == *baseline;
+}
+
 ServiceWatching::Seen ServiceWatching::seeNow(bool withDescriptions) {
   DescriptionStamp settings;
   markSettingsFiles(root_, settings);

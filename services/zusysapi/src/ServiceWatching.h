@@ -55,6 +55,9 @@ public:
   // check once watching, and null; before, a listing (list), which tells
   // what changed since the last, for the search that follows.
   std::shared_ptr<const DeviceListing> look();
+  // look, unless the files' statuses are still those of the baseline
+  // (null then): before the start, a look that reads no description.
+  std::shared_ptr<const DeviceListing> glance();
 
   // What a listing saw, kept as two hashes of it, which the process
   // holds whatever the number of files.
@@ -69,6 +72,9 @@ private:
   // when withDescriptions.
   static Seen see(const DescriptionStamp& settings, const DeviceListing& listing, bool withDescriptions);
   Seen seeNow(bool withDescriptions);
+  // Not watching, and the settings files and description files have the
+  // statuses of a baseline that kept no descriptions.
+  bool sameStatusesAsBaseline();
   void startOnce();
   void start();
 

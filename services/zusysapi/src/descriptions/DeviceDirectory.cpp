@@ -73,4 +73,17 @@ DeviceListing listDevices(const fs::path& root) {
   return found;
 }
 
+std::vector<ListedDescriptionFile> listDescriptionStatuses(const fs::path& root) {
+  std::vector<ListedDescriptionFile> files;
+  const auto dir = resolveBelow(root, kDevicesDirectory);
+  if (!dir) return files;
+  const DescriptionListing listing = listDescriptionDirectory(*dir, Look::kEveryFile);
+  files.reserve(listing.files.size());
+  for (const DescriptionFile& file : listing.files) {
+    ListedDescriptionFile& listed = files.emplace_back(ListedDescriptionFile{file.name, file.gone, {}});
+    if (file.looked && file.gone == 0) listed.version = zufile::FileVersion::of(file.info);
+  }
+  return files;
+}
+
 }  // namespace zusys

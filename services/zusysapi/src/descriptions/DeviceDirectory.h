@@ -32,5 +32,10 @@ struct DeviceListing {
 // when it was last read is not read again (DescriptionCache); a file the
 // cache cannot hold (another inode) is read without a look before.
 DeviceListing listDevices(const std::filesystem::path& root);
+// The files listDevices would list, each with its status now, and no
+// description read: what listDevices gives as files when none of them
+// changed since each was read (a file it could not read or parse has no
+// status there, so it differs).
+std::vector<ListedDescriptionFile> listDescriptionStatuses(const std::filesystem::path& root);
 
 }  // namespace zusys
