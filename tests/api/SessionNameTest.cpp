@@ -6,14 +6,14 @@
 #include "session/SessionName.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/ChildProcess.h"
 
 namespace {
 
@@ -24,27 +24,14 @@ bool isVersion4Uuid(const std::string& name) {
 
 // The names a forked child makes, read back by the parent.
 std::vector<std::string> namesOfAChild(int count) {
-  int pipe[2];
-  if (::pipe(pipe) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe[0]);
-    std::string all;
-    for (int i = 0; i < count; ++i) all += zuvarnok::freshSessionName() + "\n";
-    const bool written = ::write(pipe[1], all.data(), all.size()) == static_cast<ssize_t>(all.size());
-    ::_exit(written ? 0 : 1);
-  }
-  ::close(pipe[1]);
-  std::string all;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<size_t>(got));
-  ::close(pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const zutest::ChildEnd end = zutest::runInChild([count](std::string& report) {
+    for (int i = 0; i < count; ++i) report += zuvarnok::freshSessionName() + "\n";
+    return 0;
+  });
+  EXPECT_TRUE(end.succeeded()) << end.describe();
   std::vector<std::string> names;
-  for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1)
-    names.push_back(all.substr(at, end - at));
+  for (size_t at = 0, next; (next = end.report.find('\n', at)) != std::string::npos; at = next + 1)
+    names.push_back(end.report.substr(at, next - at));
   return names;
 }
 
